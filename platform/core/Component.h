@@ -1,0 +1,84 @@
+// Base of every scene component: the callbacks the frame loop makes, the
+// enabled flag, timed routines by name and component lookups on its object.
+// Depends on Object, Ref, Routine and the reflection declaration.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+namespace Engine {
+
+class Fields;
+class SceneObject;
+class Transform;
+class Collider;
+class World;
+
+class Component : public Object {
+public:
+    Component();
+    ~Component() override;
+
+    SceneObject& sceneObject() const;
+    Transform& transform() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view tag) const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object active in the hierarchy of a loaded scene.
+    bool IsActiveAndEnabled() const { return activated_; }
+
+    // The serialisable fields and named operations of this component.
+    virtual void Reflect(Fields&) {}
+
+    // Callbacks, called by the engine only; see the frame order in World.
+    virtual void OnCreate() {}
+    virtual void OnActivate() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnLateFrame() {}
+    virtual void OnImmediateGui() {}
+    virtual void OnDeactivate() {}
+    virtual void OnDestroyed() {}
+    virtual void OnTriggerBegin(Ref<Collider> other);
+    virtual void OnTriggerStay(Ref<Collider> other);
+    virtual void OnTriggerEnd(Ref<Collider> other);
+
+    // Runs the routine's first step now; later steps as its waits say.
+    void StartRoutine(std::string name, Routine routine);
+    // Stops every running instance of that name on this component.
+    void StopRoutine(std::string_view name);
+    void StopAllRoutines();
+    bool IsRoutineRunning(std::string_view name) const;
+
+    template <class T>
+    Ref<T> GetComponent() const;
+    template <class T>
+    std::vector<Ref<T>> GetComponents() const;
+
+private:
+    friend class World;
+    friend class SceneObject;
+    friend class Transform;
+
+    SceneObject* owner_ = nullptr;
+    size_t worldIndex_ = SIZE_MAX;
+    bool enabled_ = true;
+    bool created_ = false;        // OnCreate ran
+    bool activated_ = false;      // OnActivate ran without a matching OnDeactivate
+    bool firstFrameDone_ = false; // OnFirstFrame ran
+    bool firstFrameQueued_ = false;
+    bool destroying_ = false;
+};
+
+} // namespace Engine
+
+// Component lookups on the owner need the full SceneObject.
+#include "platform/core/SceneObject.h"

@@ -1,0 +1,638 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/Fields.h"
+
+namespace Engine {
+namespace {
+World* current = nullptr;
+constexpr double StepEpsilon = 1e-9; // absorbs rounding when frames sum exactly to a step
+constexpr double WaitEpsilon = 1e-6; // waits are authored as 32-bit floats
+} // namespace
+
+World::World() {
+    auto make = [&](std::string name, bool loaded) {
+        scenes_.push_back(std::make_unique<Scene>(nextSceneHandle_++, std::move(name), loaded));
+        return scenes_.back().get();
+    };
+    activeScene_ = make("Untitled", true);
+    keptScene_ = make("KeptAcrossLoads", true);
+    limbo_ = make("Limbo", false);
+    previous_ = current;
+    current = this;
+}
+
+World::~World() {
+    // Remove everything without callbacks: the world is going away as a whole.
+    for (auto& r : routines_) {
+        if (r->handle) r->handle.destroy();
+    }
+    routines_.clear();
+    for (auto& o : objects_) {
+        if (!o) continue;
+        for (auto& c : o->components_) c->MarkDestroyed();
+        o->MarkDestroyed();
+    }
+    pendingDestroys_.clear();
+    firstFrameQueue_.clear();
+    objects_.clear();
+    graveyard_.clear();
+    if (current == this) current = previous_;
+}
+
+World& World::Current() {
+    if (!current) throw std::logic_error("no engine World exists");
+    return *current;
+}
+
+World* World::CurrentOrNull() { return current; }
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& World::CreateObject(std::string name, Scene* scene) {
+    auto obj = std::make_unique<SceneObject>(std::move(name));
+    SceneObject& o = *obj;
+    o.scene_ = scene ? scene : activeScene_;
+    o.worldIndex_ = objects_.size();
+    objects_.push_back(std::move(obj));
+    RefreshObject(o);
+    return o;
+}
+
+void World::Register(Component& component) {
+    component.worldIndex_ = components_.size();
+    components_.push_back(&component);
+}
+
+SceneObject& World::CloneTree(const SceneObject& src, Scene& scene, Transform* parent,
+                              std::vector<std::pair<Object*, Object*>>& map) {
+    SceneObject& dst = CreateObject(src.name(), limbo_);
+    dst.tag_ = src.tag_;
+    dst.layer_ = src.layer_;
+    dst.activeSelf_ = src.activeSelf_;
+    Transform& t = *dst.transform_;
+    t.localPosition_ = src.transform_->localPosition_;
+    t.localRotation_ = src.transform_->localRotation_;
+    t.localScale_ = src.transform_->localScale_;
+    if (parent) {
+        t.parent_ = parent;
+        parent->children_.push_back(&t);
+    }
+    map.emplace_back(const_cast<SceneObject*>(&src), &dst);
+    map.emplace_back(src.transform_, dst.transform_);
+    for (auto& c : src.components_) {
+        if (c.get() == src.transform_ || c->destroying_) continue;
+        const ComponentInfo* info = ComponentRegistry::Find(typeid(*c));
+        if (!info) {
+            throw std::logic_error("cannot copy component " + DemangledTypeName(typeid(*c)) +
+                                   ": it is not registered with WOODLINE_COMPONENT");
+        }
+        Component& copy = dst.AddComponent(*info);
+        copy.enabled_ = c->enabled_;
+        map.emplace_back(c.get(), &copy);
+    }
+    for (Transform* child : src.transform_->children_) {
+        if (!child->owner_->destroying_) CloneTree(*child->owner_, scene, &t, map);
+    }
+    return dst;
+}
+
+SceneObject& World::CloneInto(const SceneObject& original, Scene& scene, Transform* parent) {
+    std::vector<std::pair<Object*, Object*>> map;
+    SceneObject* root = nullptr;
+    try {
+        root = &CloneTree(original, scene, nullptr, map);
+        std::sort(map.begin(), map.end());
+        auto remap = [&](Object* target) -> Object* {
+            auto it = std::lower_bound(map.begin(), map.end(), std::pair<Object*, Object*>(target, nullptr));
+            return it != map.end() && it->first == target ? it->second : target;
+        };
+        for (auto& [from, to] : map) {
+            auto* src = dynamic_cast<Component*>(from);
+            if (!src || dynamic_cast<Transform*>(src)) continue;
+            auto* dst = static_cast<Component*>(to);
+            CopyReflected([&](Fields& f) { dst->Reflect(f); }, [&](Fields& f) { src->Reflect(f); }, remap);
+        }
+    } catch (...) {
+        // The first copy made is the root, also when the copy stopped half-way.
+        if (!root && !map.empty()) root = static_cast<SceneObject*>(map.front().second);
+        if (root) RemoveObjectTree(*root);
+        throw;
+    }
+    if (parent) root->transform_->Reparent(parent, false);
+    SetSceneRecursive(*root, &scene);
+    return *root;
+}
+
+SceneObject& World::Instantiate(const SceneObject& original, Transform* parent, const std::optional<Vector3>& position,
+                                const std::optional<Quaternion>& rotation) {
+    // Built in limbo so no callback sees a half-copied tree.
+    SceneObject& root = CloneInto(original, *limbo_, nullptr);
+    Transform& t = *root.transform_;
+    if (parent) t.Reparent(parent, false);
+    SetSceneRecursive(root, parent ? parent->owner_->scene_ : activeScene_);
+    if (position) t.SetPosition(*position);
+    if (rotation) t.SetRotation(*rotation);
+    RefreshObject(root);
+    return root;
+}
+
+void World::Destroy(Object& target, float delay) {
+    if (target.IsDestroyed()) return;
+    pendingDestroys_.push_back({Ref<Object>(&target), clock_.time + std::max(0.0f, delay)});
+}
+
+void World::DestroyNow(Object& target) {
+    if (target.IsDestroyed()) return;
+    if (auto* o = dynamic_cast<SceneObject*>(&target)) {
+        RemoveObjectTree(*o);
+    } else if (auto* t = dynamic_cast<Transform*>(&target)) {
+        Log::Error("a Transform cannot be destroyed on its own; destroy its object '" + t->sceneObject().name() + "'");
+    } else if (auto* c = dynamic_cast<Component*>(&target)) {
+        RemoveComponent(*c);
+    } else {
+        NotifyRemoved(target);
+    }
+}
+
+void World::NotifyRemoved(Object& object) {
+    for (System* s : std::vector<System*>(systems_)) s->ObjectRemoved(object);
+}
+
+void World::RemoveComponent(Component& c) {
+    if (c.destroying_) return;
+    c.destroying_ = true;
+    if (c.activated_) {
+        c.activated_ = false;
+        Call(c, "OnDeactivate", [&] { c.OnDeactivate(); });
+    }
+    if (c.created_) Call(c, "OnDestroyed", [&] { c.OnDestroyed(); });
+    StopRoutines(c, {}, true);
+    NotifyRemoved(c);
+    c.MarkDestroyed();
+    if (c.worldIndex_ < components_.size() && components_[c.worldIndex_] == &c) components_[c.worldIndex_] = nullptr;
+    needsCompaction_ = true;
+    auto& list = c.owner_->components_;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == &c) {
+            graveyard_.push_back(std::move(*it));
+            list.erase(it);
+            break;
+        }
+    }
+}
+
+void World::RemoveObjectTree(SceneObject& root) {
+    if (root.destroying_ || root.IsDestroyed()) return;
+    std::vector<SceneObject*> tree;
+    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+        if (o.destroying_) return;
+        o.destroying_ = true;
+        tree.push_back(&o);
+        for (Transform* child : o.transform_->children_) collect(*child->owner_);
+    };
+    collect(root);
+    for (SceneObject* o : tree) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.activated_) {
+                c.activated_ = false;
+                Call(c, "OnDeactivate", [&] { c.OnDeactivate(); });
+            }
+        }
+    }
+    for (SceneObject* o : tree) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            c.destroying_ = true;
+            if (c.created_) Call(c, "OnDestroyed", [&] { c.OnDestroyed(); });
+        }
+    }
+    for (SceneObject* o : tree) {
+        for (auto& c : o->components_) {
+            StopRoutines(*c, {}, true);
+            NotifyRemoved(*c);
+        }
+        NotifyRemoved(*o);
+    }
+    if (Transform* p = root.transform_->parent_) {
+        auto& sib = p->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), root.transform_), sib.end());
+        root.transform_->parent_ = nullptr;
+    }
+    for (SceneObject* o : tree) Retire(*o);
+}
+
+void World::Retire(SceneObject& o) {
+    for (auto& c : o.components_) {
+        c->MarkDestroyed();
+        if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c.get()) {
+            components_[c->worldIndex_] = nullptr;
+        }
+    }
+    o.MarkDestroyed();
+    needsCompaction_ = true;
+    if (o.worldIndex_ < objects_.size() && objects_[o.worldIndex_].get() == &o) {
+        graveyard_.push_back(std::move(objects_[o.worldIndex_]));
+    }
+}
+
+// ---------------------------------------------------------------- activation
+
+void World::SetSceneRecursive(SceneObject& object, Scene* scene) {
+    object.scene_ = scene;
+    for (Transform* child : object.transform_->children_) SetSceneRecursive(*child->owner_, scene);
+}
+
+void World::RefreshObject(SceneObject& o) {
+    if (o.destroying_ || o.IsDestroyed()) return;
+    Transform* p = o.transform_->parent_;
+    bool parentActive = p ? p->owner_->activeInHierarchy_ : true;
+    o.activeInHierarchy_ = parentActive && o.activeSelf_ && o.scene_->isLoaded();
+    // Callbacks may add, remove or reorder anything; re-read the lists at every step.
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        RefreshComponent(*o.components_[i]);
+        if (o.destroying_) return;
+    }
+    std::vector<Ref<SceneObject>> children;
+    for (Transform* child : o.transform_->children_) children.emplace_back(child->owner_);
+    for (auto& child : children) {
+        if (child && child->transform_->parent_ == o.transform_) RefreshObject(*child);
+    }
+}
+
+void World::RefreshComponent(Component& c) {
+    if (c.destroying_ || c.owner_ == nullptr || &c == c.owner_->transform_) return;
+    SceneObject& o = *c.owner_;
+    if (o.activeInHierarchy_ && !c.created_) {
+        c.created_ = true;
+        Call(c, "OnCreate", [&] { c.OnCreate(); });
+        if (c.destroying_) return;
+    }
+    bool shouldRun = o.activeInHierarchy_ && c.enabled_;
+    if (shouldRun && !c.activated_) {
+        c.activated_ = true;
+        if (!c.firstFrameDone_ && !c.firstFrameQueued_) {
+            c.firstFrameQueued_ = true;
+            firstFrameQueue_.emplace_back(&c);
+        }
+        Call(c, "OnActivate", [&] { c.OnActivate(); });
+    } else if (!shouldRun && c.activated_) {
+        c.activated_ = false;
+        Call(c, "OnDeactivate", [&] { c.OnDeactivate(); });
+    }
+    if (!o.activeInHierarchy_ && !c.destroying_) StopRoutines(c, {}, true);
+}
+
+// ---------------------------------------------------------------- search
+
+std::vector<Ref<SceneObject>> World::FindAllWithTag(std::string_view tag) const {
+    std::vector<Ref<SceneObject>> out;
+    for (auto& o : objects_) {
+        if (o && !o->destroying_ && o->activeInHierarchy_ && o->tag_ == tag) out.emplace_back(o.get());
+    }
+    return out;
+}
+
+Ref<SceneObject> World::FindWithTag(std::string_view tag) const {
+    for (auto& o : objects_) {
+        if (o && !o->destroying_ && o->activeInHierarchy_ && o->tag_ == tag) return Ref<SceneObject>(o.get());
+    }
+    return {};
+}
+
+Ref<SceneObject> World::FindByName(std::string_view name) const {
+    for (auto& o : objects_) {
+        if (o && !o->destroying_ && o->activeInHierarchy_ && o->name() == name) return Ref<SceneObject>(o.get());
+    }
+    return {};
+}
+
+std::vector<Ref<SceneObject>> World::RootObjects(const Scene& scene) const {
+    std::vector<Ref<SceneObject>> out;
+    for (auto& o : objects_) {
+        if (o && !o->destroying_ && o->scene_ == &scene && !o->transform_->parent_) out.emplace_back(o.get());
+    }
+    return out;
+}
+
+size_t World::ObjectCount() const {
+    return static_cast<size_t>(std::count_if(objects_.begin(), objects_.end(), [](auto& o) { return o && !o->destroying_; }));
+}
+
+size_t World::ComponentCount() const {
+    return static_cast<size_t>(std::count_if(components_.begin(), components_.end(), [](auto* c) { return c && !c->destroying_; }));
+}
+
+// ---------------------------------------------------------------- scenes
+
+Scene& World::CreateUnloadedScene(std::string name) {
+    scenes_.push_back(std::make_unique<Scene>(nextSceneHandle_++, std::move(name), false));
+    return *scenes_.back();
+}
+
+void World::SetBuildScenes(std::vector<std::string> paths) { buildScenes_ = std::move(paths); }
+
+void World::LoadScene(int32_t buildIndex) {
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= buildScenes_.size()) {
+        Log::Error("scene build index " + std::to_string(buildIndex) + " is out of range (" +
+                   std::to_string(buildScenes_.size()) + " scenes in the build)");
+        return;
+    }
+    pendingLoad_ = std::make_pair(buildScenes_[static_cast<size_t>(buildIndex)], buildIndex);
+}
+
+void World::LoadScene(const std::string& path) { pendingLoad_ = std::make_pair(path, -1); }
+
+bool World::LoadSceneNow(const std::string& path, int32_t buildIndex) {
+    if (!sceneSource_) {
+        Log::Error("no scene source is set; cannot load " + path);
+        return false;
+    }
+    Scene& staging = CreateUnloadedScene("Staging");
+    auto clearStaging = [&] {
+        for (auto& r : RootObjects(staging)) RemoveObjectTree(*r);
+        scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &staging; }),
+                      scenes_.end());
+    };
+    try {
+        sceneSource_(*this, path, staging);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("scene not loaded: ") + e.what());
+        clearStaging();
+        return false;
+    }
+    for (auto& r : RootObjects(*activeScene_)) {
+        if (r) RemoveObjectTree(*r);
+    }
+    activeScene_->path_ = path;
+    activeScene_->buildIndex_ = buildIndex;
+    auto roots = RootObjects(staging);
+    for (auto& r : roots) SetSceneRecursive(*r, activeScene_);
+    clearStaging();
+    for (auto& r : roots) {
+        if (r) RefreshObject(*r);
+    }
+    return true;
+}
+
+void World::KeepAcrossLoads(SceneObject& object) {
+    if (object.destroying_) return;
+    if (object.transform_->parent_) object.transform_->SetParent(nullptr, true);
+    SetSceneRecursive(object, keptScene_);
+    RefreshObject(object);
+}
+
+void World::MoveToScene(SceneObject& root, Scene& scene) {
+    if (root.transform_->parent_) throw std::logic_error("only a root object can move to another scene");
+    SetSceneRecursive(root, &scene);
+    RefreshObject(root);
+}
+
+// ---------------------------------------------------------------- callbacks
+
+template <class Fn>
+void World::Call(Component& c, const char* callback, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        ReportFailure(c, callback, e.what());
+    } catch (...) {
+        ReportFailure(c, callback, "unknown exception");
+    }
+}
+
+void World::ReportFailure(Component& c, const char* callback, const char* what) {
+    std::string where = c.owner_ ? c.owner_->name() : std::string("?");
+    Log::Error(DemangledTypeName(typeid(c)) + "." + callback + " on '" + where + "' failed: " + what);
+}
+
+void World::RunFirstFrames() {
+    // Newcomers added by a first-frame callback get theirs in the same pass.
+    for (size_t i = 0; i < firstFrameQueue_.size(); ++i) {
+        Component* c = firstFrameQueue_[i].Get();
+        if (!c) continue;
+        c->firstFrameQueued_ = false;
+        if (c->destroying_ || c->firstFrameDone_ || !c->activated_) continue;
+        c->firstFrameDone_ = true;
+        Call(*c, "OnFirstFrame", [&] { c->OnFirstFrame(); });
+    }
+    firstFrameQueue_.clear();
+}
+
+template <void (Component::*Callback)()>
+void World::CallAll(const char* callbackName) {
+    // Components created during the pass wait for the next one.
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->activated_ && c->firstFrameDone_) {
+            try {
+                (c->*Callback)();
+            } catch (const std::exception& e) {
+                ReportFailure(*c, callbackName, e.what());
+            } catch (...) {
+                ReportFailure(*c, callbackName, "unknown exception");
+            }
+        }
+    }
+}
+
+void World::RunImmediateGuiPass() { CallAll<&Component::OnImmediateGui>("OnImmediateGui"); }
+
+// ---------------------------------------------------------------- routines
+
+void World::StartRoutine(Component& owner, std::string name, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return;
+    if (owner.destroying_ || owner.IsDestroyed() || !owner.owner_ || !owner.owner_->activeInHierarchy_) {
+        h.destroy();
+        Log::Error("routine '" + name + "' cannot start: its object '" + (owner.owner_ ? owner.owner_->name() : "?") +
+                   "' is inactive");
+        return;
+    }
+    routines_.push_back(std::make_unique<RoutineState>(RoutineState{&owner, std::move(name), h}));
+    Resume(*routines_.back());
+}
+
+void World::Resume(RoutineState& r) {
+    r.running = true;
+    r.handle.promise().wait = RoutineWait::None;
+    r.handle.resume();
+    r.running = false;
+    if (auto error = r.handle.promise().error) {
+        r.handle.promise().error = nullptr;
+        r.stopped = true;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            ReportFailure(*r.owner, ("routine " + r.name).c_str(), e.what());
+        } catch (...) {
+            ReportFailure(*r.owner, ("routine " + r.name).c_str(), "unknown exception");
+        }
+    }
+    if (r.handle.done()) r.stopped = true;
+    if (r.stopped) {
+        r.handle.destroy();
+        r.handle = {};
+    }
+}
+
+void World::StopRoutines(Component& owner, std::string_view name, bool all) {
+    for (auto& r : routines_) {
+        if (r->owner != &owner || r->stopped || (!all && r->name != name)) continue;
+        r->stopped = true;
+        // A routine that stops itself is torn down once it suspends.
+        if (!r->running && r->handle) {
+            r->handle.destroy();
+            r->handle = {};
+        }
+    }
+}
+
+bool World::HasRoutine(const Component& owner, std::string_view name) const {
+    for (auto& r : routines_) {
+        if (r->owner == &owner && !r->stopped && r->name == name) return true;
+    }
+    return false;
+}
+
+void World::ResumeRoutines(RoutineWait kind) {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineState& r = *routines_[i];
+        if (r.stopped || r.running || !r.handle) continue;
+        auto& p = r.handle.promise();
+        bool ready = false;
+        if (kind == RoutineWait::FixedStep) {
+            ready = p.wait == RoutineWait::FixedStep && clock_.fixedStepCount > p.afterStep;
+        } else if (p.wait == RoutineWait::Frame) {
+            ready = clock_.frameCount > p.afterFrame;
+        } else if (p.wait == RoutineWait::Seconds) {
+            ready = clock_.frameCount > p.afterFrame && clock_.time + WaitEpsilon >= p.wakeTime;
+        }
+        if (ready) Resume(r);
+    }
+    SweepRoutines();
+}
+
+void World::SweepRoutines() {
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](auto& r) { return r->stopped && !r->running && !r->handle; }),
+                    routines_.end());
+}
+
+void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
+    auto& p = h.promise();
+    const Clock& c = World::Current().clock_;
+    p.wait = RoutineWait::Seconds;
+    p.wakeTime = (c.inFixedStep ? c.fixedTime : c.time) + seconds;
+    p.afterFrame = c.frameCount;
+}
+
+void NextFixedStep::await_suspend(Routine::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = RoutineWait::FixedStep;
+    p.afterStep = World::Current().clock_.fixedStepCount;
+}
+
+void NextFrame::await_suspend(Routine::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = RoutineWait::Frame;
+    p.afterFrame = World::Current().clock_.frameCount;
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::AddSystem(System& system) {
+    if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
+}
+
+void World::RemoveSystem(System& system) { systems_.erase(std::remove(systems_.begin(), systems_.end(), &system), systems_.end()); }
+
+void World::RunStage(FrameStage stage) {
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Run(stage);
+}
+
+void World::RunFrame(double realDelta) {
+    Clock& c = clock_;
+    c.frameCount++;
+    c.realtimeSinceStartup += realDelta;
+    c.unscaledDeltaTime = std::min(std::max(realDelta, 0.0), c.maximumDeltaTime);
+    c.deltaTime = c.unscaledDeltaTime * c.timeScale;
+    c.unscaledTime += c.unscaledDeltaTime;
+    c.time += c.deltaTime;
+
+    RunStage(FrameStage::Input);
+
+    while (c.fixedDeltaTime > 0 && c.fixedTime + c.fixedDeltaTime <= c.time + StepEpsilon) {
+        c.fixedTime += c.fixedDeltaTime;
+        c.fixedStepCount++;
+        c.inFixedStep = true;
+        RunFirstFrames();
+        CallAll<&Component::OnPhysicsStep>("OnPhysicsStep");
+        ResumeRoutines(RoutineWait::FixedStep);
+        RunStage(FrameStage::PhysicsStep);
+        c.inFixedStep = false;
+    }
+
+    RunFirstFrames();
+    CallAll<&Component::OnFrame>("OnFrame");
+    ResumeRoutines(RoutineWait::Frame);
+    RunStage(FrameStage::Tweens);
+    RunStage(FrameStage::Animators);
+    CallAll<&Component::OnLateFrame>("OnLateFrame");
+    RunStage(FrameStage::Render);
+    RunStage(FrameStage::Gui);
+    EndOfFrame();
+}
+
+void World::ProcessPendingDestroys() {
+    if (pendingDestroys_.empty()) return;
+    std::vector<PendingDestroy> due, later;
+    for (auto& p : pendingDestroys_) {
+        if (!p.target) continue;
+        (p.due <= clock_.time + StepEpsilon ? due : later).push_back(std::move(p));
+    }
+    pendingDestroys_ = std::move(later);
+    for (auto& p : due) {
+        if (p.target) DestroyNow(*p.target);
+    }
+}
+
+void World::EndOfFrame() {
+    ProcessPendingDestroys();
+    if (pendingLoad_) {
+        auto [path, index] = *pendingLoad_;
+        pendingLoad_.reset();
+        LoadSceneNow(path, index);
+    }
+    Compact();
+}
+
+void World::Compact() {
+    SweepRoutines();
+    graveyard_.clear();
+    if (!needsCompaction_) return;
+    needsCompaction_ = false;
+    size_t w = 0;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        if (!components_[i]) continue;
+        components_[i]->worldIndex_ = w;
+        components_[w++] = components_[i];
+    }
+    components_.resize(w);
+    w = 0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        if (!objects_[i]) continue;
+        objects_[i]->worldIndex_ = w;
+        objects_[w++] = std::move(objects_[i]);
+    }
+    objects_.resize(w);
+}
+
+} // namespace Engine

@@ -1,0 +1,199 @@
+// The engine's world: owns every scene object and component, the scenes, the
+// clock and the timed routines, and runs the frame. The free functions below
+// (Instantiate, Destroy, FindFirst, LoadScene...) act on the current World.
+// Depends on the rest of platform/core.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/System.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+
+namespace Engine {
+
+// Fills an unloaded staging scene from a scene file; throws to refuse the file.
+using SceneSource = std::function<void(World& world, const std::string& path, Scene& staging)>;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world the free functions and Time act on: the most recently constructed live one.
+    static World& Current();
+    static World* CurrentOrNull();
+
+    // --- objects ---
+    // A new empty object, a root of `scene` (the active scene by default).
+    SceneObject& CreateObject(std::string name, Scene* scene = nullptr);
+    SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr,
+                             const std::optional<Vector3>& position = std::nullopt,
+                             const std::optional<Quaternion>& rotation = std::nullopt);
+    // Deep copy into an unloaded scene without callbacks; used to build templates and scenes.
+    SceneObject& CloneInto(const SceneObject& original, Scene& scene, Transform* parent);
+    void Destroy(Object& target, float delay = 0);
+    void DestroyNow(Object& target);
+
+    // --- search (active objects of loaded scenes, creation order) ---
+    template <class T>
+    Ref<T> FindFirst() const {
+        for (Component* c : components_) {
+            if (!c || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
+            if (auto* t = dynamic_cast<T*>(c)) return Ref<T>(t);
+        }
+        return {};
+    }
+    template <class T>
+    std::vector<Ref<T>> FindAll() const {
+        std::vector<Ref<T>> out;
+        for (Component* c : components_) {
+            if (!c || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
+            if (auto* t = dynamic_cast<T*>(c)) out.emplace_back(t);
+        }
+        return out;
+    }
+    std::vector<Ref<SceneObject>> FindAllWithTag(std::string_view tag) const;
+    Ref<SceneObject> FindWithTag(std::string_view tag) const;
+    Ref<SceneObject> FindByName(std::string_view name) const;
+    // Root objects of a scene in creation order.
+    std::vector<Ref<SceneObject>> RootObjects(const Scene& scene) const;
+
+    // --- scenes ---
+    Scene& ActiveScene() { return *activeScene_; }
+    Scene& KeptScene() { return *keptScene_; }
+    Scene& CreateUnloadedScene(std::string name);
+    void SetBuildScenes(std::vector<std::string> paths);
+    const std::vector<std::string>& BuildScenes() const { return buildScenes_; }
+    void SetSceneSource(SceneSource source) { sceneSource_ = std::move(source); }
+    // Takes effect at the end of the frame.
+    void LoadScene(int32_t buildIndex);
+    void LoadScene(const std::string& path);
+    // Loads at once; returns false (and logs) when the file is refused, leaving the scene as it was.
+    bool LoadSceneNow(const std::string& path, int32_t buildIndex = -1);
+    void KeepAcrossLoads(SceneObject& object);
+    // Moves a root object and its subtree into another scene.
+    void MoveToScene(SceneObject& root, Scene& scene);
+
+    // --- frame ---
+    void RunFrame(double realDeltaSeconds);
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    void AddSystem(System& system);
+    void RemoveSystem(System& system);
+    // Calls OnImmediateGui of every active component; the GUI system drives it.
+    void RunImmediateGuiPass();
+
+    size_t ObjectCount() const;
+    size_t ComponentCount() const;
+
+private:
+    friend class Component;
+    friend class SceneObject;
+    friend class Transform;
+    friend struct WaitForSeconds;
+    friend struct NextFixedStep;
+    friend struct NextFrame;
+
+    struct RoutineState {
+        Component* owner;
+        std::string name;
+        Routine::Handle handle;
+        bool running = false;
+        bool stopped = false;
+    };
+    struct PendingDestroy {
+        Ref<Object> target;
+        double due;
+    };
+
+    void Register(Component& component);
+    void RefreshObject(SceneObject& object);
+    void RefreshComponent(Component& component);
+    void SetSceneRecursive(SceneObject& object, Scene* scene);
+    void RemoveObjectTree(SceneObject& root);
+    void RemoveComponent(Component& component);
+    void Retire(SceneObject& object);
+    void NotifyRemoved(Object& object);
+    SceneObject& CloneTree(const SceneObject& src, Scene& scene, Transform* parent,
+                           std::vector<std::pair<Object*, Object*>>& map);
+
+    template <class Fn>
+    void Call(Component& c, const char* callback, Fn&& fn);
+    void ReportFailure(Component& c, const char* callback, const char* what);
+    void RunFirstFrames();
+    template <void (Component::*Callback)()>
+    void CallAll(const char* callbackName);
+
+    void StartRoutine(Component& owner, std::string name, Routine routine);
+    void StopRoutines(Component& owner, std::string_view name, bool all);
+    bool HasRoutine(const Component& owner, std::string_view name) const;
+    void ResumeRoutines(RoutineWait kind);
+    void Resume(RoutineState& state);
+    void SweepRoutines();
+
+    void RunStage(FrameStage stage);
+    void EndOfFrame();
+    void ProcessPendingDestroys();
+    void Compact();
+
+    Clock clock_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* activeScene_ = nullptr;
+    Scene* keptScene_ = nullptr;
+    Scene* limbo_ = nullptr; // objects under construction
+    std::vector<std::unique_ptr<SceneObject>> objects_;   // creation order; null slots until compaction
+    std::vector<Component*> components_;                  // creation order; null slots until compaction
+    std::vector<std::unique_ptr<Object>> graveyard_;      // removed, freed at the end of the frame
+    std::vector<Ref<Component>> firstFrameQueue_;
+    std::vector<std::unique_ptr<RoutineState>> routines_;
+    std::vector<PendingDestroy> pendingDestroys_;
+    std::vector<System*> systems_;
+    std::vector<std::string> buildScenes_;
+    SceneSource sceneSource_;
+    std::optional<std::pair<std::string, int32_t>> pendingLoad_;
+    bool needsCompaction_ = false;
+    int32_t nextSceneHandle_ = 1;
+    World* previous_ = nullptr;
+};
+
+// --- free functions on the current world ---
+inline SceneObject& CreateObject(std::string name) { return World::Current().CreateObject(std::move(name)); }
+inline SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr) {
+    return World::Current().Instantiate(original, parent);
+}
+inline SceneObject& Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
+                                Transform* parent = nullptr) {
+    return World::Current().Instantiate(original, parent, position, rotation);
+}
+inline void Destroy(Object& target, float delay = 0) { World::Current().Destroy(target, delay); }
+template <class T>
+void Destroy(const Ref<T>& target, float delay = 0) {
+    if (target) World::Current().Destroy(*target, delay);
+}
+inline void DestroyNow(Object& target) { World::Current().DestroyNow(target); }
+template <class T>
+Ref<T> FindFirst() {
+    return World::Current().FindFirst<T>();
+}
+template <class T>
+std::vector<Ref<T>> FindAll() {
+    return World::Current().FindAll<T>();
+}
+inline std::vector<Ref<SceneObject>> FindAllWithTag(std::string_view tag) { return World::Current().FindAllWithTag(tag); }
+inline void LoadScene(int32_t buildIndex) { World::Current().LoadScene(buildIndex); }
+inline void KeepAcrossLoads(SceneObject& object) { World::Current().KeepAcrossLoads(object); }
+
+} // namespace Engine
