@@ -2,6 +2,7 @@
 // in-memory sink that tests read and clear. Depends on nothing of ours.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>

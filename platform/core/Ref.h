@@ -122,7 +122,9 @@ std::string DemangledTypeName(const std::type_info& type);
 
 template <class T>
 std::string FieldTraits<Ref<T>>::TypeLabel() {
-    return DemangledTypeName(typeid(T));
+    std::string n = DemangledTypeName(typeid(T));
+    auto pos = n.rfind("::");
+    return pos == std::string::npos ? n : n.substr(pos + 2);
 }
 
 } // namespace Engine

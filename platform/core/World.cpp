@@ -335,6 +335,12 @@ Scene& World::CreateUnloadedScene(std::string name) {
     return *scenes_.back();
 }
 
+void World::RemoveScene(Scene& scene) {
+    if (scene.isLoaded()) throw std::logic_error("only an unloaded scene can be removed");
+    for (auto& r : RootObjects(scene)) RemoveObjectTree(*r);
+    scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; }), scenes_.end());
+}
+
 void World::SetBuildScenes(std::vector<std::string> paths) { buildScenes_ = std::move(paths); }
 
 void World::LoadScene(int32_t buildIndex) {
@@ -354,11 +360,7 @@ bool World::LoadSceneNow(const std::string& path, int32_t buildIndex) {
         return false;
     }
     Scene& staging = CreateUnloadedScene("Staging");
-    auto clearStaging = [&] {
-        for (auto& r : RootObjects(staging)) RemoveObjectTree(*r);
-        scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &staging; }),
-                      scenes_.end());
-    };
+    auto clearStaging = [&] { RemoveScene(staging); };
     try {
         sceneSource_(*this, path, staging);
     } catch (const std::exception& e) {

@@ -75,6 +75,8 @@ public:
     Scene& ActiveScene() { return *activeScene_; }
     Scene& KeptScene() { return *keptScene_; }
     Scene& CreateUnloadedScene(std::string name);
+    // Removes an unloaded scene and its objects.
+    void RemoveScene(Scene& scene);
     void SetBuildScenes(std::vector<std::string> paths);
     const std::vector<std::string>& BuildScenes() const { return buildScenes_; }
     void SetSceneSource(SceneSource source) { sceneSource_ = std::move(source); }

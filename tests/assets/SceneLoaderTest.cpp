@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/assets/AssetError.h"
+#include "platform/assets/AssetPaths.h"
+#include "platform/assets/SceneLoader.h"
+#include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/Fields.h"
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Finish : int32_t { Bare, Metallic, Painted };
+
+struct Slot {
+    Ref<Transform> at;
+    float weight = 1;
+    void Reflect(Fields& f) {
+        f("at", at);
+        f("weight", weight);
+    }
+};
+
+struct Station : Component {
+    float speed = 1;
+    int32_t count = 0;
+    bool on = false;
+    std::string caption;
+    Vector3 offset{0};
+    Quaternion turn{1, 0, 0, 0};
+    Color tint;
+    Finish finish = Finish::Bare;
+    std::vector<float> weights;
+    std::vector<Slot> slots;
+    Ref<SceneObject> level;
+    Ref<Station> next;
+    Ref<Transform> camera;
+    static inline int created = 0;
+    void OnCreate() override { ++created; }
+    void Reflect(Fields& f) override {
+        f("speed", speed);
+        f("count", count);
+        f("on", on);
+        f("caption", caption);
+        f("offset", offset);
+        f("turn", turn);
+        f("tint", tint);
+        f("finish", finish);
+        f("weights", weights);
+        f("slots", slots);
+        f("level", level);
+        f("next", next);
+        f("camera", camera);
+    }
+};
+struct Marker : Component {};
+
+} // namespace
+
+WOODLINE_COMPONENT(Station)
+WOODLINE_COMPONENT(Marker)
+
+namespace {
+
+class Loader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("woodline-assets-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(root / "templates");
+        AssetPaths::SetRoot(root);
+        loader.Attach();
+        Station::created = 0;
+        Log::Clear();
+    }
+    void TearDown() override {
+        AssetPaths::SetRoot({});
+        fs::remove_all(root);
+    }
+    void Write(const std::string& rel, const std::string& text) {
+        std::ofstream(root / rel) << text;
+    }
+    // The error a bad file gives, as the loader words it.
+    std::string Refusal(const std::string& rel) {
+        Scene& s = world.CreateUnloadedScene("probe");
+        try {
+            loader.LoadInto(rel, s);
+        } catch (const AssetError& e) {
+            world.RemoveScene(s);
+            return e.what();
+        }
+        world.RemoveScene(s);
+        return "loaded";
+    }
+
+    fs::path root;
+    World world;
+    SceneLoader loader{world};
+};
+
+const char* GoodScene = R"({
+  "objects": [
+    {"id": 1, "name": "Line", "tag": "Player", "layer": 6,
+     "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
+     "components": [{"type": "Station", "fields": {
+        "speed": 2.5, "count": 3, "on": true, "caption": "Level", "offset": [0, 1, 0],
+        "turn": {"quaternion": [0, 0, 0, 1]}, "tint": "#ff0000", "finish": 1, "weights": [0.5, 1],
+        "slots": [{"at": {"ref": 2}, "weight": 0.25}],
+        "level": {"template": "templates/level.json"},
+        "next": {"ref": 3}, "camera": {"ref": 2}}}]},
+    {"id": 2, "name": "Camera", "parent": 1, "transform": {"position": [0, 0, -1]}},
+    {"id": 3, "template": "templates/level.json", "name": "Level A", "transform": {"position": [0, 0, 20]}}
+  ]
+})";
+
+const char* LevelTemplate = R"({
+  "objects": [
+    {"id": 10, "name": "Level", "components": [{"type": "Station", "fields": {"next": {"ref": 11}, "speed": 9}}]},
+    {"id": 11, "name": "Holder", "parent": 10, "active": false, "components": [{"type": "Marker"}, {"type": "Station"}]}
+  ]
+})";
+
+TEST_F(Loader, ReadsObjectsFieldsReferencesAndTemplates) {
+    Write("templates/level.json", LevelTemplate);
+    Write("main.json", GoodScene);
+    ASSERT_TRUE(world.LoadSceneNow("main.json"));
+
+    auto line = world.FindByName("Line");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->tag(), "Player");
+    EXPECT_EQ(line->layer(), 6);
+    EXPECT_NEAR(line->transform().eulerAngles().y, 90.0f, 1e-3f);
+    auto st = line->GetComponent<Station>();
+    EXPECT_EQ(st->speed, 2.5f);
+    EXPECT_EQ(st->count, 3);
+    EXPECT_TRUE(st->on);
+    EXPECT_EQ(st->caption, "Level");
+    EXPECT_EQ(st->tint, Color(1, 0, 0, 1));
+    EXPECT_EQ(st->finish, Finish::Metallic);
+    EXPECT_EQ(st->weights, (std::vector<float>{0.5f, 1.0f}));
+    auto camera = world.FindByName("Camera");
+    ASSERT_EQ(st->slots.size(), 1u);
+    EXPECT_EQ(st->slots[0].at.Get(), &camera->transform());
+    EXPECT_EQ(st->slots[0].weight, 0.25f);
+    EXPECT_EQ(st->camera.Get(), &camera->transform());
+    EXPECT_EQ(camera->transform().parent(), &line->transform());
+
+    // The template instance is a copy whose inner reference points inside the copy.
+    auto levelA = world.FindByName("Level A");
+    ASSERT_TRUE(levelA);
+    EXPECT_EQ(st->next.Get(), levelA->GetComponent<Station>().Get());
+    EXPECT_EQ(levelA->GetComponent<Station>()->speed, 9.0f);
+    EXPECT_EQ(levelA->GetComponent<Station>()->next.Get(),
+              levelA->transform().GetChild(0).sceneObject().GetComponent<Station>().Get());
+    EXPECT_EQ(levelA->transform().position(), Vector3(0, 0, 20));
+    // The template itself is an asset: never active, never found, and it can be instantiated.
+    ASSERT_TRUE(st->level);
+    EXPECT_FALSE(st->level->activeInHierarchy());
+    EXPECT_EQ(world.FindAll<Station>().size(), 2u);
+    EXPECT_EQ(Station::created, 2);
+    SceneObject& copy = world.Instantiate(*st->level);
+    EXPECT_TRUE(copy.activeInHierarchy());
+    EXPECT_FALSE(copy.transform().GetChild(0).sceneObject().activeSelf());
+}
+
+struct BadFile {
+    const char* name;
+    const char* scene;
+    const char* expected; // the pointer and the complaint
+};
+
+class LoaderRefuses : public Loader, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(LoaderRefuses, TheWholeFileNamingPointerAndExpectation) {
+    Write("templates/level.json", LevelTemplate);
+    Write("templates/a.json", R"({"objects": [{"id": 1, "template": "templates/b.json"}]})");
+    Write("templates/b.json", R"({"objects": [{"id": 1, "template": "templates/a.json"}]})");
+    Write("templates/two.json", R"({"objects": [{"id": 1}, {"id": 2}]})");
+    Write("bad.json", GetParam().scene);
+    Write("good.json", R"({"objects": [{"id": 1, "name": "Running", "components": [{"type": "Station"}]}]})");
+    ASSERT_TRUE(world.LoadSceneNow("good.json"));
+    int before = Station::created;
+
+    std::string error = Refusal("bad.json");
+    EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
+
+    // Through LoadScene the running scene stays as it was and nothing of the bad file appears.
+    EXPECT_FALSE(world.LoadSceneNow("bad.json"));
+    EXPECT_TRUE(world.FindByName("Running"));
+    EXPECT_EQ(world.ObjectCount(), 1u);
+    EXPECT_EQ(Station::created, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LoaderRefuses,
+    ::testing::Values(
+        BadFile{"UnknownComponent", R"({"objects": [{"id": 1, "components": [{"type": "Nope"}]}]})",
+                "bad.json: /objects/0/components/0/type: unknown component type \"Nope\""},
+        BadFile{"UnknownField", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"sped": 1}}]}]})",
+                "bad.json: /objects/0/components/0/fields/sped: unknown field \"sped\" of Station; its fields are: speed"},
+        BadFile{"WrongType", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"speed": "fast"}}]}]})",
+                "bad.json: /objects/0/components/0/fields/speed: expected a number, got a string"},
+        BadFile{"WrongNestedType",
+                R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"slots": [{"weight": true}]}}]}]})",
+                "/objects/0/components/0/fields/slots/0/weight: expected a number, got a boolean"},
+        BadFile{"DanglingRef", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"next": {"ref": 7}}}]}]})",
+                "/objects/0/components/0/fields/next/ref: dangling reference: no object has id 7"},
+        BadFile{"RefWithoutComponent",
+                R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"next": {"ref": 2}}}]}, {"id": 2}]})",
+                "/objects/0/components/0/fields/next: object 2 has no component that fits a reference to Station"},
+        BadFile{"MissingTemplate", R"({"objects": [{"id": 1, "template": "templates/none.json"}]})",
+                "bad.json: /objects/0/template: template refused: templates/none.json: /: cannot open"},
+        BadFile{"CyclicTemplate", R"({"objects": [{"id": 1, "template": "templates/a.json"}]})",
+                "cyclic template: templates/a.json -> templates/b.json -> templates/a.json"},
+        BadFile{"TemplateWithTwoRoots", R"({"objects": [{"id": 1, "template": "templates/two.json"}]})",
+                "templates/two.json: /objects: a template has exactly one root object"},
+        BadFile{"DanglingParent", R"({"objects": [{"id": 1, "parent": 4}]})", "/objects/0/parent: no object has id 4"},
+        BadFile{"ParentLoop", R"({"objects": [{"id": 1, "parent": 2}, {"id": 2, "parent": 1}]})", "parent chain loops back"},
+        BadFile{"DuplicateId", R"({"objects": [{"id": 1}, {"id": 1}]})", "/objects/1/id: duplicate id 1"},
+        BadFile{"BadLayer", R"({"objects": [{"id": 1, "layer": 40}]})", "/objects/0/layer: expected an integer layer 0..31"},
+        BadFile{"UnknownObjectKey", R"({"objects": [{"id": 1, "colour": 1}]})", "/objects/0/colour: unknown key"},
+        BadFile{"NotJson", R"({"objects": [)", "bad.json: /: not valid JSON"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Loader, AssetPathsCannotLeaveTheAssetsFolder) {
+    EXPECT_THROW(AssetPaths::Resolve("../secret.json"), std::invalid_argument);
+    EXPECT_THROW(AssetPaths::Resolve("scenes/../../x"), std::invalid_argument);
+    EXPECT_THROW(AssetPaths::Resolve("/etc/passwd"), std::invalid_argument);
+    EXPECT_EQ(AssetPaths::Resolve("scenes/./main.json"), root / "scenes/main.json");
+    EXPECT_NE(Refusal("../x.json").find("leaves the assets folder"), std::string::npos);
+}
+
+TEST_F(Loader, ReloadKeepsMarkedObjectsAndBuildsTheSceneAfresh) {
+    Write("templates/level.json", LevelTemplate);
+    Write("main.json", GoodScene);
+    world.SetBuildScenes({"main.json"});
+    ASSERT_TRUE(world.LoadSceneNow("main.json", 0));
+    Ref<SceneObject> oldLine = world.FindByName("Line");
+    auto& piece = world.CreateObject("piece");
+    piece.SetTag("Old");
+    piece.transform().SetParent(&world.FindByName("Level A")->transform());
+    KeepAcrossLoads(piece);
+
+    LoadScene(0);
+    world.RunFrame(1.0 / 60);
+    EXPECT_FALSE(oldLine);
+    auto newLine = world.FindByName("Line");
+    ASSERT_TRUE(newLine);
+    EXPECT_NE(newLine.Get(), oldLine.Get());
+    ASSERT_EQ(FindAllWithTag("Old").size(), 1u);
+    EXPECT_EQ(world.FindAll<Station>().size(), 2u);
+    EXPECT_EQ(world.ActiveScene().buildIndex(), 0);
+}
+
+} // namespace

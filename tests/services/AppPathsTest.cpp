@@ -1,0 +1,102 @@
+#include "platform/services/AppPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "tests/services/ScratchDir.h"
+
+namespace Engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> GetEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+}
+
+void PutEnv(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+        setenv(name, value->c_str(), 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+class ServicesAppPaths : public ::testing::Test {
+protected:
+    void SetUp() override { PutEnv("HOME", home.string()); }
+    void TearDown() override {
+        AppPaths::SetDataDirOverride("");
+        PutEnv("XDG_DATA_HOME", savedXdg);
+        PutEnv("HOME", savedHome);
+    }
+
+    std::optional<std::string> savedXdg = GetEnv("XDG_DATA_HOME");
+    std::optional<std::string> savedHome = GetEnv("HOME");
+    ScratchDir scratch;
+    fs::path home = scratch / "home";
+};
+
+TEST_F(ServicesAppPaths, ResolvesFromEnvironmentAndCreatesTheFolder) {
+    const fs::path fromHome = home / ".local" / "share" / "woodline";
+    struct Case {
+        const char* label;
+        std::optional<std::string> xdg;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"xdg set", (scratch / "xdg" / "deep").string(), scratch / "xdg" / "deep" / "woodline"},
+        {"xdg empty", std::string(), fromHome},
+        {"xdg unset", std::nullopt, fromHome},
+        {"xdg relative", std::string("relative/data"), fromHome},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PutEnv("XDG_DATA_HOME", c.xdg);
+        EXPECT_EQ(AppPaths::DataDir(), c.expected);
+        EXPECT_TRUE(fs::is_directory(c.expected));
+    }
+}
+
+TEST_F(ServicesAppPaths, OverrideWinsUntilCleared) {
+    PutEnv("XDG_DATA_HOME", (scratch / "xdg").string());
+    const fs::path chosen = scratch / "chosen" / "nested";
+
+    AppPaths::SetDataDirOverride(chosen);
+    EXPECT_EQ(AppPaths::DataDir(), chosen);
+    EXPECT_TRUE(fs::is_directory(chosen));
+
+    AppPaths::SetDataDirOverride("");
+    EXPECT_EQ(AppPaths::DataDir(), scratch / "xdg" / "woodline");
+}
+
+TEST_F(ServicesAppPaths, UncreatableFolderThrowsNamingThePath) {
+    const fs::path file = scratch / "a-file";
+    std::ofstream(file) << "x";
+
+    for (const fs::path& dir : {file, file / "below"}) {
+        SCOPED_TRACE(dir.string());
+        AppPaths::SetDataDirOverride(dir);
+        try {
+            AppPaths::DataDir();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(ServicesAppPaths, NoHomeAndNoXdgThrows) {
+    PutEnv("XDG_DATA_HOME", std::nullopt);
+    PutEnv("HOME", std::nullopt);
+    EXPECT_THROW(AppPaths::DataDir(), std::runtime_error);
+}
+
+} // namespace
+} // namespace Engine
