@@ -1,0 +1,10 @@
+#include "Spinner.h"
+
+#include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/Fields.h"
+
+WOODLINE_COMPONENT(Spinner)
+
+void Spinner::Reflect(Engine::Fields& f) { f("degreesPerSecond", degreesPerSecond); }
+
+void Spinner::OnFrame() { transform().Rotate({0, degreesPerSecond * Engine::Time::deltaTime(), 0}); }

@@ -1,0 +1,30 @@
+// Runs the frame loop without a window at a fixed frame step, so a run with
+// the same seed repeats bit for bit. Depends on platform/core.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/World.h"
+
+namespace Engine {
+
+struct RunReport {
+    uint64_t frames = 0;
+    uint64_t fixedSteps = 0;
+    double gameTime = 0;
+    double wallSeconds = 0;
+    std::string ToJson() const;
+};
+
+class HeadlessRunner {
+public:
+    explicit HeadlessRunner(World& world, double frameStep = 1.0 / 60.0) : world_(world), frameStep_(frameStep) {}
+    RunReport Run(uint64_t frames);
+
+private:
+    World& world_;
+    double frameStep_;
+};
+
+} // namespace Engine

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app/Application.h"
+#include "platform/app/HeadlessRunner.h"
+#include "platform/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exitCode;
+    std::string out;
+};
+
+// Runs the game binary with arguments; stdout is captured, stderr folded in.
+Result RunGame(const std::string& args) {
+    std::string cmd = std::string(WOODLINE_EXE) + " " + args + " 2>&1";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+    int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class Runner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir = fs::temp_directory_path() / ("woodline-runner-" + std::to_string(::getpid()));
+        fs::create_directories(dataDir);
+    }
+    void TearDown() override { fs::remove_all(dataDir); }
+    fs::path dataDir;
+};
+
+TEST_F(Runner, PrintsOneJsonLineWithWhatRan) {
+    Result r = RunGame("--headless --frames 120 --seed 5 --data-dir " + dataDir.string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["frames"], 120);
+    EXPECT_EQ(j["fixedSteps"], 100); // 2 s at 0.02 s
+    EXPECT_NEAR(j["gameTime"].get<double>(), 2.0, 1e-9);
+    EXPECT_GE(j["wallTime"].get<double>(), 0.0);
+}
+
+TEST_F(Runner, BadCommandLinesExitWithTwo) {
+    for (const char* args : {"--bogus", "--frames abc", "--frames 0", "--seed -1", "--frames"}) {
+        Result r = RunGame(args);
+        EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
+        EXPECT_NE(r.out.find("woodline: "), std::string::npos) << args;
+    }
+    Result help = RunGame("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* opt : {"--headless", "--frames", "--seed", "--data-dir"}) EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+}
+
+TEST_F(Runner, TheMainSceneRunsCleanAndRepeatsWithTheSameSeed) {
+    auto run = [&](uint64_t seed) {
+        Engine::Log::Clear();
+        Engine::AppSettings s;
+        s.seed = seed;
+        s.dataDir = dataDir.string();
+        Engine::Application app(s);
+        EXPECT_TRUE(app.Start());
+        Engine::HeadlessRunner(app.world()).Run(240);
+        EXPECT_FALSE(Engine::Log::Contains(Engine::LogLevel::Error, ""));
+        std::string poses;
+        for (auto& r : app.world().RootObjects(app.world().ActiveScene())) {
+            for (auto& t : r->GetComponentsInSubtree<Engine::Transform>()) {
+                Engine::Vector3 p = t->position();
+                poses += std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ";";
+            }
+        }
+        return poses;
+    };
+    std::string a = run(11), b = run(11), c = run(12);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_NE(a.find(';'), std::string::npos);
+}
+
+} // namespace
