@@ -1,6 +1,7 @@
 #include "platform/core/Component.h"
 
 #include "platform/core/World.h"
+#include "platform/reflect/Fields.h"
 
 namespace Engine {
 
@@ -20,6 +21,19 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (owner_ && !IsDestroyed()) World::Current().RefreshComponent(*this);
+}
+
+Operation Component::FindOperation(std::string_view name) {
+    OperationFinder finder{std::string(name)};
+    Reflect(finder);
+    return finder.found ? finder.operation : Operation();
+}
+
+bool Component::InvokeOperation(std::string_view name, const OperationArgument& argument) {
+    Operation op = FindOperation(name);
+    if (!op) return false;
+    op(argument);
+    return true;
 }
 
 void Component::OnTriggerBegin(Ref<Collider>) {}

@@ -10,6 +10,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
+#include "platform/reflect/Operation.h"
 
 namespace Engine {
 
@@ -36,6 +37,10 @@ public:
 
     // The serialisable fields and named operations of this component.
     virtual void Reflect(Fields&) {}
+
+    // Calls an operation this component registers by name in Reflect; false when it has none of that name.
+    bool InvokeOperation(std::string_view name, const OperationArgument& argument = {});
+    Operation FindOperation(std::string_view name);
 
     // Callbacks, called by the engine only; see the frame order in World.
     virtual void OnCreate() {}

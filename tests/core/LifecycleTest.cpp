@@ -236,4 +236,25 @@ TEST_F(Lifecycle, ARefusedSceneLeavesTheRunningSceneUntouched) {
     EXPECT_TRUE(Log::Contains(LogLevel::Error, "bad.scene.json: /objects/1"));
 }
 
+TEST_F(Lifecycle, OperationsAreFoundAndCalledByName) {
+    struct Panel : Component {
+        int starts = 0;
+        float last = 0;
+        int32_t counter = 0;
+        void Reflect(Fields& f) override {
+            f("counter", counter);
+            f.Operation("StartGame", [this] { ++starts; });
+            f.Operation<float>("SetValue", [this](float v) { last = v; });
+        }
+    };
+    auto& p = world.CreateObject("panel").AddComponent<Panel>();
+    EXPECT_TRUE(p.InvokeOperation("StartGame"));
+    EXPECT_TRUE(p.InvokeOperation("SetValue", 0.5f));
+    EXPECT_FALSE(p.InvokeOperation("Missing"));
+    EXPECT_EQ(p.starts, 1);
+    EXPECT_EQ(p.last, 0.5f);
+    EXPECT_EQ(p.FindOperation("SetValue").ArgumentKind(), OperationArgKind::Float);
+    EXPECT_THROW(p.InvokeOperation("SetValue", std::string("x")), std::invalid_argument);
+}
+
 } // namespace
