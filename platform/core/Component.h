@@ -3,7 +3,9 @@
 // Depends on Object, Ref, Routine and the reflection declaration.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,15 @@ class SceneObject;
 class Transform;
 class Collider;
 class World;
+
+// Which per-frame callbacks a type overrides, so the loop skips empty ones.
+enum ComponentCallback : uint8_t {
+    CallsOnFrame = 1,
+    CallsOnLateFrame = 2,
+    CallsOnPhysicsStep = 4,
+    CallsOnImmediateGui = 8,
+    CallsEverything = 0xff,
+};
 
 class Component : public Object {
 public:
@@ -81,7 +92,19 @@ private:
     bool firstFrameDone_ = false; // OnFirstFrame ran
     bool firstFrameQueued_ = false;
     bool destroying_ = false;
+    uint8_t callbacks_ = CallsEverything;
 };
+
+// A callback counts as overridden when some class below Component declares it.
+template <class T>
+constexpr uint8_t ComponentCallbacks() {
+    uint8_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) mask |= CallsOnFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) mask |= CallsOnLateFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) mask |= CallsOnPhysicsStep;
+    if constexpr (!std::is_same_v<decltype(&T::OnImmediateGui), void (Component::*)()>) mask |= CallsOnImmediateGui;
+    return mask;
+}
 
 } // namespace Engine
 

@@ -29,6 +29,7 @@ void SceneObject::SetActive(bool active) {
 
 Component& SceneObject::AddComponent(const ComponentInfo& info) {
     std::unique_ptr<Component> c(info.create());
+    c->callbacks_ = info.callbacks;
     Component& ref = *c;
     Attach(std::move(c));
     return ref;

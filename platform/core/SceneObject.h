@@ -37,6 +37,7 @@ public:
     T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
+        c->callbacks_ = ComponentCallbacks<T>();
         Attach(std::move(c));
         return ref;
     }

@@ -426,13 +426,13 @@ void World::RunFirstFrames() {
     firstFrameQueue_.clear();
 }
 
-template <void (Component::*Callback)()>
+template <void (Component::*Callback)(), uint8_t Bit>
 void World::CallAll(const char* callbackName) {
     // Components created during the pass wait for the next one.
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->activated_ && c->firstFrameDone_) {
+        if (c && (c->callbacks_ & Bit) && c->activated_ && c->firstFrameDone_) {
             try {
                 (c->*Callback)();
             } catch (const std::exception& e) {
@@ -444,7 +444,7 @@ void World::CallAll(const char* callbackName) {
     }
 }
 
-void World::RunImmediateGuiPass() { CallAll<&Component::OnImmediateGui>("OnImmediateGui"); }
+void World::RunImmediateGuiPass() { CallAll<&Component::OnImmediateGui, CallsOnImmediateGui>("OnImmediateGui"); }
 
 // ---------------------------------------------------------------- routines
 
@@ -576,18 +576,18 @@ void World::RunFrame(double realDelta) {
         c.fixedStepCount++;
         c.inFixedStep = true;
         RunFirstFrames();
-        CallAll<&Component::OnPhysicsStep>("OnPhysicsStep");
+        CallAll<&Component::OnPhysicsStep, CallsOnPhysicsStep>("OnPhysicsStep");
         ResumeRoutines(RoutineWait::FixedStep);
         RunStage(FrameStage::PhysicsStep);
         c.inFixedStep = false;
     }
 
     RunFirstFrames();
-    CallAll<&Component::OnFrame>("OnFrame");
+    CallAll<&Component::OnFrame, CallsOnFrame>("OnFrame");
     ResumeRoutines(RoutineWait::Frame);
     RunStage(FrameStage::Tweens);
     RunStage(FrameStage::Animators);
-    CallAll<&Component::OnLateFrame>("OnLateFrame");
+    CallAll<&Component::OnLateFrame, CallsOnLateFrame>("OnLateFrame");
     RunStage(FrameStage::Render);
     RunStage(FrameStage::Gui);
     EndOfFrame();

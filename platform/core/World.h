@@ -136,7 +136,7 @@ private:
     void Call(Component& c, const char* callback, Fn&& fn);
     void ReportFailure(Component& c, const char* callback, const char* what);
     void RunFirstFrames();
-    template <void (Component::*Callback)()>
+    template <void (Component::*Callback)(), uint8_t Bit>
     void CallAll(const char* callbackName);
 
     void StartRoutine(Component& owner, std::string name, Routine routine);

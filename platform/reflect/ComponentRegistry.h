@@ -3,6 +3,7 @@
 // standard library; Component is only named here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -16,13 +17,15 @@ struct ComponentInfo {
     std::string name;
     std::type_index type;
     Component* (*create)();
+    uint8_t callbacks; // which per-frame callbacks the type overrides
 };
 
 class ComponentRegistry {
 public:
     template <class T>
-    static bool Register(std::string_view qualifiedName) {
-        return Add(ComponentInfo{ShortName(qualifiedName), std::type_index(typeid(T)), []() -> Component* { return new T(); }});
+    static bool Register(std::string_view qualifiedName, uint8_t callbacks) {
+        return Add(ComponentInfo{ShortName(qualifiedName), std::type_index(typeid(T)), []() -> Component* { return new T(); },
+                                 callbacks});
     }
 
     static const ComponentInfo* Find(std::string_view name);
@@ -41,5 +44,5 @@ private:
 #define WOODLINE_COMPONENT(Type)                                                                        \
     namespace {                                                                                         \
     [[maybe_unused]] const bool WOODLINE_CONCAT(woodlineComponent_, __COUNTER__) =                      \
-        ::Engine::ComponentRegistry::Register<Type>(#Type);                                             \
+        ::Engine::ComponentRegistry::Register<Type>(#Type, ::Engine::ComponentCallbacks<Type>());                                             \
     }
