@@ -4,21 +4,24 @@ DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 CMAKE_COMMON := -DWOODLINE_WERROR=ON
 
-.PHONY: deps build build-debug play test bench clean
+.PHONY: deps configure-release build build-debug play test bench clean
 
 deps:
 	@bash scripts/install-deps
 
-build: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_COMMON)
+build: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 build-debug: deps
 	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DWOODLINE_SANITIZE=ON -DWOODLINE_BENCH=OFF $(CMAKE_COMMON)
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 
+configure-release: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_COMMON)
+
 # Headless until the window arrives; a window follows where a display exists.
-play: build
+play: configure-release
+	cmake --build $(RELEASE_DIR) --target woodline -j $(JOBS)
 	$(RELEASE_DIR)/apps/woodline/woodline --headless --frames 600
 
 test: build-debug
