@@ -12,21 +12,22 @@ class MonoSingleton : public Engine::Component {
 public:
     // Never empty: the cached live instance, else the first on an active object, else a new one.
     static T& Instance() {
-        if (T* live = instance.Get()) return *live;
+        // The engine nulls the cache when its component is destroyed, so one test tells liveness.
+        if (T* live = instance) return *live;
         return Lookup();
     }
 
 private:
     static T& Lookup() {
-        instance = Engine::FindFirst<T>();
-        if (!instance) {
-            Engine::SceneObject& holder = Engine::CreateObject("T");
-            instance = Engine::Ref<T>(holder.AddComponent<T>());
-        }
-        return *instance;
+        Engine::Ref<T> found = Engine::FindFirst<T>();
+        T* t = found.Get();
+        if (!t) t = &Engine::CreateObject("T").AddComponent<T>();
+        instance = t;
+        t->ClearOnDestroy(reinterpret_cast<void**>(&instance), t);
+        return *t;
     }
 
-    static inline Engine::Ref<T> instance;
+    static inline T* instance = nullptr;
 };
 
 } // namespace CoreKit

@@ -84,15 +84,17 @@ private:
     friend class SceneObject;
     friend class Transform;
 
-    SceneObject* owner_ = nullptr;
-    size_t worldIndex_ = SIZE_MAX;
-    bool enabled_ = true;
-    bool created_ = false;        // OnCreate ran
+    // The flags the frame loop reads come first, near the vtable pointer.
+    uint8_t callbacks_ = CallsEverything;
+    uint8_t runMask_ = 0; // callbacks_ while activated and past the first frame, else 0
     bool activated_ = false;      // OnActivate ran without a matching OnDeactivate
     bool firstFrameDone_ = false; // OnFirstFrame ran
+    bool enabled_ = true;
+    bool created_ = false;        // OnCreate ran
     bool firstFrameQueued_ = false;
     bool destroying_ = false;
-    uint8_t callbacks_ = CallsEverything;
+    SceneObject* owner_ = nullptr;
+    size_t worldIndex_ = SIZE_MAX;
 };
 
 // A callback counts as overridden when some class below Component declares it.

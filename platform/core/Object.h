@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -42,15 +45,20 @@ public:
 
     detail::Life* LifeRecord() const { return life_; }
 
+    // Makes `*slot` null when this object is destroyed, if it still holds `value`:
+    // a raw cache that needs no liveness check on its hot path.
+    void ClearOnDestroy(void** slot, void* value);
+
 protected:
     friend class World;
     // Empties every Ref to this object. Owners call it when they remove the object.
-    void MarkDestroyed() { life_->target = nullptr; }
+    void MarkDestroyed();
 
 private:
     uint64_t id_;
     std::string name_;
     detail::Life* life_;
+    std::unique_ptr<std::vector<std::pair<void**, void*>>> clearOnDestroy_;
 };
 
 } // namespace Engine

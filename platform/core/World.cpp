@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <stdexcept>
 
@@ -66,6 +67,17 @@ SceneObject& World::CreateObject(std::string name, Scene* scene) {
 void World::Register(Component& component) {
     component.worldIndex_ = components_.size();
     components_.push_back(&component);
+    for (int b = 0; b < 8; ++b) {
+        if (component.callbacks_ & (1u << b)) ++callbackUsers_[b];
+    }
+}
+
+void World::Unregister(Component& component) {
+    if (component.worldIndex_ >= components_.size() || components_[component.worldIndex_] != &component) return;
+    components_[component.worldIndex_] = nullptr;
+    for (int b = 0; b < 8; ++b) {
+        if (component.callbacks_ & (1u << b)) --callbackUsers_[b];
+    }
 }
 
 SceneObject& World::CloneTree(const SceneObject& src, Scene& scene, Transform* parent,
@@ -166,6 +178,7 @@ void World::NotifyRemoved(Object& object) {
 void World::RemoveComponent(Component& c) {
     if (c.destroying_) return;
     c.destroying_ = true;
+    c.runMask_ = 0;
     if (c.activated_) {
         c.activated_ = false;
         Call(c, "OnDeactivate", [&] { c.OnDeactivate(); });
@@ -174,7 +187,7 @@ void World::RemoveComponent(Component& c) {
     StopRoutines(c, {}, true);
     NotifyRemoved(c);
     c.MarkDestroyed();
-    if (c.worldIndex_ < components_.size() && components_[c.worldIndex_] == &c) components_[c.worldIndex_] = nullptr;
+    Unregister(c);
     needsCompaction_ = true;
     auto& list = c.owner_->components_;
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -199,6 +212,7 @@ void World::RemoveObjectTree(SceneObject& root) {
     for (SceneObject* o : tree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
+            c.runMask_ = 0;
             if (c.activated_) {
                 c.activated_ = false;
                 Call(c, "OnDeactivate", [&] { c.OnDeactivate(); });
@@ -230,9 +244,7 @@ void World::RemoveObjectTree(SceneObject& root) {
 void World::Retire(SceneObject& o) {
     for (auto& c : o.components_) {
         c->MarkDestroyed();
-        if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c.get()) {
-            components_[c->worldIndex_] = nullptr;
-        }
+        Unregister(*c);
     }
     o.MarkDestroyed();
     needsCompaction_ = true;
@@ -265,6 +277,10 @@ void World::RefreshObject(SceneObject& o) {
     }
 }
 
+void World::UpdateRunMask(Component& c) {
+    c.runMask_ = c.activated_ && c.firstFrameDone_ && !c.destroying_ ? c.callbacks_ : 0;
+}
+
 void World::RefreshComponent(Component& c) {
     if (c.destroying_ || c.owner_ == nullptr || &c == c.owner_->transform_) return;
     SceneObject& o = *c.owner_;
@@ -276,6 +292,7 @@ void World::RefreshComponent(Component& c) {
     bool shouldRun = o.activeInHierarchy_ && c.enabled_;
     if (shouldRun && !c.activated_) {
         c.activated_ = true;
+        UpdateRunMask(c);
         if (!c.firstFrameDone_ && !c.firstFrameQueued_) {
             c.firstFrameQueued_ = true;
             firstFrameQueue_.emplace_back(&c);
@@ -283,6 +300,7 @@ void World::RefreshComponent(Component& c) {
         Call(c, "OnActivate", [&] { c.OnActivate(); });
     } else if (!shouldRun && c.activated_) {
         c.activated_ = false;
+        UpdateRunMask(c);
         Call(c, "OnDeactivate", [&] { c.OnDeactivate(); });
     }
     if (!o.activeInHierarchy_ && !c.destroying_) StopRoutines(c, {}, true);
@@ -421,6 +439,7 @@ void World::RunFirstFrames() {
         c->firstFrameQueued_ = false;
         if (c->destroying_ || c->firstFrameDone_ || !c->activated_) continue;
         c->firstFrameDone_ = true;
+        UpdateRunMask(*c);
         Call(*c, "OnFirstFrame", [&] { c->OnFirstFrame(); });
     }
     firstFrameQueue_.clear();
@@ -428,11 +447,12 @@ void World::RunFirstFrames() {
 
 template <void (Component::*Callback)(), uint8_t Bit>
 void World::CallAll(const char* callbackName) {
+    if (callbackUsers_[std::countr_zero(static_cast<unsigned>(Bit))] == 0) return;
     // Components created during the pass wait for the next one.
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && (c->callbacks_ & Bit) && c->activated_ && c->firstFrameDone_) {
+        if (c && (c->runMask_ & Bit)) {
             try {
                 (c->*Callback)();
             } catch (const std::exception& e) {

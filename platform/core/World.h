@@ -122,8 +122,10 @@ private:
     };
 
     void Register(Component& component);
+    void Unregister(Component& component);
     void RefreshObject(SceneObject& object);
     void RefreshComponent(Component& component);
+    void UpdateRunMask(Component& component);
     void SetSceneRecursive(SceneObject& object, Scene* scene);
     void RemoveObjectTree(SceneObject& root);
     void RemoveComponent(Component& component);
@@ -167,6 +169,7 @@ private:
     SceneSource sceneSource_;
     std::optional<std::pair<std::string, int32_t>> pendingLoad_;
     bool needsCompaction_ = false;
+    size_t callbackUsers_[8] = {}; // live components per ComponentCallback bit, to skip empty passes
     int32_t nextSceneHandle_ = 1;
     World* previous_ = nullptr;
 };

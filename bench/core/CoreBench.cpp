@@ -1,0 +1,213 @@
+// Engine core operations against hand-written equivalents run in the same process.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/common/RatioReporter.h"
+#include "bench/core/EmptyCallbacks.h"
+#include "corekit/patterns/MonoSingleton.h"
+#include "platform/core/World.h"
+#include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/Fields.h"
+
+using namespace Engine;
+
+namespace {
+
+// ---------------------------------------------------------------- singleton read
+
+struct Settings : CoreKit::MonoSingleton<Settings> {
+    int32_t quality = 2;
+};
+
+// A load and a branch cost well under a nanosecond; 64 unrolled reads per
+// iteration keep the loop's own counter and branch out of the figure.
+constexpr int ReadsPerIteration = 64;
+
+Settings* rawSettings = nullptr;
+
+[[gnu::noinline]] Settings& SlowSettings() { return Settings::Instance(); }
+
+inline Settings& RawSettings() {
+    if (Settings* s = rawSettings) return *s;
+    return SlowSettings();
+}
+
+// The memory clobber makes every read reload the cache, as code between reads would.
+void BM_SingletonInstance(benchmark::State& state) {
+    World world;
+    Settings::Instance();
+    for (auto _ : state) {
+#pragma GCC unroll 64
+        for (int i = 0; i < ReadsPerIteration; ++i) {
+            benchmark::DoNotOptimize(&Settings::Instance());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * ReadsPerIteration);
+}
+BENCHMARK(BM_SingletonInstance);
+
+void BM_RawPointerRead(benchmark::State& state) {
+    World world;
+    rawSettings = &Settings::Instance();
+    for (auto _ : state) {
+#pragma GCC unroll 64
+        for (int i = 0; i < ReadsPerIteration; ++i) {
+            benchmark::DoNotOptimize(&RawSettings());
+            benchmark::ClobberMemory();
+        }
+    }
+    rawSettings = nullptr;
+    state.SetItemsProcessed(state.iterations() * ReadsPerIteration);
+}
+BENCHMARK(BM_RawPointerRead);
+
+// ---------------------------------------------------------------- instantiate
+
+struct BenchCrate : Component {
+    Ref<SceneObject> anchor;
+    Vector3 offset{0, 0, 0};
+    float weight = 1;
+    int32_t slot = 0;
+    void Reflect(Fields& f) override {
+        f("anchor", anchor);
+        f("offset", offset);
+        f("weight", weight);
+        f("slot", slot);
+    }
+};
+
+struct BenchLamp : Component {
+    Ref<BenchCrate> crate;
+    Color tint{1, 1, 1, 1};
+    float intensity = 1;
+    bool lit = true;
+    void Reflect(Fields& f) override {
+        f("crate", crate);
+        f("tint", tint);
+        f("intensity", intensity);
+        f("lit", lit);
+    }
+};
+
+// A root, 7 branches, 6 leaves under each: 50 objects.
+constexpr int Branches = 7;
+constexpr int LeavesPerBranch = 6;
+constexpr int TreeSize = 1 + Branches + Branches * LeavesPerBranch;
+
+int ParentOf(int i) { return i == 0 ? -1 : i <= Branches ? 0 : 1 + (i - 1 - Branches) / LeavesPerBranch; }
+
+// The same tree for the template and for the hand-built copies; the root's crate
+// points at the last leaf so one reference crosses the whole tree.
+SceneObject& BuildTree(World& world, Scene* scene) {
+    std::array<SceneObject*, TreeSize> objects{};
+    std::array<BenchCrate*, TreeSize> crates{};
+    for (int i = 0; i < TreeSize; ++i) {
+        SceneObject& o = world.CreateObject(i == 0 ? "root" : ParentOf(i) == 0 ? "branch" : "leaf", scene);
+        objects[i] = &o;
+        if (int p = ParentOf(i); p >= 0) o.transform().SetParent(&objects[p]->transform(), false);
+        o.transform().SetLocalPosition(Vector3(static_cast<float>(i), 0, 1));
+        BenchCrate& crate = o.AddComponent<BenchCrate>();
+        crate.anchor = i == 0 ? nullptr : objects[ParentOf(i)];
+        crate.offset = Vector3(0, static_cast<float>(i), 0);
+        crate.weight = 2.5f;
+        crate.slot = i;
+        crates[i] = &crate;
+        if (i % 2 == 0) {
+            BenchLamp& lamp = o.AddComponent<BenchLamp>();
+            lamp.crate = crates[i / 2];
+            lamp.tint = Color{1, 0.5f, 0.25f, 1};
+            lamp.intensity = 3;
+        }
+    }
+    crates[0]->anchor = objects[TreeSize - 1];
+    return *objects[0];
+}
+
+// Trees are removed in batches so the pauses stay rare; the frame frees them.
+constexpr size_t Batch = 16;
+
+void ClearTrees(World& world, std::vector<SceneObject*>& roots) {
+    for (SceneObject* r : roots)
+        world.DestroyNow(*r);
+    roots.clear();
+    world.RunFrame(0);
+}
+
+void BM_InstantiateTree(benchmark::State& state) {
+    World world;
+    SceneObject& original = BuildTree(world, &world.CreateUnloadedScene("Templates"));
+    std::vector<SceneObject*> roots;
+    for (auto _ : state) {
+        roots.push_back(&world.Instantiate(original));
+        if (roots.size() == Batch) {
+            state.PauseTiming();
+            ClearTrees(world, roots);
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * TreeSize);
+}
+BENCHMARK(BM_InstantiateTree);
+
+void BM_BuildTreeByHand(benchmark::State& state) {
+    World world;
+    std::vector<SceneObject*> roots;
+    for (auto _ : state) {
+        roots.push_back(&BuildTree(world, nullptr));
+        if (roots.size() == Batch) {
+            state.PauseTiming();
+            ClearTrees(world, roots);
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * TreeSize);
+}
+BENCHMARK(BM_BuildTreeByHand);
+
+// ---------------------------------------------------------------- frame dispatch
+
+constexpr int FrameComponents = 10000;
+
+void BM_FrameOfIdleComponents(benchmark::State& state) {
+    World world;
+    world.clock().fixedDeltaTime = 1e9; // no fixed step within the run
+    for (int i = 0; i < FrameComponents; ++i)
+        world.CreateObject("idle").AddComponent<Bench::IdleComponent>();
+    world.RunFrame(1.0 / 60); // first-frame callbacks out of the way
+    for (auto _ : state)
+        world.RunFrame(1.0 / 60);
+    state.SetItemsProcessed(state.iterations() * FrameComponents);
+}
+BENCHMARK(BM_FrameOfIdleComponents);
+
+void BM_VirtualCallLoop(benchmark::State& state) {
+    std::vector<std::unique_ptr<Bench::Tickable>> targets;
+    for (int i = 0; i < FrameComponents; ++i)
+        targets.push_back(Bench::MakeIdleTickable());
+    for (auto _ : state) {
+        for (auto& t : targets)
+            t->Tick();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * FrameComponents);
+}
+BENCHMARK(BM_VirtualCallLoop);
+
+} // namespace
+
+WOODLINE_COMPONENT(BenchCrate)
+WOODLINE_COMPONENT(BenchLamp)
+
+int main(int argc, char** argv) {
+    return Bench::RunWithRatios(argc, argv,
+                                {
+                                    {"Instance", "BM_SingletonInstance", "BM_RawPointerRead", 1.5},
+                                    {"Instantiate", "BM_InstantiateTree", "BM_BuildTreeByHand", std::nullopt},
+                                    {"frame", "BM_FrameOfIdleComponents", "BM_VirtualCallLoop", 2.0},
+                                });
+}

@@ -1,0 +1,103 @@
+// The tween facility of one World: moves and rotates transforms over seconds of
+// game time, advanced at FrameStage::Tweens, dropping tweens of removed targets.
+// Depends on platform/core (World, System, Transform, Ref) and Tween.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/System.h"
+#include "platform/core/Transform.h"
+#include "platform/tween/Ease.h"
+#include "platform/tween/RotateMode.h"
+#include "platform/tween/Tween.h"
+
+namespace Engine {
+
+class World;
+
+class Tweens final : public System {
+public:
+    // The facility of `world`, made and registered on first use.
+    static Tweens& Of(World& world);
+    static Tweens& Current();
+
+    explicit Tweens(World& world);
+    ~Tweens() override;
+    Tweens(const Tweens&) = delete;
+    Tweens& operator=(const Tweens&) = delete;
+
+    // Start values are read now; every tween eases quadratic-out unless told otherwise.
+    Tween Move(Transform& target, const Vector3& to, float duration);
+    Tween MoveX(Transform& target, float to, float duration);
+    Tween MoveY(Transform& target, float to, float duration);
+    Tween MoveZ(Transform& target, float to, float duration);
+    Tween LocalMove(Transform& target, const Vector3& to, float duration);
+    Tween LocalMoveX(Transform& target, float to, float duration);
+    Tween LocalMoveY(Transform& target, float to, float duration);
+    Tween LocalMoveZ(Transform& target, float to, float duration);
+    // To Euler degrees (applied z, then x, then y).
+    Tween Rotate(Transform& target, const Vector3& eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
+    Tween LocalRotate(Transform& target, const Vector3& eulerDegrees, float duration,
+                      RotateMode mode = RotateMode::Fast);
+    // To a rotation by spherical interpolation, the short way.
+    Tween Rotate(Transform& target, const Quaternion& to, float duration);
+    Tween LocalRotate(Transform& target, const Quaternion& to, float duration);
+
+    // Stops every tween of `target`; with `complete`, each jumps to its end and runs its completion.
+    // Returns how many were stopped.
+    int32_t Kill(Transform& target, bool complete = false);
+    void KillAll();
+    // Tweens still running on live targets.
+    size_t ActiveCount() const;
+    size_t ActiveCount(const Transform& target) const;
+
+    void Run(FrameStage stage) override;
+    void ObjectRemoved(Object& object) override;
+
+private:
+    friend class Tween;
+
+    enum class Kind : uint8_t { Position, LocalPosition, Euler, LocalEuler, Rotation, LocalRotation };
+
+    struct Entry {
+        Ref<Transform> target;
+        const Object* key;  // the target's address, to match removal notices
+        uint64_t id;
+        double elapsed = 0;
+        float duration;
+        Kind kind;
+        uint8_t axes;       // positions: bit 0 x, bit 1 y, bit 2 z
+        Ease ease = Ease::OutQuad;
+        bool alive = true;
+        Vector3 from{0};
+        Vector3 to{0};      // Euler kinds keep the degrees still to travel here
+        Quaternion fromRotation{1, 0, 0, 0};
+        Quaternion toRotation{1, 0, 0, 0};
+        std::function<void()> onComplete;
+    };
+
+    Tween Start(Transform& target, Kind kind, uint8_t axes, const Vector3& to, float duration);
+    Tween StartRotation(Transform& target, Kind kind, const Quaternion& to, float duration);
+    Entry& Push(Transform& target, Kind kind, float duration);
+    static void Apply(const Entry& e, Transform& t, float share);
+    Entry* Find(uint64_t id);
+    const Entry* Find(uint64_t id) const;
+    // Ends entry `index`; with `complete` it runs the completion, which may reallocate the entries.
+    void Finish(size_t index, bool complete);
+    void Untrack(const Object* key);
+    void Compact();
+
+    World* world_;
+    std::vector<Entry> entries_;      // creation order, so ids are sorted
+    std::unordered_map<const Object*, uint32_t> tracked_; // live tweens per target
+    uint64_t nextId_ = 1;
+    size_t dead_ = 0;
+    int32_t running_ = 0;             // entries may be appended but never moved while positive
+};
+
+} // namespace Engine
