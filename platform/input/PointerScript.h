@@ -1,0 +1,36 @@
+// A timeline of pointer events keyed by frame number, fed back frame by frame;
+// also the text format of --record and --replay (docs/pointer-recording.md).
+// Depends on InputSource.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/input/InputSource.h"
+
+namespace Engine {
+
+class PointerScript final : public InputSource {
+public:
+    void Add(uint64_t frame, const PointerEvent& e) { events_[frame].push_back(e); }
+    // A press, a straight drag of `steps` frames and a release, starting at `frame`.
+    void AddDrag(uint64_t frame, Vector2 from, Vector2 to, uint32_t steps);
+    std::vector<PointerEvent> Poll(uint64_t frame) override;
+    bool Empty() const { return events_.empty(); }
+    uint64_t LastFrame() const { return events_.empty() ? 0 : events_.rbegin()->first; }
+
+    // Text form; Parse throws std::invalid_argument naming the line of a fault.
+    std::string ToText(int32_t screenWidth, int32_t screenHeight) const;
+    static PointerScript Parse(const std::string& text, int32_t* screenWidth = nullptr, int32_t* screenHeight = nullptr);
+    static PointerScript Load(const std::string& path, int32_t* screenWidth = nullptr, int32_t* screenHeight = nullptr);
+    void Save(const std::string& path, int32_t screenWidth, int32_t screenHeight) const;
+
+    const std::map<uint64_t, std::vector<PointerEvent>>& Events() const { return events_; }
+
+private:
+    std::map<uint64_t, std::vector<PointerEvent>> events_;
+};
+
+} // namespace Engine
