@@ -42,6 +42,8 @@ World::~World() {
     firstFrameQueue_.clear();
     objects_.clear();
     graveyard_.clear();
+    systems_.clear();
+    ownedSystems_.clear();
     if (current == this) current = previous_;
 }
 

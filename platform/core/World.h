@@ -95,6 +95,25 @@ public:
     const Clock& clock() const { return clock_; }
     void AddSystem(System& system);
     void RemoveSystem(System& system);
+    // A system the World owns and frees after its objects; at most one of each type.
+    template <class T, class... Args>
+    T& OwnedSystem(Args&&... args) {
+        for (auto& s : ownedSystems_) {
+            if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+        }
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        ownedSystems_.push_back(std::move(owned));
+        AddSystem(ref);
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() const {
+        for (System* s : systems_) {
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        }
+        return nullptr;
+    }
     // Calls OnImmediateGui of every active component; the GUI system drives it.
     void RunImmediateGuiPass();
 
@@ -165,6 +184,7 @@ private:
     std::vector<std::unique_ptr<RoutineState>> routines_;
     std::vector<PendingDestroy> pendingDestroys_;
     std::vector<System*> systems_;
+    std::vector<std::unique_ptr<System>> ownedSystems_;
     std::vector<std::string> buildScenes_;
     SceneSource sceneSource_;
     std::optional<std::pair<std::string, int32_t>> pendingLoad_;

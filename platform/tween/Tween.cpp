@@ -13,7 +13,8 @@ Tween& Tween::SetEase(Ease ease) {
 
 Tween& Tween::OnComplete(std::function<void()> action) {
     if (owner_) {
-        if (auto* e = owner_->Find(id_)) e->onComplete = std::move(action);
+        if (auto* e = owner_->Find(id_))
+            owner_->actions_[static_cast<size_t>(e - owner_->entries_.data())] = std::move(action);
     }
     return *this;
 }

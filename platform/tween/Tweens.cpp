@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -18,23 +17,17 @@ constexpr double EndTolerance = 1e-6;
 
 constexpr uint8_t AxisX = 1, AxisY = 2, AxisZ = 4, AllAxes = 7;
 
-// The World does not tell systems it is going away, so facilities live for the process; a later
-// World at the same address reuses one, whose old entries hold only empty Refs and drop on the next update.
-std::map<World*, std::unique_ptr<Tweens>>& Registry() {
-    static std::map<World*, std::unique_ptr<Tweens>> registry;
-    return registry;
+
+Vector3 Blend(const Vector4& a, const Vector4& b, float share) {
+    return Vector3(a) * (1.0f - share) + Vector3(b) * share;
 }
 
-Vector3 Blend(const Vector3& a, const Vector3& b, float share) { return a * (1.0f - share) + b * share; }
+Vector4 Pack(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+Quaternion Unpack(const Vector4& v) { return Quaternion(v.w, v.x, v.y, v.z); }
 
 } // namespace
 
-Tweens& Tweens::Of(World& world) {
-    auto& slot = Registry()[&world];
-    if (!slot) slot = std::make_unique<Tweens>(world);
-    world.AddSystem(*slot); // no-op when registered already
-    return *slot;
-}
+Tweens& Tweens::Of(World& world) { return world.OwnedSystem<Tweens>(world); }
 
 Tweens& Tweens::Current() { return Of(World::Current()); }
 
@@ -47,6 +40,7 @@ Tweens::~Tweens() = default;
 Tweens::Entry& Tweens::Push(Transform& target, Kind kind, float duration) {
     if (running_ == 0 && dead_ > 64 && dead_ * 2 > entries_.size()) Compact();
     Entry& e = entries_.emplace_back();
+    actions_.emplace_back();
     e.target = Ref<Transform>(target);
     e.key = &target;
     e.id = nextId_++;
@@ -59,15 +53,15 @@ Tweens::Entry& Tweens::Push(Transform& target, Kind kind, float duration) {
 Tween Tweens::Start(Transform& target, Kind kind, uint8_t axes, const Vector3& to, float duration) {
     Entry& e = Push(target, kind, duration);
     e.axes = axes;
-    e.to = to;
-    e.from = kind == Kind::Position ? target.position() : target.localPosition();
+    e.to = Vector4(to, 0);
+    e.from = Vector4(kind == Kind::Position ? target.position() : target.localPosition(), 0);
     return Tween(this, e.id);
 }
 
 Tween Tweens::StartRotation(Transform& target, Kind kind, const Quaternion& to, float duration) {
     Entry& e = Push(target, kind, duration);
-    e.fromRotation = kind == Kind::Rotation ? target.rotation() : target.localRotation();
-    e.toRotation = glm::normalize(to);
+    e.from = Pack(kind == Kind::Rotation ? target.rotation() : target.localRotation());
+    e.to = Pack(glm::normalize(to));
     return Tween(this, e.id);
 }
 
@@ -75,26 +69,40 @@ Tween Tweens::Move(Transform& t, const Vector3& to, float d) { return Start(t, K
 Tween Tweens::MoveX(Transform& t, float to, float d) { return Start(t, Kind::Position, AxisX, {to, 0, 0}, d); }
 Tween Tweens::MoveY(Transform& t, float to, float d) { return Start(t, Kind::Position, AxisY, {0, to, 0}, d); }
 Tween Tweens::MoveZ(Transform& t, float to, float d) { return Start(t, Kind::Position, AxisZ, {0, 0, to}, d); }
-Tween Tweens::LocalMove(Transform& t, const Vector3& to, float d) { return Start(t, Kind::LocalPosition, AllAxes, to, d); }
-Tween Tweens::LocalMoveX(Transform& t, float to, float d) { return Start(t, Kind::LocalPosition, AxisX, {to, 0, 0}, d); }
-Tween Tweens::LocalMoveY(Transform& t, float to, float d) { return Start(t, Kind::LocalPosition, AxisY, {0, to, 0}, d); }
-Tween Tweens::LocalMoveZ(Transform& t, float to, float d) { return Start(t, Kind::LocalPosition, AxisZ, {0, 0, to}, d); }
+Tween Tweens::LocalMove(Transform& t, const Vector3& to, float d) {
+    return Start(t, Kind::LocalPosition, AllAxes, to, d);
+}
+Tween Tweens::LocalMoveX(Transform& t, float to, float d) {
+    return Start(t, Kind::LocalPosition, AxisX, {to, 0, 0}, d);
+}
+Tween Tweens::LocalMoveY(Transform& t, float to, float d) {
+    return Start(t, Kind::LocalPosition, AxisY, {0, to, 0}, d);
+}
+Tween Tweens::LocalMoveZ(Transform& t, float to, float d) {
+    return Start(t, Kind::LocalPosition, AxisZ, {0, 0, to}, d);
+}
 
 Tween Tweens::Rotate(Transform& target, const Vector3& euler, float duration, RotateMode mode) {
     Entry& e = Push(target, Kind::Euler, duration);
-    e.from = target.eulerAngles();
-    e.to = euler - e.from;
-    if (mode == RotateMode::Fast) e.to = {Math::DeltaAngle(e.from.x, euler.x), Math::DeltaAngle(e.from.y, euler.y),
-                                          Math::DeltaAngle(e.from.z, euler.z)};
+    Vector3 from = target.eulerAngles();
+    Vector3 travel = euler - from;
+    if (mode == RotateMode::Fast)
+        travel = {Math::DeltaAngle(from.x, euler.x), Math::DeltaAngle(from.y, euler.y),
+                  Math::DeltaAngle(from.z, euler.z)};
+    e.from = Vector4(from, 0);
+    e.to = Vector4(travel, 0);
     return Tween(this, e.id);
 }
 
 Tween Tweens::LocalRotate(Transform& target, const Vector3& euler, float duration, RotateMode mode) {
     Entry& e = Push(target, Kind::LocalEuler, duration);
-    e.from = target.localEulerAngles();
-    e.to = euler - e.from;
-    if (mode == RotateMode::Fast) e.to = {Math::DeltaAngle(e.from.x, euler.x), Math::DeltaAngle(e.from.y, euler.y),
-                                          Math::DeltaAngle(e.from.z, euler.z)};
+    Vector3 from = target.localEulerAngles();
+    Vector3 travel = euler - from;
+    if (mode == RotateMode::Fast)
+        travel = {Math::DeltaAngle(from.x, euler.x), Math::DeltaAngle(from.y, euler.y),
+                  Math::DeltaAngle(from.z, euler.z)};
+    e.from = Vector4(from, 0);
+    e.to = Vector4(travel, 0);
     return Tween(this, e.id);
 }
 
@@ -118,16 +126,27 @@ void Tweens::Apply(const Entry& e, Transform& t, float share) {
             if (e.axes & AxisZ) now.z = v.z;
             v = now;
         }
-        if (e.kind == Kind::Position) t.SetPosition(v);
-        else t.SetLocalPosition(v);
+        if (e.kind == Kind::Position)
+            t.SetPosition(v);
+        else
+            t.SetLocalPosition(v);
         break;
     }
-    case Kind::Euler: t.SetRotation(Math::Euler(e.from + e.to * share)); break;
-    case Kind::LocalEuler: t.SetLocalRotation(Math::Euler(e.from + e.to * share)); break;
-    case Kind::Rotation: t.SetRotation(share >= 1.0f ? e.toRotation : glm::slerp(e.fromRotation, e.toRotation, share)); break;
-    case Kind::LocalRotation:
-        t.SetLocalRotation(share >= 1.0f ? e.toRotation : glm::slerp(e.fromRotation, e.toRotation, share));
+    case Kind::Euler:
+        t.SetRotation(Math::Euler(Vector3(e.from) + Vector3(e.to) * share));
         break;
+    case Kind::LocalEuler:
+        t.SetLocalRotation(Math::Euler(Vector3(e.from) + Vector3(e.to) * share));
+        break;
+    case Kind::Rotation:
+    case Kind::LocalRotation: {
+        Quaternion q = share >= 1.0f ? Unpack(e.to) : glm::slerp(Unpack(e.from), Unpack(e.to), share);
+        if (e.kind == Kind::Rotation)
+            t.SetRotation(q);
+        else
+            t.SetLocalRotation(q);
+        break;
+    }
     }
 }
 
@@ -150,7 +169,14 @@ void Tweens::Run(FrameStage stage) {
             Apply(e, *t, 1.0f);
             Finish(i, true);
         } else {
-            Apply(e, *t, EaseValue(e.ease, static_cast<float>(e.elapsed / e.duration)));
+            float share = EaseValue(e.ease, static_cast<float>(e.elapsed / e.duration));
+            // Whole-vector moves are the common case; keep them off the general path.
+            if (e.axes == AllAxes && e.kind == Kind::Position)
+                t->SetPosition(Blend(e.from, e.to, share));
+            else if (e.axes == AllAxes && e.kind == Kind::LocalPosition)
+                t->SetLocalPosition(Blend(e.from, e.to, share));
+            else
+                Apply(e, *t, share);
         }
     }
     --running_;
@@ -163,8 +189,8 @@ void Tweens::Finish(size_t index, bool complete) {
     ++dead_;
     Untrack(e.key);
     e.target.Reset();
-    std::function<void()> action = std::move(e.onComplete);
-    e.onComplete = nullptr;
+    std::function<void()> action = std::move(actions_[index]);
+    actions_[index] = nullptr;
     if (!complete || !action) return;
     ++running_;
     try {
@@ -183,7 +209,17 @@ void Tweens::Untrack(const Object* key) {
 }
 
 void Tweens::Compact() {
-    std::erase_if(entries_, [](const Entry& e) { return !e.alive; });
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i].alive) continue;
+        if (kept != i) {
+            entries_[kept] = std::move(entries_[i]);
+            actions_[kept] = std::move(actions_[i]);
+        }
+        ++kept;
+    }
+    entries_.resize(kept);
+    actions_.resize(kept);
     dead_ = 0;
 }
 
@@ -208,11 +244,11 @@ int32_t Tweens::Kill(Transform& target, bool complete) {
 }
 
 void Tweens::KillAll() {
-    for (Entry& e : entries_) {
-        if (!e.alive) continue;
-        e.alive = false;
-        e.target.Reset();
-        e.onComplete = nullptr;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i].alive) continue;
+        entries_[i].alive = false;
+        entries_[i].target.Reset();
+        actions_[i] = nullptr;
         ++dead_;
     }
     tracked_.clear();
@@ -228,18 +264,18 @@ void Tweens::ObjectRemoved(Object& object) {
 }
 
 size_t Tweens::ActiveCount() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                             [](const Entry& e) { return e.alive && e.target; }));
+    return static_cast<size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.alive && e.target; }));
 }
 
 size_t Tweens::ActiveCount(const Transform& target) const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return e.alive && e.key == &target && e.target;
-    }));
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                             [&](const Entry& e) { return e.alive && e.key == &target && e.target; }));
 }
 
 Tweens::Entry* Tweens::Find(uint64_t id) {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), id, [](const Entry& e, uint64_t v) { return e.id < v; });
+    auto it =
+        std::lower_bound(entries_.begin(), entries_.end(), id, [](const Entry& e, uint64_t v) { return e.id < v; });
     return it != entries_.end() && it->id == id && it->alive ? &*it : nullptr;
 }
 

@@ -64,23 +64,22 @@ private:
 
     enum class Kind : uint8_t { Position, LocalPosition, Euler, LocalEuler, Rotation, LocalRotation };
 
+    // Kept small: the update walks these every frame; completions sit apart in actions_.
     struct Entry {
         Ref<Transform> target;
-        const Object* key;  // the target's address, to match removal notices
+        const Object* key; // the target's address, to match removal notices
         uint64_t id;
         double elapsed = 0;
         float duration;
         Kind kind;
-        uint8_t axes;       // positions: bit 0 x, bit 1 y, bit 2 z
-        Ease ease = Ease::OutQuad;
+        uint8_t axes; // positions: bit 0 x, bit 1 y, bit 2 z
         bool alive = true;
-        Vector3 from{0};
-        Vector3 to{0};      // Euler kinds keep the degrees still to travel here
-        Quaternion fromRotation{1, 0, 0, 0};
-        Quaternion toRotation{1, 0, 0, 0};
-        std::function<void()> onComplete;
+        Ease ease = Ease::OutQuad;
+        // Positions: start and end. Euler kinds: start angles and the degrees to travel.
+        // Quaternions: start and end as (x, y, z, w).
+        Vector4 from{0};
+        Vector4 to{0};
     };
-
     Tween Start(Transform& target, Kind kind, uint8_t axes, const Vector3& to, float duration);
     Tween StartRotation(Transform& target, Kind kind, const Quaternion& to, float duration);
     Entry& Push(Transform& target, Kind kind, float duration);
@@ -93,11 +92,12 @@ private:
     void Compact();
 
     World* world_;
-    std::vector<Entry> entries_;      // creation order, so ids are sorted
+    std::vector<Entry> entries_;                          // creation order, so ids are sorted
+    std::vector<std::function<void()>> actions_;          // completion of entries_[i]
     std::unordered_map<const Object*, uint32_t> tracked_; // live tweens per target
     uint64_t nextId_ = 1;
     size_t dead_ = 0;
-    int32_t running_ = 0;             // entries may be appended but never moved while positive
+    int32_t running_ = 0; // entries may be appended but never moved while positive
 };
 
 } // namespace Engine
