@@ -1,0 +1,19 @@
+#include "platform/physics/BoxCollider.h"
+
+#include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/Fields.h"
+
+WOODLINE_COMPONENT(Engine::BoxCollider)
+
+namespace Engine {
+
+void BoxCollider::Reflect(Fields& f) {
+    Collider::Reflect(f);
+    f("size", size);
+}
+
+Collider::ShapeKey BoxCollider::shapeKey() const {
+    return {isTrigger ? 1.f : 0.f, center.x, center.y, center.z, size.x, size.y, size.z, 0};
+}
+
+} // namespace Engine

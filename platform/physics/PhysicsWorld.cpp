@@ -1,0 +1,937 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+
+namespace Engine {
+
+namespace {
+
+// Overlap proxies pair with each other; triangle meshes exist only for queries.
+constexpr int GroupProxy = 1;
+constexpr int GroupRayMesh = 2;
+constexpr int GroupQuery = 4;
+constexpr int MaskProxy = GroupProxy | GroupQuery;
+constexpr int MaskRayMesh = GroupQuery;
+// Hull margins inflate the hull; keep them small so overlaps start where the mesh does.
+constexpr btScalar HullMargin = 0.004f;
+
+btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+Quaternion FromBt(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+// Exact ray-triangle intersection, both faces: distance t and weights of v1 and v2.
+bool IntersectTriangle(const Vector3& o, const Vector3& d, const Vector3& v0, const Vector3& v1, const Vector3& v2,
+                       float& t, float& u, float& v) {
+    const Vector3 e1 = v1 - v0, e2 = v2 - v0;
+    const Vector3 p = glm::cross(d, e2);
+    const float det = glm::dot(e1, p);
+    if (std::abs(det) < 1e-12f) return false;
+    const float inv = 1.0f / det;
+    const Vector3 s = o - v0;
+    u = glm::dot(s, p) * inv;
+    const Vector3 q = glm::cross(s, e1);
+    v = glm::dot(d, q) * inv;
+    t = glm::dot(e2, q) * inv;
+    constexpr float slack = 1e-4f;
+    return u >= -slack && v >= -slack && u + v <= 1 + slack;
+}
+
+
+std::unordered_map<World*, PhysicsWorld*>& Registry() {
+    static std::unordered_map<World*, PhysicsWorld*> registry;
+    return registry;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- entries
+
+struct PhysicsWorld::Impl {
+    struct Slot {
+        Collider* collider = nullptr;
+        Ref<Collider> ref;
+        uint64_t id = 0;
+        Collider::ShapeKey key{};
+        bool trigger = false;
+        bool inBody = false;
+        btTransform offset = btTransform::getIdentity();
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btCollisionObject> own;
+        // Mesh colliders only: the triangles rays hit.
+        std::shared_ptr<const CollisionMesh> mesh;
+        Vector3 meshScale{1, 1, 1};
+        std::unique_ptr<btTriangleMesh> triangles;
+        std::unique_ptr<btBvhTriangleMeshShape> rayShape;
+        std::unique_ptr<btCollisionObject> rayObject;
+    };
+    using BodyKey = std::array<float, 7>;
+    struct Entry {
+        SceneObject* object = nullptr;
+        Ref<SceneObject> ref;
+        uint64_t objectId = 0;
+        Rigidbody* rigidbody = nullptr;
+        Ref<Rigidbody> rigidbodyRef;
+        BodyKey bodyKey{};
+        std::unique_ptr<btRigidBody> body;
+        std::unique_ptr<btCompoundShape> compound;
+        std::vector<int> bodySlots; // compound child -> slot
+        std::vector<Slot> slots;
+        Vector3 scale{1, 1, 1};
+        Vector3 position{0, 0, 0};
+        Quaternion rotation{1, 0, 0, 0};
+        bool dynamic = false;
+        bool hasTrigger = false;
+        bool hasFollowers = false; // own or query objects that move with the body
+        size_t index = 0;
+    };
+    struct Pair {
+        uint64_t a, b; // a < b
+        Ref<Collider> first, second;
+        bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
+        bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
+    };
+    enum class TriggerEvent { Begin, Stay, End };
+    struct Event {
+        TriggerEvent kind;
+        Ref<Collider> first, second;
+    };
+    struct SlotRef {
+        Entry* entry = nullptr;
+        Slot* slot = nullptr;
+        bool rayObject = false;
+    };
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::vector<std::unique_ptr<Entry>> entries;
+    std::unordered_map<uint64_t, Entry*> byObject;
+    std::vector<Ref<SceneObject>> pending;
+    std::unordered_set<uint64_t> pendingIds;
+    std::vector<Pair> pairs; // sorted, after the last step
+    size_t triggerEntries = 0;
+
+    Impl() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        // Only moving objects need fresh bounds each step; code-moved ones are refreshed as they are synced.
+        world.setForceUpdateAllAabbs(false);
+    }
+
+    ~Impl() {
+        while (!entries.empty())
+            RemoveEntry(*entries.back());
+    }
+
+    // ------------------------------------------------------------ lookup
+
+    static SlotRef Resolve(const btCollisionObject* object, int childIndex) {
+        SlotRef r;
+        if (!object) return r;
+        r.entry = static_cast<Entry*>(object->getUserPointer());
+        if (!r.entry) return r;
+        const int index = object->getUserIndex();
+        if (index >= 0) {
+            r.slot = &r.entry->slots[size_t(index)];
+            r.rayObject = object->getUserIndex2() == 1;
+            return r;
+        }
+        const auto& parts = r.entry->bodySlots;
+        if (parts.empty()) return r;
+        const size_t child =
+            r.entry->compound && childIndex >= 0 && size_t(childIndex) < parts.size() ? size_t(childIndex) : 0;
+        r.slot = &r.entry->slots[size_t(parts[child])];
+        return r;
+    }
+
+    static bool InLayerMask(const btCollisionObject* object, uint32_t mask) {
+        auto* entry = static_cast<const Entry*>(object->getUserPointer());
+        if (!entry || !entry->ref) return false;
+        const int32_t layer = entry->object->layer();
+        return layer >= 0 && layer < 32 && (mask & (1u << uint32_t(layer)));
+    }
+
+    static bool Eligible(const Ref<Collider>& c) { return c && c->IsActiveAndEnabled(); }
+
+    // ------------------------------------------------------------ building
+
+    static BodyKey KeyOf(const Rigidbody& rb, float dt) {
+        return {rb.mass, rb.isKinematic ? 1.f : 0.f, rb.useGravity ? 1.f : 0.f, rb.drag, rb.angularDrag, dt, 0};
+    }
+
+    static std::unique_ptr<btCollisionShape> MakeShape(Collider& c, const Vector3& scale, Slot& slot) {
+        const Vector3 s = glm::abs(scale);
+        if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
+            return std::make_unique<btBoxShape>(ToBt(glm::abs(box->size) * s * 0.5f));
+        }
+        if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
+            return std::make_unique<btSphereShape>(std::abs(sphere->radius) * std::max({s.x, s.y, s.z}));
+        }
+        if (auto* capsule = dynamic_cast<CapsuleCollider*>(&c)) {
+            const int a = capsule->axis();
+            const float r = std::abs(capsule->radius) * std::max(s[(a + 1) % 3], s[(a + 2) % 3]);
+            const float cylinder = std::max(0.0f, std::abs(capsule->height) * s[a] - 2 * r);
+            if (a == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+            if (a == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+            return std::make_unique<btCapsuleShape>(r, cylinder);
+        }
+        if (auto* meshCollider = dynamic_cast<MeshCollider*>(&c)) {
+            const auto& mesh = meshCollider->mesh();
+            if (!mesh || mesh->vertices.empty() || mesh->TriangleCount() == 0) return nullptr;
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const Vector3& v : mesh->vertices)
+                hull->addPoint(ToBt(v * scale), false);
+            hull->recalcLocalAabb();
+            hull->optimizeConvexHull();
+            hull->setMargin(HullMargin);
+            slot.mesh = mesh;
+            slot.meshScale = scale;
+            slot.triangles = std::make_unique<btTriangleMesh>();
+            const auto& idx = mesh->triangles;
+            const int32_t count = int32_t(mesh->vertices.size());
+            for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+                if (idx[t] < 0 || idx[t + 1] < 0 || idx[t + 2] < 0 || idx[t] >= count || idx[t + 1] >= count ||
+                    idx[t + 2] >= count) {
+                    throw std::out_of_range("MeshCollider on '" + c.sceneObject().name() + "': triangle " +
+                                            std::to_string(t / 3) + " names a vertex out of range");
+                }
+                // Triangle i of the Bullet mesh is triangle i of ours, which the UV lookup relies on.
+                slot.triangles->addTriangle(ToBt(mesh->vertices[size_t(idx[t])] * scale),
+                                            ToBt(mesh->vertices[size_t(idx[t + 1])] * scale),
+                                            ToBt(mesh->vertices[size_t(idx[t + 2])] * scale), false);
+            }
+            slot.rayShape = std::make_unique<btBvhTriangleMeshShape>(slot.triangles.get(), true);
+            return hull;
+        }
+        return nullptr;
+    }
+
+    btTransform PoseOf(const Entry& e) const { return btTransform(ToBt(e.rotation), ToBt(e.position)); }
+
+    void Build(SceneObject& object) {
+        if (!object.activeInHierarchy() || object.IsDestroyed()) return;
+        auto entry = std::make_unique<Entry>();
+        Entry& e = *entry;
+        e.object = &object;
+        e.ref = Ref<SceneObject>(&object);
+        e.objectId = object.InstanceId();
+        Transform& t = object.transform();
+        e.scale = t.lossyScale();
+        e.position = t.position();
+        e.rotation = t.rotation();
+        for (auto& component : object.components()) {
+            if (component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
+            if (auto* c = dynamic_cast<Collider*>(component.get())) {
+                Slot slot;
+                try {
+                    slot.shape = MakeShape(*c, e.scale, slot);
+                } catch (const std::exception& ex) {
+                    Log::Error(ex.what());
+                    continue;
+                }
+                if (!slot.shape) continue;
+                slot.collider = c;
+                slot.ref = Ref<Collider>(c);
+                slot.id = c->InstanceId();
+                slot.key = c->shapeKey();
+                slot.trigger = c->isTrigger;
+                slot.offset = btTransform(btQuaternion::getIdentity(), ToBt(c->center * e.scale));
+                e.slots.push_back(std::move(slot));
+            } else if (auto* rb = dynamic_cast<Rigidbody*>(component.get()); rb && !e.rigidbody) {
+                e.rigidbody = rb;
+                e.rigidbodyRef = Ref<Rigidbody>(rb);
+            }
+        }
+        if (e.slots.empty()) {
+            if (e.rigidbody) e.rigidbody->body_ = nullptr;
+            return;
+        }
+        const btTransform pose = PoseOf(e);
+        if (e.rigidbody) BuildBody(e, pose);
+        for (size_t i = 0; i < e.slots.size(); ++i) {
+            Slot& s = e.slots[i];
+            if (!s.inBody) {
+                s.own = std::make_unique<btCollisionObject>();
+                s.own->setCollisionShape(s.shape.get());
+                s.own->setWorldTransform(pose * s.offset);
+                s.own->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                         (s.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+                s.own->setUserPointer(&e);
+                s.own->setUserIndex(int(i));
+                world.addCollisionObject(s.own.get(), GroupProxy, MaskProxy);
+            }
+            if (s.rayShape) {
+                s.rayObject = std::make_unique<btCollisionObject>();
+                s.rayObject->setCollisionShape(s.rayShape.get());
+                s.rayObject->setWorldTransform(pose * s.offset);
+                s.rayObject->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
+                s.rayObject->setUserPointer(&e);
+                s.rayObject->setUserIndex(int(i));
+                s.rayObject->setUserIndex2(1);
+                world.addCollisionObject(s.rayObject.get(), GroupRayMesh, MaskRayMesh);
+            }
+            e.hasTrigger = e.hasTrigger || s.trigger;
+            e.hasFollowers = e.hasFollowers || (e.body && (s.own || s.rayObject));
+        }
+        if (e.hasTrigger) ++triggerEntries;
+        e.index = entries.size();
+        byObject[e.objectId] = &e;
+        entries.push_back(std::move(entry));
+    }
+
+    void BuildBody(Entry& e, const btTransform& pose) {
+        Rigidbody& rb = *e.rigidbody;
+        const float dt = float(World::Current().clock().fixedDeltaTime);
+        e.bodyKey = KeyOf(rb, dt);
+        // Trigger colliders ride along as their own objects unless the body has nothing else.
+        bool anySolid = false;
+        for (auto& s : e.slots)
+            anySolid = anySolid || !s.trigger;
+        for (size_t i = 0; i < e.slots.size(); ++i) {
+            if (!anySolid || !e.slots[i].trigger) {
+                e.slots[i].inBody = true;
+                e.bodySlots.push_back(int(i));
+            }
+        }
+        btCollisionShape* shape = nullptr;
+        const Slot& first = e.slots[size_t(e.bodySlots.front())];
+        if (e.bodySlots.size() == 1 && first.offset.getOrigin().isZero()) {
+            shape = first.shape.get();
+        } else {
+            e.compound = std::make_unique<btCompoundShape>(false, int(e.bodySlots.size()));
+            for (int i : e.bodySlots)
+                e.compound->addChildShape(e.slots[size_t(i)].offset, e.slots[size_t(i)].shape.get());
+            shape = e.compound.get();
+        }
+        const bool kinematic = rb.isKinematic;
+        const btScalar mass = kinematic ? 0 : std::max(rb.mass, 1e-7f);
+        btVector3 inertia(0, 0, 0);
+        if (!kinematic) shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_startWorldTransform = pose;
+        e.body = std::make_unique<btRigidBody>(info);
+        btRigidBody& body = *e.body;
+        body.setUserPointer(&e);
+        body.setUserIndex(-1);
+        int flags = body.getCollisionFlags();
+        if (!anySolid) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (kinematic) {
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            body.setActivationState(DISABLE_DEACTIVATION);
+        } else {
+            e.dynamic = true;
+            // Drag removes dt * drag of the velocity per step; Bullet's damping is a per-second factor.
+            auto damping = [dt](float d) {
+                const float keep = std::clamp(1.0f - dt * std::max(0.0f, d), 0.0f, 1.0f);
+                return dt > 0 ? std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f) : 0.0f;
+            };
+            body.setDamping(damping(rb.drag), damping(rb.angularDrag));
+            body.setLinearVelocity(ToBt(rb.velocity_));
+            body.setAngularVelocity(ToBt(rb.angularVelocity_));
+        }
+        body.setCollisionFlags(flags);
+        if (!rb.useGravity) body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        world.addRigidBody(&body, GroupProxy, MaskProxy);
+        if (!rb.useGravity) body.setGravity(btVector3(0, 0, 0));
+        rb.body_ = &body;
+    }
+
+    void RemoveEntry(Entry& e) {
+        if (e.body) {
+            if (e.rigidbodyRef) {
+                Rigidbody& rb = *e.rigidbody;
+                rb.velocity_ = FromBt(e.body->getLinearVelocity());
+                rb.angularVelocity_ = FromBt(e.body->getAngularVelocity());
+                rb.body_ = nullptr;
+            }
+            world.removeRigidBody(e.body.get());
+        }
+        for (auto& s : e.slots) {
+            if (s.own) world.removeCollisionObject(s.own.get());
+            if (s.rayObject) world.removeCollisionObject(s.rayObject.get());
+        }
+        if (e.hasTrigger) --triggerEntries;
+        byObject.erase(e.objectId);
+        const size_t index = e.index;
+        if (index + 1 != entries.size()) {
+            entries[index] = std::move(entries.back());
+            entries[index]->index = index;
+        }
+        entries.pop_back(); // frees e
+    }
+
+    void Changed(SceneObject& object, bool rebuild) {
+        auto it = byObject.find(object.InstanceId());
+        if (it != byObject.end()) RemoveEntry(*it->second);
+        // A collider that left keeps no pairs, so it gets no exit and a fresh enter if it comes back.
+        if (!pairs.empty()) {
+            std::erase_if(pairs, [](const Pair& p) { return !Eligible(p.first) || !Eligible(p.second); });
+        }
+        if (rebuild && pendingIds.insert(object.InstanceId()).second) pending.emplace_back(&object);
+    }
+
+    // ------------------------------------------------------------ sync
+
+    void PlaceFollowers(Entry& e, const btTransform& pose, bool refreshBounds) {
+        for (auto& s : e.slots) {
+            for (btCollisionObject* o : {s.own.get(), s.rayObject.get()}) {
+                if (!o) continue;
+                o->setWorldTransform(pose * s.offset);
+                if (refreshBounds) world.updateSingleAabb(o);
+            }
+        }
+    }
+
+    bool ShapeChanged(const Entry& e) const {
+        if (e.object->transform().lossyScale() != e.scale) return true;
+        for (const auto& s : e.slots) {
+            if (!s.ref || s.collider->shapeKey() != s.key) return true;
+        }
+        if (e.rigidbody) {
+            if (!e.rigidbodyRef) return true;
+            if (KeyOf(*e.rigidbody, float(World::Current().clock().fixedDeltaTime)) != e.bodyKey) return true;
+        }
+        return false;
+    }
+
+    void Sync(bool beforeStep) {
+        if (!pending.empty()) {
+            auto batch = std::move(pending);
+            pending.clear();
+            pendingIds.clear();
+            for (auto& r : batch) {
+                if (r && !byObject.count(r->InstanceId())) Build(*r);
+            }
+        }
+        std::vector<SceneObject*> changed;
+        for (auto& e : entries) {
+            if (ShapeChanged(*e)) changed.push_back(e->object);
+        }
+        for (SceneObject* object : changed) {
+            RemoveEntry(*byObject.at(object->InstanceId()));
+            Build(*object);
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            Entry* e = entries[i].get();
+            Transform& t = e->object->transform();
+            const Vector3 p = t.position();
+            const Quaternion q = t.rotation();
+            if (p != e->position || q != e->rotation) {
+                e->position = p;
+                e->rotation = q;
+                const btTransform pose = PoseOf(*e);
+                if (e->body) {
+                    e->body->setWorldTransform(pose);
+                    if (e->dynamic) {
+                        e->body->setInterpolationWorldTransform(pose);
+                        e->body->activate(true);
+                    }
+                    world.updateSingleAabb(e->body.get());
+                }
+                PlaceFollowers(*e, pose, true);
+            }
+            if (beforeStep && e->dynamic && e->rigidbodyRef) {
+                Vector3& dv = e->rigidbody->pendingVelocityChange_;
+                if (dv != Vector3(0, 0, 0)) {
+                    e->body->setLinearVelocity(e->body->getLinearVelocity() + ToBt(dv));
+                    e->body->activate(true);
+                    dv = Vector3(0, 0, 0);
+                }
+            }
+        }
+    }
+
+    void WriteBack() {
+        const bool triggers = triggerEntries > 0;
+        for (auto& entry : entries) {
+            Entry& e = *entry;
+            if (!e.dynamic || !e.body->isActive()) continue;
+            const btTransform& pose = e.body->getWorldTransform();
+            const Vector3 p = FromBt(pose.getOrigin());
+            const Quaternion q = FromBt(pose.getRotation());
+            Transform& t = e.object->transform();
+            t.SetPositionAndRotation(p, q);
+            // Read back through the parent chain so the next sync sees no move by code.
+            e.position = t.parent() ? t.position() : p;
+            e.rotation = t.parent() ? t.rotation() : t.localRotation();
+            if (e.hasFollowers) PlaceFollowers(e, pose, triggers);
+        }
+    }
+
+    // ------------------------------------------------------------ triggers
+
+    struct Candidates final : btBroadphaseAabbCallback {
+        std::vector<const btCollisionObject*> found;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (proxy->m_collisionFilterGroup & GroupProxy)
+                found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    };
+
+    struct PairProbe final : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* self = nullptr;
+        std::vector<std::pair<int, int>> touching; // child indices: self, other
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper*, int, int index1) override {
+            if (cp.getDistance() >= 0) return 0;
+            if (w0->getCollisionObject() == self) {
+                touching.emplace_back(index0, index1);
+            } else {
+                touching.emplace_back(index1, index0);
+            }
+            return 0;
+        }
+    };
+
+    void CollectPairs(std::vector<Pair>& out) {
+        if (triggerEntries == 0) return;
+        // Bodies moved during the step; the broadphase must see where they ended.
+        world.updateAabbs();
+        Candidates candidates;
+        PairProbe probe;
+        for (auto& entry : entries) {
+            Entry& e = *entry;
+            if (!e.hasTrigger) continue;
+            std::vector<const btCollisionObject*> probes;
+            if (e.body && e.slots[size_t(e.bodySlots.front())].trigger) probes.push_back(e.body.get());
+            for (auto& s : e.slots) {
+                if (s.trigger && s.own) probes.push_back(s.own.get());
+            }
+            for (const btCollisionObject* object : probes) {
+                btVector3 lo, hi;
+                object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+                candidates.found.clear();
+                broadphase.aabbTest(lo, hi, candidates);
+                for (const btCollisionObject* other : candidates.found) {
+                    if (other == object || other->getUserPointer() == &e) continue;
+                    probe.self = object;
+                    probe.touching.clear();
+                    world.contactPairTest(const_cast<btCollisionObject*>(object), const_cast<btCollisionObject*>(other),
+                                          probe);
+                    for (auto [mine, theirs] : probe.touching) {
+                        SlotRef a = Resolve(object, mine), b = Resolve(other, theirs);
+                        if (!a.slot || !b.slot || (!a.slot->trigger && !b.slot->trigger)) continue;
+                        const bool ordered = a.slot->id < b.slot->id;
+                        Slot& lo2 = ordered ? *a.slot : *b.slot;
+                        Slot& hi2 = ordered ? *b.slot : *a.slot;
+                        out.push_back({lo2.id, hi2.id, lo2.ref, hi2.ref});
+                    }
+                }
+            }
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
+    std::vector<Event> MergePairs(std::vector<Pair>& now) {
+        std::vector<Event> events;
+        size_t i = 0, j = 0;
+        while (i < pairs.size() || j < now.size()) {
+            if (j == now.size() || (i < pairs.size() && pairs[i] < now[j])) {
+                events.push_back({TriggerEvent::End, pairs[i].first, pairs[i].second});
+                ++i;
+            } else if (i == pairs.size() || now[j] < pairs[i]) {
+                events.push_back({TriggerEvent::Begin, now[j].first, now[j].second});
+                ++j;
+            } else {
+                events.push_back({TriggerEvent::Stay, now[j].first, now[j].second});
+                ++i;
+                ++j;
+            }
+        }
+        pairs = std::move(now);
+        return events;
+    }
+
+    static void Deliver(const Event& ev) {
+        static constexpr const char* names[] = {"OnTriggerBegin", "OnTriggerStay", "OnTriggerEnd"};
+        const char* name = names[int(ev.kind)];
+        // The lower collider id's object hears first, then the other's.
+        for (int side = 0; side < 2; ++side) {
+            const Ref<Collider>& self = side == 0 ? ev.first : ev.second;
+            const Ref<Collider>& other = side == 0 ? ev.second : ev.first;
+            if (!Eligible(self) || !Eligible(other)) return;
+            std::vector<Ref<Component>> listeners;
+            for (auto& c : self->sceneObject().components())
+                listeners.emplace_back(c.get());
+            for (auto& listener : listeners) {
+                if (!Eligible(self) || !Eligible(other)) return;
+                Component* c = listener.Get();
+                if (!c) continue;
+                try {
+                    switch (ev.kind) {
+                    case TriggerEvent::Begin:
+                        c->OnTriggerBegin(other);
+                        break;
+                    case TriggerEvent::Stay:
+                        c->OnTriggerStay(other);
+                        break;
+                    case TriggerEvent::End:
+                        c->OnTriggerEnd(other);
+                        break;
+                    }
+                } catch (const std::exception& ex) {
+                    ReportFailure(listener, name, ex.what());
+                } catch (...) {
+                    ReportFailure(listener, name, "unknown exception");
+                }
+            }
+        }
+    }
+
+    static void ReportFailure(const Ref<Component>& c, const char* callback, const char* what) {
+        Component* p = c.Get();
+        const std::string type = p ? DemangledTypeName(typeid(*p)) : std::string("Component");
+        std::string where = "?";
+        if (p) {
+            try {
+                where = p->sceneObject().name();
+            } catch (const MissingReference&) {
+            }
+        }
+        Log::Error(type + "." + callback + " on '" + where + "' failed: " + what);
+    }
+
+    void DispatchTriggers() {
+        std::vector<Pair> now;
+        CollectPairs(now);
+        if (now.empty() && pairs.empty()) return;
+        const std::vector<Event> events = MergePairs(now);
+        for (const Event& ev : events)
+            Deliver(ev);
+    }
+
+    // ------------------------------------------------------------ queries
+
+    float FarDistance(const Vector3& origin) {
+        btVector3 lo, hi;
+        broadphase.getBroadphaseAabb(lo, hi);
+        float far = 1;
+        for (int k = 0; k < 8; ++k) {
+            const Vector3 corner{(k & 1) ? hi.x() : lo.x(), (k & 2) ? hi.y() : lo.y(), (k & 4) ? hi.z() : lo.z()};
+            far = std::max(far, glm::length(corner - origin) + 1);
+        }
+        return std::isfinite(far) ? far : 1e6f;
+    }
+
+    struct RawHit {
+        SlotRef at;
+        float fraction = 1;
+        btVector3 normal{0, 0, 0};
+        btVector3 point{0, 0, 0};
+        int triangle = -1;
+    };
+
+    struct RayProbe final : btCollisionWorld::RayResultCallback {
+        uint32_t layerMask = 0;
+        bool nearestOnly = true;
+        std::vector<RawHit> hits;
+        RayProbe() {
+            m_collisionFilterGroup = GroupQuery;
+            m_collisionFilterMask = GroupProxy | GroupRayMesh;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return RayResultCallback::needsCollision(proxy) &&
+                   InLayerMask(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            const int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            SlotRef at = Resolve(r.m_collisionObject, part);
+            // A mesh collider answers rays with its triangles, never with its hull.
+            if (!at.slot || (at.slot->rayShape && !at.rayObject)) return m_closestHitFraction;
+            RawHit h;
+            h.at = at;
+            h.fraction = r.m_hitFraction;
+            h.normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            h.triangle = at.rayObject ? part : -1;
+            if (nearestOnly) {
+                if (hits.empty() || h.fraction < hits.front().fraction) hits.assign(1, h);
+                m_closestHitFraction = r.m_hitFraction;
+                m_collisionObject = r.m_collisionObject;
+                return r.m_hitFraction;
+            }
+            hits.push_back(h);
+            m_collisionObject = r.m_collisionObject;
+            return m_closestHitFraction;
+        }
+    };
+
+    RaycastHit MakeHit(const RawHit& raw, const Vector3& origin, const Vector3& dir, float length) const {
+        RaycastHit hit;
+        const Slot& s = *raw.at.slot;
+        hit.collider = s.ref;
+        hit.distance = raw.fraction * length;
+        hit.point = origin + dir * hit.distance;
+        Vector3 n = FromBt(raw.normal);
+        if (glm::dot(n, n) > 0) n = glm::normalize(n);
+        if (raw.triangle >= 0 && s.mesh && s.rayObject) {
+            hit.triangleIndex = raw.triangle;
+            if (glm::dot(n, dir) > 0) n = -n; // back faces answer too
+            const auto& m = *s.mesh;
+            const size_t t = size_t(raw.triangle) * 3;
+            if (t + 2 < m.triangles.size()) {
+                const btTransform inv = s.rayObject->getWorldTransform().inverse();
+                const Vector3 o = FromBt(inv * ToBt(origin));
+                const Vector3 d = FromBt(inv.getBasis() * ToBt(dir));
+                const size_t i0 = size_t(m.triangles[t]), i1 = size_t(m.triangles[t + 1]),
+                             i2 = size_t(m.triangles[t + 2]);
+                float dist = 0, u = 0, v = 0;
+                if (IntersectTriangle(o, d, m.vertices[i0] * s.meshScale, m.vertices[i1] * s.meshScale,
+                                      m.vertices[i2] * s.meshScale, dist, u, v)) {
+                    if (std::abs(dist - hit.distance) < 1e-2f * std::max(1.0f, hit.distance)) {
+                        hit.distance = dist;
+                        hit.point = origin + dir * dist;
+                    }
+                    if (m.uv.size() == m.vertices.size())
+                        hit.textureCoord = m.uv[i0] * (1 - u - v) + m.uv[i1] * u + m.uv[i2] * v;
+                }
+            }
+        }
+        hit.normal = n;
+        return hit;
+    }
+
+    std::vector<RaycastHit> Ray(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t mask,
+                                bool nearestOnly) {
+        std::vector<RaycastHit> out;
+        const float len = glm::length(direction);
+        if (!(len > 0) || !(maxDistance > 0)) return out;
+        Sync(false);
+        const Vector3 dir = direction / len;
+        const float length = std::isfinite(maxDistance) ? maxDistance : FarDistance(origin);
+        RayProbe probe;
+        probe.layerMask = mask;
+        probe.nearestOnly = nearestOnly;
+        world.rayTest(ToBt(origin), ToBt(origin + dir * length), probe);
+        std::unordered_map<uint64_t, size_t> perCollider;
+        for (const RawHit& raw : probe.hits) {
+            RaycastHit hit = MakeHit(raw, origin, dir, length);
+            auto [it, fresh] = perCollider.try_emplace(raw.at.slot->id, out.size());
+            if (fresh) {
+                out.push_back(std::move(hit));
+            } else if (hit.distance < out[it->second].distance) {
+                out[it->second] = std::move(hit);
+            }
+        }
+        SortHits(out);
+        return out;
+    }
+
+    static void SortHits(std::vector<RaycastHit>& hits) {
+        std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+            if (a.distance != b.distance) return a.distance < b.distance;
+            return a.collider.Get()->InstanceId() < b.collider.Get()->InstanceId();
+        });
+    }
+
+    struct SweepProbe final : btCollisionWorld::ConvexResultCallback {
+        uint32_t layerMask = 0;
+        std::vector<RawHit> hits;
+        SweepProbe() {
+            m_collisionFilterGroup = GroupQuery;
+            m_collisionFilterMask = GroupProxy | GroupRayMesh;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ConvexResultCallback::needsCollision(proxy) &&
+                   InLayerMask(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            const int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            SlotRef at = Resolve(r.m_hitCollisionObject, part);
+            if (!at.slot || (at.slot->rayShape && !at.rayObject)) return m_closestHitFraction;
+            RawHit h;
+            h.at = at;
+            h.fraction = r.m_hitFraction;
+            h.point = r.m_hitPointLocal; // world space for sweeps
+            h.normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            h.triangle = at.rayObject ? part : -1;
+            hits.push_back(h);
+            // Unchanged, so every hit along the sweep arrives, not only the nearest.
+            return m_closestHitFraction;
+        }
+    };
+
+    struct StartProbe final : btCollisionWorld::ContactResultCallback {
+        uint32_t layerMask = 0;
+        const btCollisionObject* self = nullptr;
+        std::vector<SlotRef> hits;
+        StartProbe() {
+            m_collisionFilterGroup = GroupQuery;
+            m_collisionFilterMask = GroupProxy;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ContactResultCallback::needsCollision(proxy) &&
+                   InLayerMask(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            if (cp.getDistance() > 0) return 0;
+            const bool selfFirst = w0->getCollisionObject() == self;
+            SlotRef at =
+                selfFirst ? Resolve(w1->getCollisionObject(), index1) : Resolve(w0->getCollisionObject(), index0);
+            if (at.slot) hits.push_back(at);
+            return 0;
+        }
+    };
+
+    std::vector<RaycastHit> Sweep(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                                  uint32_t mask) {
+        std::vector<RaycastHit> out;
+        const float len = glm::length(direction);
+        if (!(len > 0) || !(maxDistance >= 0) || !(radius > 0)) return out;
+        Sync(false);
+        const Vector3 dir = direction / len;
+        const float length = std::isfinite(maxDistance) ? maxDistance : FarDistance(origin);
+        btSphereShape sphere(radius);
+        std::unordered_map<uint64_t, size_t> perCollider;
+        auto keep = [&](RaycastHit hit, uint64_t id) {
+            auto [it, fresh] = perCollider.try_emplace(id, out.size());
+            if (fresh) {
+                out.push_back(std::move(hit));
+            } else if (hit.distance < out[it->second].distance) {
+                out[it->second] = std::move(hit);
+            }
+        };
+        // Colliders the sphere already touches: a sweep starting inside them does not report them.
+        btCollisionObject start;
+        start.setCollisionShape(&sphere);
+        start.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(origin)));
+        StartProbe startProbe;
+        startProbe.layerMask = mask;
+        startProbe.self = &start;
+        world.contactTest(&start, startProbe);
+        for (const SlotRef& at : startProbe.hits) {
+            RaycastHit hit;
+            hit.collider = at.slot->ref;
+            hit.point = origin;
+            hit.normal = -dir;
+            keep(std::move(hit), at.slot->id);
+        }
+        if (length > 0) {
+            SweepProbe probe;
+            probe.layerMask = mask;
+            const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+            const btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
+            world.convexSweepTest(&sphere, from, to, probe);
+            for (const RawHit& raw : probe.hits) {
+                RaycastHit hit;
+                hit.collider = raw.at.slot->ref;
+                hit.distance = raw.fraction * length;
+                hit.point = FromBt(raw.point);
+                Vector3 n = FromBt(raw.normal);
+                if (glm::dot(n, n) > 0) n = glm::normalize(n);
+                if (raw.triangle >= 0 && glm::dot(n, dir) > 0) n = -n;
+                hit.normal = n;
+                hit.triangleIndex = raw.triangle;
+                keep(std::move(hit), raw.at.slot->id);
+            }
+        }
+        SortHits(out);
+        return out;
+    }
+};
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld& PhysicsWorld::Of(World& world) {
+    if (PhysicsWorld* existing = Find(world)) return *existing;
+    return world.OwnedSystem<PhysicsWorld>(world);
+}
+
+PhysicsWorld* PhysicsWorld::Find(World& world) {
+    auto it = Registry().find(&world);
+    return it == Registry().end() ? nullptr : it->second;
+}
+
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>()), world_(world) {
+    Registry()[&world] = this;
+    world.AddSystem(*this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    world_.RemoveSystem(*this);
+    auto it = Registry().find(&world_);
+    if (it != Registry().end() && it->second == this) Registry().erase(it);
+}
+
+void PhysicsWorld::Run(FrameStage stage) {
+    if (stage == FrameStage::PhysicsStep) Step(float(world_.clock().fixedDeltaTime));
+}
+
+void PhysicsWorld::ObjectRemoved(Object& object) {
+    if (auto* o = dynamic_cast<SceneObject*>(&object)) {
+        impl_->Changed(*o, false);
+    } else if (dynamic_cast<Collider*>(&object) || dynamic_cast<Rigidbody*>(&object)) {
+        try {
+            impl_->Changed(static_cast<Component&>(object).sceneObject(), true);
+        } catch (const MissingReference&) {
+        }
+    }
+}
+
+void PhysicsWorld::ObjectChanged(SceneObject& object) { impl_->Changed(object, true); }
+
+void PhysicsWorld::SyncTransforms() { impl_->Sync(false); }
+
+void PhysicsWorld::Step(float deltaTime) {
+    if (!(deltaTime > 0)) return;
+    impl_->Sync(true);
+    impl_->world.stepSimulation(deltaTime, 0);
+    impl_->WriteBack();
+    impl_->DispatchTriggers();
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                           uint32_t layerMask) {
+    auto hits = impl_->Ray(origin, direction, maxDistance, layerMask, true);
+    if (hits.empty()) return false;
+    hit = std::move(hits.front());
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                                 uint32_t layerMask) {
+    return impl_->Ray(origin, direction, maxDistance, layerMask, false);
+}
+
+std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
+                                                    float maxDistance, uint32_t layerMask) {
+    return impl_->Sweep(origin, radius, direction, maxDistance, layerMask);
+}
+
+Vector3 PhysicsWorld::gravity() const { return FromBt(impl_->world.getGravity()); }
+
+void PhysicsWorld::SetGravity(const Vector3& g) {
+    impl_->world.setGravity(ToBt(g));
+    // Bodies that opted out keep none.
+    for (auto& e : impl_->entries) {
+        if (e->body && e->rigidbodyRef && !e->rigidbody->useGravity) e->body->setGravity(btVector3(0, 0, 0));
+    }
+}
+
+size_t PhysicsWorld::EntryCount() const { return impl_->entries.size(); }
+size_t PhysicsWorld::OverlapCount() const { return impl_->pairs.size(); }
+
+} // namespace Engine

@@ -1,0 +1,63 @@
+// The simulation of one World: owns the Bullet world and one entry per scene
+// object with colliders, keeps them in step with transforms, runs one fixed
+// step per PhysicsStep stage, dispatches trigger callbacks and answers queries.
+// Depends on platform/core (System, World) and the physics components.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/System.h"
+#include "platform/physics/RaycastHit.h"
+
+namespace Engine {
+
+class World;
+class SceneObject;
+
+class PhysicsWorld final : public System {
+public:
+    // The world's simulation, created on first use and owned by the World.
+    static PhysicsWorld& Of(World& world);
+    // The world's simulation if it has one.
+    static PhysicsWorld* Find(World& world);
+
+    // An explicitly owned simulation; Of(world) returns it while it lives.
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void Run(FrameStage stage) override;
+    void ObjectRemoved(Object& object) override;
+
+    // Colliders or the rigid body of `object` came, went or changed state; rebuilt at the next sync.
+    void ObjectChanged(SceneObject& object);
+    // Transforms into the simulation: pending rebuilds, objects moved by code, changed shapes.
+    void SyncTransforms();
+    // One fixed step: sync, simulate, write dynamic bodies back, dispatch trigger callbacks.
+    void Step(float deltaTime);
+
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                 uint32_t layerMask);
+    std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                       uint32_t layerMask);
+    std::vector<RaycastHit> SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
+                                          float maxDistance, uint32_t layerMask);
+
+    Vector3 gravity() const;
+    void SetGravity(const Vector3& gravity);
+    // Scene objects that currently have Bullet objects.
+    size_t EntryCount() const;
+    // Trigger pairs overlapping after the last step.
+    size_t OverlapCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    World& world_;
+};
+
+} // namespace Engine

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestMeshes.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/SphereCollider.h"
+
+using namespace Engine;
+
+namespace {
+
+class PhysicsQueries : public ::testing::Test {
+protected:
+    SceneObject& Box(const std::string& name, const Vector3& at, int32_t layer = 0, bool trigger = false) {
+        auto& o = world.CreateObject(name);
+        o.transform().SetPosition(at);
+        o.SetLayer(layer);
+        o.AddComponent<BoxCollider>().isTrigger = trigger;
+        return o;
+    }
+    static std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
+        std::vector<std::string> out;
+        for (auto& h : hits)
+            out.push_back(h.collider->sceneObject().name());
+        return out;
+    }
+    World world;
+};
+
+TEST_F(PhysicsQueries, RayOnTexturedMeshReportsTheTextureCoordinateOfTheHitPoint) {
+    struct Case {
+        const char* label;
+        Vector3 position, euler, scale, origin, direction;
+        Vector2 uv;
+        Vector3 point, normal;
+    };
+    const Case cases[] = {
+        // +Z face: u along X, v along Y.
+        {"front",
+         {0, 0, 0},
+         {0, 0, 0},
+         {1, 1, 1},
+         {0.2f, -0.1f, 5},
+         {0, 0, -1},
+         {0.7f, 0.4f},
+         {0.2f, -0.1f, 0.5f},
+         {0, 0, 1}},
+        // +X face: u along Z, v along Y.
+        {"side",
+         {0, 0, 0},
+         {0, 0, 0},
+         {1, 1, 1},
+         {4, 0.3f, -0.25f},
+         {-1, 0, 0},
+         {0.25f, 0.8f},
+         {0.5f, 0.3f, -0.25f},
+         {1, 0, 0}},
+        // Moved and scaled twice: the +Z face is at z = 11, 2 units wide.
+        {"scaled",
+         {1, 2, 10},
+         {0, 0, 0},
+         {2, 2, 2},
+         {1.4f, 2.2f, 20},
+         {0, 0, -1},
+         {0.7f, 0.6f},
+         {1.4f, 2.2f, 11},
+         {0, 0, 1}},
+        // Turned 90 degrees about Y: the mesh's +X face looks down -Z.
+        {"turned",
+         {0, 0, 0},
+         {0, 90, 0},
+         {1, 1, 1},
+         {0.1f, 0.3f, -5},
+         {0, 0, 1},
+         {0.6f, 0.8f},
+         {0.1f, 0.3f, -0.5f},
+         {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto& o = world.CreateObject(c.label);
+        o.transform().SetPosition(c.position);
+        o.transform().SetEulerAngles(c.euler);
+        o.transform().SetLocalScale(c.scale);
+        o.AddComponent<MeshCollider>().SetMesh(Testing::TexturedCube());
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, hit));
+        EXPECT_EQ(hit.collider->sceneObject().name(), c.label);
+        EXPECT_NEAR(hit.textureCoord.x, c.uv.x, 1e-4f);
+        EXPECT_NEAR(hit.textureCoord.y, c.uv.y, 1e-4f);
+        EXPECT_NEAR(glm::length(hit.point - c.point), 0, 1e-4f);
+        EXPECT_NEAR(glm::length(hit.normal - c.normal), 0, 1e-4f);
+        EXPECT_NEAR(hit.distance, glm::length(c.point - c.origin), 1e-4f);
+        EXPECT_GE(hit.triangleIndex, 0);
+        DestroyNow(o);
+    }
+}
+
+TEST_F(PhysicsQueries, ConvexHitsReportNoTextureCoordinate) {
+    Box("box", {0, 0, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0.2f, 0.1f, 5}, {0, 0, -1}, hit));
+    EXPECT_EQ(hit.textureCoord, Vector2(0, 0));
+    EXPECT_EQ(hit.triangleIndex, -1);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+}
+
+TEST_F(PhysicsQueries, LayerMasksFilterAndNoQueriesIsSkippedByDefault) {
+    Box("plain", {0, 0, 2});
+    Box("hidden", {0, 0, 4}, Physics::NoQueriesLayer);
+    Box("paintable", {0, 0, 6}, Physics::PaintableLayer, true); // queries hit triggers too
+    const Vector3 origin{0, 0, -5}, dir{0, 0, 1};
+    EXPECT_EQ(Names(Physics::RaycastAll(origin, dir)), (std::vector<std::string>{"plain", "paintable"}));
+    EXPECT_EQ(Names(Physics::RaycastAll(origin, dir, Physics::Infinity, Physics::AllLayers)),
+              (std::vector<std::string>{"plain", "hidden", "paintable"}));
+    EXPECT_EQ(Names(Physics::RaycastAll(origin, dir, Physics::Infinity, Physics::LayerBit(Physics::PaintableLayer))),
+              (std::vector<std::string>{"paintable"}));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(origin, dir, hit, Physics::Infinity, Physics::LayerBit(Physics::NoQueriesLayer)));
+    EXPECT_EQ(hit.collider->sceneObject().name(), "hidden");
+    EXPECT_FALSE(Physics::Raycast(origin, dir, 6.0f)); // the first box starts 6.5 away
+    EXPECT_FALSE(Physics::Raycast(origin, dir, Physics::Infinity, 0));
+}
+
+TEST_F(PhysicsQueries, SphereSweepReturnsEveryColliderAlongTheRowOnceNearestFirst) {
+    Box("start", {0, 0, 0}); // overlaps the sphere where the sweep begins
+    Box("b3", {3, 0, 0});
+    world.CreateObject("ball").AddComponent<SphereCollider>();
+    world.FindByName("ball")->transform().SetPosition({6, 0.6f, 0});
+    auto& mesh = world.CreateObject("mesh");
+    mesh.transform().SetPosition({9, -0.3f, 0});
+    mesh.AddComponent<MeshCollider>().SetMesh(Testing::TexturedCube());
+    Box("aside", {4, 3, 0});
+    Box("beyond", {14, 0, 0});
+
+    auto hits = Physics::SphereCastAll({0, 0, 0}, 0.5f, {1, 0, 0}, 10);
+    EXPECT_EQ(Names(hits), (std::vector<std::string>{"start", "b3", "ball", "mesh"}));
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_EQ(hits[0].distance, 0);
+    EXPECT_NEAR(hits[1].distance, 2.0f, 0.02f);
+    EXPECT_NEAR(hits[3].distance, 8.0f, 0.02f);
+    EXPECT_NEAR(hits[1].normal.x, -1, 0.01f);
+}
+
+TEST_F(PhysicsQueries, QueriesSeeObjectsMovedByCodeWithoutAStep) {
+    auto& box = Box("box", {0, 0, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
+    box.transform().SetPosition({0, 10, 0});
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
+    ASSERT_TRUE(Physics::Raycast({0, 10, -5}, {0, 0, 1}, hit));
+    box.transform().SetLocalScale({1, 1, 4}); // a new size rebuilds the shape
+    ASSERT_TRUE(Physics::Raycast({0, 10, -5}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 3.0f, 1e-4f);
+    box.GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({0, 10, -5}, {0, 0, 1}, hit));
+}
+
+} // namespace
