@@ -1,31 +1,51 @@
-// woodline: starts the game. Headless for now: runs a number of frames at a
-// fixed step and prints one JSON line with what ran.
+// woodline: starts the game in a window, or headless at a fixed frame step
+// where there is no display or --headless asks for it.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
+#include "platform/app/Window.h"
+#include "platform/app/WindowedRunner.h"
+
+namespace {
+
+CLI::Validator NonNegativeInteger() {
+    return CLI::Validator(
+        [](std::string& v) {
+            bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
+            return digits ? std::string() : "expected a non-negative integer, got " + v;
+        },
+        "UINT");
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Woodline: steer a column of workpieces through the workshop, then assemble them."};
     bool headless = false;
-    uint64_t frames = 600;
+    uint64_t frames = 0;
     uint64_t seed = 0;
-    std::string dataDir;
+    std::string dataDir, scene, screenshot, record, replay;
     cli.add_flag("--headless", headless, "Run without a window at a fixed 1/60 s frame step");
-    cli.add_option("--frames", frames, "Number of frames to run")->check(CLI::Range(uint64_t{1}, uint64_t{1000000000}));
-    auto* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source (same seed, same run)")
-                           ->check(CLI::Validator(
-                               [](std::string& v) {
-                                   bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
-                                   return digits ? std::string() : "expected a non-negative integer, got " + v;
-                               },
-                               "UINT"));
+    auto* framesOption = cli.add_option("--frames", frames, "Number of frames to run (headless default 600; windowed: until closed)")
+                             ->check(CLI::Range(uint64_t{1}, uint64_t{1000000000}));
+    auto* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source (same seed, same run)")->check(NonNegativeInteger());
     cli.add_option("--data-dir", dataDir, "Folder for saved progress and reports, instead of the app data folder");
+    cli.add_option("--scene", scene, "Start in assets/scenes/NAME.scene.json instead of the main scene");
+    cli.add_option("--screenshot", screenshot, "Render the frames, then write the last one to this PNG file (needs --frames)");
+    cli.add_option("--record", record, "Write the pointer events of the run to this file");
+    cli.add_option("--replay", replay, "Feed the pointer events of this recording back, frame for frame");
     try {
         cli.parse(argc, argv);
+        if (!screenshot.empty() && !*framesOption) throw CLI::ValidationError("--screenshot", "needs --frames N");
+        if (!screenshot.empty() && headless) throw CLI::ValidationError("--screenshot", "cannot be taken with --headless");
+        if (!scene.empty() && scene.find_first_of("/\\.") != std::string::npos) {
+            throw CLI::ValidationError("--scene", "expected a scene name such as demo, got " + scene);
+        }
     } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -35,14 +55,33 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Screenshots need GL but no display: SDL's offscreen driver gives a Mesa context.
+    if (!screenshot.empty() && !Engine::Window::DisplayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    bool windowed = !headless && Engine::Window::DisplayAvailable();
+
     Engine::AppSettings settings;
     settings.dataDir = dataDir;
+    settings.recordPath = record;
+    settings.replayPath = replay;
+    if (!scene.empty()) settings.startScene = "scenes/" + scene + ".scene.json";
     if (*seedOption) settings.seed = seed;
     try {
         Engine::Application app(settings);
-        if (!app.Start()) return 1;
-        Engine::HeadlessRunner runner(app.world());
-        std::cout << runner.Run(frames).ToJson() << std::endl;
+        Engine::RunReport report;
+        if (windowed) {
+            Engine::Window window("Woodline", settings.screenWidth, settings.screenHeight);
+            app.SetLiveInput(&window);
+            app.input().SetScreenSize(window.drawableWidth(), window.drawableHeight());
+            if (!app.Start()) return 1;
+            // Fixed frames when the run must repeat: screenshots and replays.
+            double step = (!screenshot.empty() || !replay.empty()) ? 1.0 / 60.0 : 0.0;
+            report = Engine::WindowedRunner(app.world(), window, app.input()).Run(frames, step, screenshot);
+        } else {
+            if (!app.Start()) return 1;
+            report = Engine::HeadlessRunner(app.world()).Run(*framesOption ? frames : 600);
+        }
+        app.Finish();
+        std::cout << report.ToJson() << std::endl;
     } catch (const std::exception& e) {
         std::cerr << "woodline: " << e.what() << "\n";
         return 1;

@@ -1,6 +1,7 @@
-// Boots the engine for one run: the World, the scene loader, the build's
-// scene list, the shared random seed and the data folder; then loads build
-// index 0. Depends on platform/core, platform/assets and platform/services.
+// Boots the engine for one run: the World, the scene loader, the input system
+// (fed by a window, a replayed recording or nothing), an optional recording of
+// the pointer, the shared random seed and the data folder; then loads the
+// first scene. Depends on platform/core, assets, input and services.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,20 @@
 
 #include "platform/assets/SceneLoader.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/PointerScript.h"
 
 namespace Engine {
 
 struct AppSettings {
     std::optional<uint64_t> seed;
-    std::string dataDir;                            // empty: the default app data folder
-    std::string firstScene = "scenes/main.scene.json"; // build index 0
+    std::string dataDir;                                // empty: the default app data folder
+    std::string mainScene = "scenes/main.scene.json";  // build index 0
+    std::string startScene;                             // loaded first instead of build index 0 when set
+    std::string replayPath;                             // pointer events come from this recording
+    std::string recordPath;                             // pointer events of the run are written here at the end
+    int32_t screenWidth = 540;
+    int32_t screenHeight = 960;
 };
 
 class Application {
@@ -24,14 +32,24 @@ public:
     explicit Application(const AppSettings& settings);
     ~Application();
 
-    // Loads build index 0; false (with the error logged) when the file is refused.
+    // Loads the first scene; false (with the error logged) when the file is refused.
     bool Start();
+    // Writes the recording if one was asked for; throws std::runtime_error when it cannot.
+    void Finish();
+
     World& world() { return *world_; }
     SceneLoader& loader() { return *loader_; }
+    Input& input() { return *input_; }
+    // Where pointer events come from when no recording is replayed (a window, the bot).
+    void SetLiveInput(InputSource* source);
 
 private:
+    AppSettings settings_;
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneLoader> loader_;
+    std::unique_ptr<Input> input_;
+    std::optional<PointerScript> replay_;
+    PointerScript recording_;
 };
 
 } // namespace Engine

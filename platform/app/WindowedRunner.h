@@ -1,0 +1,30 @@
+// Runs the frame loop in a window: pumps its events into the input system,
+// runs a frame (the renderer and GUI draw at their stages), optionally saves
+// the last frame as a PNG, swaps, and paces to the target frame rate.
+// Depends on platform/core, Window and Screenshot.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/app/HeadlessRunner.h"
+#include "platform/app/Window.h"
+#include "platform/input/Input.h"
+
+namespace Engine {
+
+class WindowedRunner {
+public:
+    WindowedRunner(World& world, Window& window, Input& input) : world_(world), window_(window), input_(input) {}
+
+    // Runs `frames` frames (0: until the window closes). A positive `fixedStep` makes every
+    // frame that long, as for screenshots and replays; otherwise frames take real time.
+    RunReport Run(uint64_t frames, double fixedStep, const std::string& screenshotPath = {});
+
+private:
+    World& world_;
+    Window& window_;
+    Input& input_;
+};
+
+} // namespace Engine
