@@ -1,0 +1,31 @@
+// Draws frames with OpenGL 3.3 core (GLSL written to compile as GLSL ES 3.00
+// too): lit, unlit, sprite and particle programs, blob shadows, mesh and
+// texture copies on the GPU. Create it once a GL context is current on this
+// thread, and keep that context alive while it lives. Depends on SDL2's GL headers and RenderBackend.
+#pragma once
+
+#include <memory>
+
+#include "platform/render/RenderBackend.h"
+
+namespace Engine {
+
+class GlBackend final : public RenderBackend {
+public:
+    // `gles` picks the GLSL ES 3.00 header. Throws std::runtime_error when a program does not build.
+    explicit GlBackend(bool gles = false);
+    ~GlBackend() override;
+    GlBackend(const GlBackend&) = delete;
+    GlBackend& operator=(const GlBackend&) = delete;
+
+    bool DrawsFrames() const override { return true; }
+    void UploadTexture(const Texture2D& texture, const std::vector<RowSpan>& rows, bool updateMipmaps) override;
+    void Draw(const RenderFrame& frame) override;
+    std::vector<uint8_t> ReadPixels(int32_t width, int32_t height) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace Engine

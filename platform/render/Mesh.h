@@ -1,0 +1,70 @@
+// Triangle mesh data: vertices, normals, uv, triangles per sub-mesh, local
+// bounds and blend shapes baked on the CPU; the GPU copy belongs to a backend.
+// Front faces wind clockwise seen from their front (left-handed world). Depends on Bounds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/render/BlendShape.h"
+#include "platform/render/Bounds.h"
+#include "platform/render/GpuResource.h"
+
+namespace Engine {
+
+class Mesh : public Object {
+public:
+    explicit Mesh(std::string name = "Mesh") : Object(std::move(name)) {}
+
+    const std::vector<Vector3>& vertices() const { return vertices_; }
+    const std::vector<Vector3>& normals() const { return normals_; }
+    const std::vector<Vector2>& uv() const { return uv_; }
+    int32_t vertexCount() const { return static_cast<int32_t>(vertices_.size()); }
+    void SetVertices(std::vector<Vector3> vertices);
+    void SetNormals(std::vector<Vector3> normals);
+    void SetUV(std::vector<Vector2> uv);
+
+    int32_t subMeshCount() const { return static_cast<int32_t>(subMeshes_.size()); }
+    void SetSubMeshCount(int32_t count);
+    // Indices into the vertices, three per triangle; throws std::out_of_range for a bad index.
+    void SetTriangles(std::vector<int32_t> triangles, int32_t subMesh = 0);
+    const std::vector<int32_t>& GetTriangles(int32_t subMesh) const;
+    // Every sub-mesh's triangles, in sub-mesh order.
+    std::vector<int32_t> triangles() const;
+
+    const Bounds& bounds() const { return bounds_; }
+    void RecalculateBounds();
+    // Area-weighted face normals averaged per vertex.
+    void RecalculateNormals();
+    void Clear();
+
+    int32_t blendShapeCount() const { return static_cast<int32_t>(blendShapes_.size()); }
+    // Deltas must match the vertex count; throws std::invalid_argument otherwise.
+    void AddBlendShape(BlendShape shape);
+    const BlendShape& GetBlendShape(int32_t index) const { return blendShapes_.at(index); }
+    int32_t GetBlendShapeIndex(const std::string& name) const; // -1 when absent
+    // This mesh with each shape applied at its weight (0..100); a missing weight counts as 0.
+    void BakeBlendShapes(std::span<const float> weights, Mesh& out) const;
+
+    std::unique_ptr<Mesh> Clone() const;
+
+    // Changes with every edit, so a backend knows when its copy is stale.
+    uint64_t version() const { return version_; }
+    std::unique_ptr<GpuResource>& gpu() const { return gpu_; }
+
+private:
+    std::vector<Vector3> vertices_;
+    std::vector<Vector3> normals_;
+    std::vector<Vector2> uv_;
+    std::vector<std::vector<int32_t>> subMeshes_{1};
+    std::vector<BlendShape> blendShapes_;
+    Bounds bounds_;
+    uint64_t version_ = 1;
+    mutable std::unique_ptr<GpuResource> gpu_;
+};
+
+} // namespace Engine

@@ -1,0 +1,15 @@
+#include "platform/render/MeshRenderer.h"
+
+#include "platform/reflect/ComponentRegistry.h"
+#include "platform/render/MeshFilter.h"
+
+namespace Engine {
+
+const Mesh* MeshRenderer::DrawnMesh() {
+    auto filter = GetComponent<MeshFilter>();
+    return filter ? filter->mesh.Get() : nullptr;
+}
+
+} // namespace Engine
+
+WOODLINE_COMPONENT(Engine::MeshRenderer)

@@ -1,0 +1,54 @@
+// The meshes, materials and textures of one World, loaded once per path and
+// owned here: PNG textures, material files, primitives and generated wood.
+// Install() also lets scene files name them as {"asset": path}.
+// Depends on platform/core, platform/assets (SceneLoader, AssetPaths, AssetError) and the render assets.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "platform/assets/SceneLoader.h"
+#include "platform/core/Component.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Texture2D.h"
+
+namespace Engine {
+
+class RenderAssets final : public Component {
+public:
+    ~RenderAssets() override;
+    // The world's assets (made on a hidden object of its kept scene, so they go with the World),
+    // registered as a resolver of `loader`.
+    static RenderAssets& Install(World& world, SceneLoader& loader);
+    // The world's assets, made on first use.
+    static RenderAssets& Of(World& world);
+
+    // Paths under the assets folder; each throws AssetError naming the file when it cannot be used.
+    // "textures/x.png" or "generated/wood-pine" (also oak, walnut).
+    Ref<Texture2D> LoadTexture(const std::string& path);
+    // "materials/x.material.json".
+    Ref<Material> LoadMaterial(const std::string& path);
+    // "primitives/cube" (sphere, cylinder, plane, quad, capsule).
+    Ref<Mesh> LoadMesh(const std::string& path);
+    // What a resolver answers for `path`: null when the path is not ours or the type does not fit.
+    Object* Resolve(const std::string& path, const std::type_info& type);
+
+    // Takes ownership of an asset made in code, so it lives as long as the world's assets.
+    template <class T>
+    T& Keep(std::unique_ptr<T> asset) {
+        T& ref = *asset;
+        owned_.push_back(std::move(asset));
+        return ref;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<Texture2D>> textures_;
+    std::map<std::string, std::unique_ptr<Material>> materials_;
+    std::map<std::string, std::unique_ptr<Mesh>> meshes_;
+    std::vector<std::unique_ptr<Object>> owned_;
+};
+
+} // namespace Engine
