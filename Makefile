@@ -19,10 +19,14 @@ build-debug: deps
 configure-release: deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_COMMON)
 
-# Headless until the window arrives; a window follows where a display exists.
+# A window where there is a display; otherwise the built-in player plays four levels headless.
 play: configure-release
 	cmake --build $(RELEASE_DIR) --target woodline -j $(JOBS)
-	$(RELEASE_DIR)/apps/woodline/woodline --headless --frames 600
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(RELEASE_DIR)/apps/woodline/woodline; \
+	else \
+	  $(RELEASE_DIR)/apps/woodline/woodline --autoplay --headless --levels 4; \
+	fi
 
 test: build-debug
 	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -10,6 +10,13 @@
 #include "platform/app/HeadlessRunner.h"
 #include "platform/app/Window.h"
 #include "platform/app/WindowedRunner.h"
+#include "platform/services/KeyValueStore.h"
+
+#include "AutoPlayer.h"
+#include "StateHash.h"
+#include "game/flow/GameManager.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -30,6 +37,8 @@ int main(int argc, char** argv) {
     uint64_t frames = 0;
     uint64_t seed = 0;
     std::string dataDir, scene, screenshot, record, replay;
+    bool autoplay = false, lose = false;
+    uint32_t levels = 2;
     cli.add_flag("--headless", headless, "Run without a window at a fixed 1/60 s frame step");
     auto* framesOption = cli.add_option("--frames", frames, "Number of frames to run (headless default 600; windowed: until closed)")
                              ->check(CLI::Range(uint64_t{1}, uint64_t{1000000000}));
@@ -39,10 +48,16 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", screenshot, "Render the frames, then write the last one to this PNG file (needs --frames)");
     cli.add_option("--record", record, "Write the pointer events of the run to this file");
     cli.add_option("--replay", replay, "Feed the pointer events of this recording back, frame for frame");
+    cli.add_flag("--autoplay", autoplay, "The built-in player plays through the pointer; one JSON line per finished level");
+    auto* levelsOption = cli.add_option("--levels", levels, "With --autoplay: how many levels to finish (default 2)")
+                             ->check(CLI::Range(uint32_t{1}, uint32_t{1000}));
+    cli.add_flag("--lose", lose, "With --autoplay: drop the pieces beside the bases instead of on them");
     try {
         cli.parse(argc, argv);
         if (!screenshot.empty() && !*framesOption) throw CLI::ValidationError("--screenshot", "needs --frames N");
         if (!screenshot.empty() && headless) throw CLI::ValidationError("--screenshot", "cannot be taken with --headless");
+        if ((*levelsOption || lose) && !autoplay) throw CLI::ValidationError("--levels/--lose", "need --autoplay");
+        if (autoplay && !replay.empty()) throw CLI::ValidationError("--autoplay", "cannot be combined with --replay");
         if (!scene.empty() && scene.find_first_of("/\\.") != std::string::npos) {
             throw CLI::ValidationError("--scene", "expected a scene name such as demo, got " + scene);
         }
@@ -68,20 +83,56 @@ int main(int argc, char** argv) {
     try {
         Engine::Application app(settings);
         Engine::RunReport report;
+        std::unique_ptr<AutoPlayer> player;
+        uint32_t finished = 0;
+        if (autoplay) {
+            player = std::make_unique<AutoPlayer>(app.world(), lose);
+            app.SetLiveInput(player.get());
+            player->onLevelEnd = [&](const AutoPlayer::LevelResult& r) {
+                GameManager& gm = GameManager::Instance();
+                int32_t stored = Engine::KeyValueStore::GetInt("LEVEL", 0);
+                nlohmann::json line{{"level", gm.levelCount + 1},
+                                    {"template", GameManager::TemplateIndex(gm.levelCount, gm.levels.size(), gm.repeatLevel)},
+                                    {"won", r.won},
+                                    {"score", gm.totalPoint},
+                                    {"frames", r.frames},
+                                    {"seconds", r.gameSeconds},
+                                    {"hash", StateHash::Hex(StateHash::Of(app.world(), gm.totalPoint, stored))}};
+                std::cout << line.dump() << std::endl;
+                ++finished;
+            };
+        }
         if (windowed) {
             Engine::Window window("Woodline", settings.screenWidth, settings.screenHeight);
-            app.SetLiveInput(&window);
+            if (!player) app.SetLiveInput(&window);
+            app.AttachWindow(window.sdlWindow(), window.glContext());
             app.input().SetScreenSize(window.drawableWidth(), window.drawableHeight());
             if (!app.Start()) return 1;
             // Fixed frames when the run must repeat: screenshots and replays.
             double step = (!screenshot.empty() || !replay.empty()) ? 1.0 / 60.0 : 0.0;
-            report = Engine::WindowedRunner(app.world(), window, app.input()).Run(frames, step, screenshot);
+            Engine::WindowedRunner runner(app.world(), window, app.input());
+            if (player) runner.until = [&] { return finished >= levels; };
+            report = runner.Run(frames, step, screenshot);
+            app.DetachWindow();
         } else {
             if (!app.Start()) return 1;
-            report = Engine::HeadlessRunner(app.world()).Run(*framesOption ? frames : 600);
+            Engine::HeadlessRunner runner(app.world());
+            if (player) {
+                // A level the player cannot finish within ten minutes of game time is a fault, not a wait.
+                const uint64_t cap = static_cast<uint64_t>(levels) * 36000;
+                report = runner.RunUntil([&] { return finished >= levels; }, *framesOption ? frames : cap);
+                if (finished < levels) {
+                    std::cerr << "woodline: the built-in player finished " << finished << " of " << levels << " levels in "
+                              << report.frames << " frames\n";
+                    app.Finish();
+                    return 1;
+                }
+            } else {
+                report = runner.Run(*framesOption ? frames : 600);
+            }
         }
         app.Finish();
-        std::cout << report.ToJson() << std::endl;
+        if (!player) std::cout << report.ToJson() << std::endl;
     } catch (const std::exception& e) {
         std::cerr << "woodline: " << e.what() << "\n";
         return 1;

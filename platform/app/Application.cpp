@@ -1,6 +1,9 @@
 #include "platform/app/Application.h"
 
 #include "platform/core/Random.h"
+#include "platform/render/GlBackend.h"
+#include "platform/render/RenderAssets.h"
+#include "platform/ui/GuiTextures.h"
 #include "platform/services/AppPaths.h"
 #include "platform/services/KeyValueStore.h"
 
@@ -14,7 +17,11 @@ Application::Application(const AppSettings& settings) : settings_(settings) {
     loader_ = std::make_unique<SceneLoader>(*world_);
     loader_->Attach();
     world_->SetBuildScenes({settings.mainScene});
+    RenderAssets::Install(*world_, *loader_);
     input_ = std::make_unique<Input>(*world_);
+    events_ = std::make_unique<EventSystem>(*world_, *input_); // after Input: it reads this frame's pointer
+    renderer_ = std::make_unique<Renderer>(*world_);
+    gui_ = std::make_unique<GuiLayer>(*world_);
     int32_t w = settings.screenWidth, h = settings.screenHeight;
     if (!settings.replayPath.empty()) {
         // The recording's screen size wins, so positions mean what they meant.
@@ -30,10 +37,31 @@ Application::Application(const AppSettings& settings) : settings_(settings) {
 }
 
 Application::~Application() {
+    gui_.reset();
+    if (renderer_) renderer_->SetBackend(nullptr); // GL objects go while their context lives
+    renderer_.reset();
+    events_.reset();
     input_.reset();
     loader_.reset();
     world_.reset();
     KeyValueStore::Close();
+}
+
+void Application::AttachWindow(SDL_Window* window, void* glContext) {
+    renderer_->SetBackend(std::make_unique<GlBackend>());
+    gui_.reset();
+    gui_ = std::make_unique<GuiLayer>(*world_, window, glContext);
+    GuiTextures::SetSource([](const Object& o) -> uint64_t {
+        auto* t = dynamic_cast<const Texture2D*>(&o);
+        return t ? GlBackend::TextureName(*t) : 0;
+    });
+}
+
+void Application::DetachWindow() {
+    GuiTextures::SetSource(nullptr);
+    gui_.reset();
+    renderer_->SetBackend(nullptr);
+    gui_ = std::make_unique<GuiLayer>(*world_);
 }
 
 void Application::SetLiveInput(InputSource* source) {

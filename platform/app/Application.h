@@ -1,7 +1,8 @@
-// Boots the engine for one run: the World, the scene loader, the input system
-// (fed by a window, a replayed recording or nothing), an optional recording of
-// the pointer, the shared random seed and the data folder; then loads the
-// first scene. Depends on platform/core, assets, input and services.
+// Boots the engine for one run: the World, the scene loader with the render
+// assets, the input system (fed by a window, a replayed recording or nothing)
+// with the UI event system, the renderer and the GUI layer, an optional
+// recording of the pointer, the shared random seed and the data folder; then
+// loads the first scene. Depends on platform/core, assets, input, render, ui and services.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,11 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/PointerScript.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/GuiLayer.h"
+
+struct SDL_Window;
 
 namespace Engine {
 
@@ -42,12 +48,20 @@ public:
     Input& input() { return *input_; }
     // Where pointer events come from when no recording is replayed (a window, the bot).
     void SetLiveInput(InputSource* source);
+    // Draws through OpenGL into this window's context from now on; headless until then.
+    void AttachWindow(SDL_Window* window, void* glContext);
+    // Back to headless drawing, before the window and its context go.
+    void DetachWindow();
+    Renderer& renderer() { return *renderer_; }
 
 private:
     AppSettings settings_;
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneLoader> loader_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<EventSystem> events_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<GuiLayer> gui_;
     std::optional<PointerScript> replay_;
     PointerScript recording_;
 };

@@ -11,12 +11,19 @@ std::string RunReport::ToJson() const {
     return j.dump();
 }
 
-RunReport HeadlessRunner::Run(uint64_t frames) {
+RunReport HeadlessRunner::Run(uint64_t frames) { return RunUntil([] { return false; }, frames); }
+
+RunReport HeadlessRunner::RunUntil(const std::function<bool()>& done, uint64_t maxFrames) {
     auto start = std::chrono::steady_clock::now();
     uint64_t stepsBefore = world_.clock().fixedStepCount;
-    for (uint64_t i = 0; i < frames; ++i) world_.RunFrame(frameStep_);
+    uint64_t ran = 0;
+    while (ran < maxFrames) {
+        world_.RunFrame(frameStep_);
+        ++ran;
+        if (done()) break;
+    }
     RunReport r;
-    r.frames = frames;
+    r.frames = ran;
     r.fixedSteps = world_.clock().fixedStepCount - stepsBefore;
     r.gameTime = world_.clock().time;
     r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/core/World.h"
@@ -21,6 +22,8 @@ class HeadlessRunner {
 public:
     explicit HeadlessRunner(World& world, double frameStep = 1.0 / 60.0) : world_(world), frameStep_(frameStep) {}
     RunReport Run(uint64_t frames);
+    // Runs until `done` answers true after a frame, or `maxFrames` frames have run.
+    RunReport RunUntil(const std::function<bool()>& done, uint64_t maxFrames);
 
 private:
     World& world_;

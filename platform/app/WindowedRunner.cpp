@@ -26,6 +26,7 @@ RunReport WindowedRunner::Run(uint64_t frames, double fixedStep, const std::stri
             Screenshot::WritePng(screenshotPath, window_.drawableWidth(), window_.drawableHeight(), pixels);
         }
         window_.Swap();
+        if (until && until()) break;
         int32_t fps = world_.clock().targetFrameRate;
         if (fixedStep <= 0 && fps > 0) {
             auto frameEnd = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));

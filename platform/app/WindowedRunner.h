@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/app/HeadlessRunner.h"
@@ -20,6 +21,8 @@ public:
     // Runs `frames` frames (0: until the window closes). A positive `fixedStep` makes every
     // frame that long, as for screenshots and replays; otherwise frames take real time.
     RunReport Run(uint64_t frames, double fixedStep, const std::string& screenshotPath = {});
+    // Ends the run early when it answers true after a frame.
+    std::function<bool()> until;
 
 private:
     World& world_;

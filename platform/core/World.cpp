@@ -263,6 +263,21 @@ void World::SetSceneRecursive(SceneObject& object, Scene* scene) {
 }
 
 void World::RefreshObject(SceneObject& o) {
+    // Every object of the tree is active before the first callback runs, so searches made
+    // by a creation callback find components whose own creation comes later.
+    UpdateActiveFlags(o);
+    RunActivation(o);
+}
+
+void World::UpdateActiveFlags(SceneObject& o) {
+    if (o.destroying_ || o.IsDestroyed()) return;
+    Transform* p = o.transform_->parent_;
+    bool parentActive = p ? p->owner_->activeInHierarchy_ : true;
+    o.activeInHierarchy_ = parentActive && o.activeSelf_ && o.scene_->isLoaded();
+    for (Transform* child : o.transform_->children_) UpdateActiveFlags(*child->owner_);
+}
+
+void World::RunActivation(SceneObject& o) {
     if (o.destroying_ || o.IsDestroyed()) return;
     Transform* p = o.transform_->parent_;
     bool parentActive = p ? p->owner_->activeInHierarchy_ : true;
@@ -275,7 +290,7 @@ void World::RefreshObject(SceneObject& o) {
     std::vector<Ref<SceneObject>> children;
     for (Transform* child : o.transform_->children_) children.emplace_back(child->owner_);
     for (auto& child : children) {
-        if (child && child->transform_->parent_ == o.transform_) RefreshObject(*child);
+        if (child && child->transform_->parent_ == o.transform_) RunActivation(*child);
     }
 }
 
@@ -397,7 +412,10 @@ bool World::LoadSceneNow(const std::string& path, int32_t buildIndex) {
     for (auto& r : roots) SetSceneRecursive(*r, activeScene_);
     clearStaging();
     for (auto& r : roots) {
-        if (r) RefreshObject(*r);
+        if (r) UpdateActiveFlags(*r);
+    }
+    for (auto& r : roots) {
+        if (r) RunActivation(*r);
     }
     return true;
 }

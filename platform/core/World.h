@@ -143,6 +143,8 @@ private:
     void Register(Component& component);
     void Unregister(Component& component);
     void RefreshObject(SceneObject& object);
+    void UpdateActiveFlags(SceneObject& object);
+    void RunActivation(SceneObject& object);
     void RefreshComponent(Component& component);
     void UpdateRunMask(Component& component);
     void SetSceneRecursive(SceneObject& object, Scene* scene);

@@ -383,6 +383,11 @@ GlBackend::GlBackend(bool gles) : impl_(std::make_unique<Impl>()) {
     impl_->blob = RadialTexture(64, 2.0f, "blob-shadow");
 }
 
+uint64_t GlBackend::TextureName(const Texture2D& texture) {
+    auto* gpu = dynamic_cast<const GpuTexture*>(texture.gpu().get());
+    return gpu && *gpu->alive ? gpu->id : 0;
+}
+
 GlBackend::~GlBackend() {
     impl_->white.reset();
     impl_->dot.reset();

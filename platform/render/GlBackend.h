@@ -19,6 +19,8 @@ public:
     GlBackend& operator=(const GlBackend&) = delete;
 
     bool DrawsFrames() const override { return true; }
+    // The GL name of a texture's copy on the device; 0 until a GL backend has uploaded it.
+    static uint64_t TextureName(const Texture2D& texture);
     void UploadTexture(const Texture2D& texture, const std::vector<RowSpan>& rows, bool updateMipmaps) override;
     void Draw(const RenderFrame& frame) override;
     std::vector<uint8_t> ReadPixels(int32_t width, int32_t height) override;

@@ -63,29 +63,17 @@ TEST_F(Runner, BadCommandLinesExitWithTwo) {
     for (const char* opt : {"--headless", "--frames", "--seed", "--data-dir"}) EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
 }
 
-TEST_F(Runner, TheMainSceneRunsCleanAndRepeatsWithTheSameSeed) {
-    auto run = [&](uint64_t seed) {
-        Engine::Log::Clear();
-        Engine::AppSettings s;
-        s.seed = seed;
-        s.dataDir = dataDir.string();
-        Engine::Application app(s);
-        EXPECT_TRUE(app.Start());
-        Engine::HeadlessRunner(app.world()).Run(240);
-        EXPECT_FALSE(Engine::Log::Contains(Engine::LogLevel::Error, ""));
-        std::string poses;
-        for (auto& r : app.world().RootObjects(app.world().ActiveScene())) {
-            for (auto& t : r->GetComponentsInSubtree<Engine::Transform>()) {
-                Engine::Vector3 p = t->position();
-                poses += std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ";";
-            }
-        }
-        return poses;
-    };
-    std::string a = run(11), b = run(11), c = run(12);
-    EXPECT_EQ(a, b);
-    EXPECT_NE(a, c);
-    EXPECT_NE(a.find(';'), std::string::npos);
+TEST_F(Runner, TheMainSceneLoadsCleanAndWaitsForTheFirstTouch) {
+    Engine::Log::Clear();
+    Engine::AppSettings s;
+    s.dataDir = dataDir.string();
+    Engine::Application app(s);
+    ASSERT_TRUE(app.Start());
+    Engine::HeadlessRunner(app.world()).Run(240);
+    EXPECT_FALSE(Engine::Log::Contains(Engine::LogLevel::Error, ""));
+    EXPECT_TRUE(app.world().FindByName("Start Panel"));
+    EXPECT_FALSE(app.world().FindByName("In-Game Panel"));
+    EXPECT_TRUE(app.world().FindByName("Level"));
 }
 
 } // namespace

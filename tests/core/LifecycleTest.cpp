@@ -222,6 +222,22 @@ TEST_F(Lifecycle, KeptObjectsSurviveAndReparentingBringsThemBack) {
     EXPECT_FALSE(keptRef);
 }
 
+TEST_F(Lifecycle, CreationCallbacksOfALoadedSceneFindComponentsCreatedLater) {
+    struct Seeker : Component {
+        Ref<Probe> found;
+        void OnCreate() override { found = FindFirst<Probe>(); }
+    };
+    world.SetSceneSource([](World& w, const std::string&, Scene& staging) {
+        w.CreateObject("seeker", &staging).AddComponent<Seeker>();
+        w.CreateObject("probe", &staging).AddComponent<Probe>().label = "later";
+    });
+    ASSERT_TRUE(world.LoadSceneNow("main"));
+    auto seeker = world.FindFirst<Seeker>();
+    ASSERT_TRUE(seeker->found);
+    EXPECT_EQ(seeker->found->label, "later");
+    EXPECT_EQ(Events().front(), "later.OnCreate"); // its own creation still comes in its turn
+}
+
 TEST_F(Lifecycle, ARefusedSceneLeavesTheRunningSceneUntouched) {
     world.SetSceneSource([](World& w, const std::string&, Scene& staging) {
         w.CreateObject("half", &staging);

@@ -1,0 +1,63 @@
+// The built-in player: looks at the screen the way a person would (which HUD
+// panel shows, where pieces and bases appear through the main camera) and
+// answers only with pointer events: the first touch, steering drags, then one
+// press, drag and release per piece on the table. Depends on platform/core,
+// platform/input and platform/render (camera projection).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/input/InputSource.h"
+
+class AutoPlayer final : public Engine::InputSource {
+public:
+    struct LevelResult {
+        bool won = false;
+        uint64_t frames = 0;
+        double gameSeconds = 0;
+    };
+
+    // `lose`: drop every piece beside the bases instead of on them.
+    AutoPlayer(Engine::World& world, bool lose) : world_(world), lose_(lose) {}
+
+    std::vector<Engine::PointerEvent> Poll(uint64_t frame) override;
+
+    // Called once per finished level (win or lose panel shown).
+    std::function<void(const LevelResult&)> onLevelEnd;
+
+private:
+    enum class Phase { WaitStart, Run, Table, Ended };
+    bool PanelShown(const std::string& name) const;
+    Engine::Vector2 ScreenOf(const Engine::Vector3& world) const;
+    void StepRun(std::vector<Engine::PointerEvent>& out);
+    void StepTable(std::vector<Engine::PointerEvent>& out);
+    void BeginLevel();
+
+    Engine::World& world_;
+    bool lose_;
+    Phase phase_ = Phase::WaitStart;
+    uint64_t phaseFrame_ = 0;   // frames since the phase began
+    uint64_t levelStartFrame_ = 0;
+    double levelStartTime_ = 0;
+    uint64_t frame_ = 0;
+    Engine::Vector2 pointer_{0, 0};
+    bool pressed_ = false;
+    // Steering: a drag in progress and where it goes.
+    int32_t steerLeft_ = 0;
+    float steerStep_ = 0;
+    int32_t steerCount_ = 0;
+    // Table: the piece being carried and what it aims for.
+    enum class Carry { Idle, Probe, Move, Release, Settle } carry_ = Carry::Idle;
+    Engine::Ref<Engine::SceneObject> piece_;
+    Engine::Ref<Engine::SceneObject> target_;
+    Engine::Vector3 probeStart_{0, 0, 0};
+    float gain_ = 0; // world units per pixel of drag
+    int32_t wait_ = 0;
+    int32_t attempts_ = 0;
+    const void* sceneMark_ = nullptr;
+};

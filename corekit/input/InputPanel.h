@@ -1,0 +1,55 @@
+// The full-screen touch surface: turns the UI event system's pointer events on
+// its image into events of its own, with positions and movements scaled to a
+// screen 1536 units wide. Depends on corekit/patterns and platform/ui.
+#pragma once
+
+#include "corekit/input/EmptyEvent.h"
+#include "corekit/input/PointerEventDataEvent.h"
+#include "corekit/input/PositionEvent.h"
+#include "corekit/patterns/MonoSingleton.h"
+#include "platform/ui/IDragHandler.h"
+#include "platform/ui/IPointerDownHandler.h"
+#include "platform/ui/IPointerExitHandler.h"
+#include "platform/ui/IPointerUpHandler.h"
+#include "platform/ui/Image.h"
+
+namespace CoreKit {
+
+class InputPanel : public MonoSingleton<InputPanel>,
+                   public Engine::IPointerDownHandler,
+                   public Engine::IDragHandler,
+                   public Engine::IPointerUpHandler,
+                   public Engine::IPointerExitHandler {
+public:
+    PointerEventDataEvent OnDragFullInfo;
+    PointerEventDataEvent OnPointerDownFullInfo;
+    PointerEventDataEvent OnPointerUpFullInfo;
+    PointerEventDataEvent OnPointerExitFullInfo;
+    PositionEvent OnDragDelta;
+    PositionEvent OnDragPosition;
+    PositionEvent OnPointDownPosition;
+    PositionEvent OnPointerUpPosition;
+    PositionEvent OnPointerExitPosition;
+    EmptyEvent OnPointerDownEvent;
+    EmptyEvent OnPointerUpEvent;
+    EmptyEvent OnPointerExitEvent;
+
+    void Reflect(Engine::Fields& f) override;
+    void OnCreate() override;
+
+    void Enable();
+    void Disable();
+
+    void OnDrag(const Engine::PointerEventData& data) override;
+    void OnPointerDown(const Engine::PointerEventData& data) override;
+    void OnPointerUp(const Engine::PointerEventData& data) override;
+    void OnPointerExit(const Engine::PointerEventData& data) override;
+
+    // Screen pixels to units of a screen 1536 wide, read at the moment of the event.
+    static float Scale();
+
+private:
+    Engine::Ref<Engine::Image> inputImage;
+};
+
+} // namespace CoreKit

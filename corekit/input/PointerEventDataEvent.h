@@ -1,0 +1,15 @@
+// An engine event carrying the UI event system's pointer record, unscaled.
+// Depends on platform/ui.
+#pragma once
+
+#include "platform/ui/Event.h"
+#include "platform/ui/PointerEventData.h"
+
+namespace CoreKit {
+
+class PointerEventDataEvent : public Engine::Event<Engine::PointerEventData> {
+public:
+    PointerEventDataEvent() = default;
+};
+
+} // namespace CoreKit

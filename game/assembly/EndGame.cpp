@@ -1,0 +1,201 @@
+#include "game/assembly/EndGame.h"
+
+#include <algorithm>
+
+#include "corekit/input/InputPanel.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/UIManager.h"
+#include "game/line/Wood.h"
+#include "game/line/WoodManager.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/Fields.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/tween/Tweens.h"
+
+WOODLINE_COMPONENT(EndGame)
+
+using namespace Engine;
+
+void EndGame::Reflect(Fields& f) {
+    f("list", list);
+    f("baseList", baseList);
+    f("parentList", parentList);
+    f("offset", offset);
+    f("endGame", endGame);
+    f("endGameObject", endGameObject);
+    f("table", table);
+    f("tablePlaceTransform", tablePlaceTransform);
+    f("tablePositioningSpeed", tablePositioningSpeed);
+    f("firstPos", firstPos);
+    f("firstParent", firstParent);
+    f("cameraParent", cameraParent);
+    f("mouseSensivity", mouseSensivity);
+    f("doneCount", doneCount);
+    f("point", point);
+    f("pressed", pressed);
+    f("done", done);
+    f("canvas", canvas);
+    f.Operation("StartInput", [this] { StartInput(); });
+    f.Operation("EndInput", [this] { EndInput(); });
+    f.Operation("CalculateDoneCount", [this] { CalculateDoneCount(); });
+}
+
+void EndGame::OnTriggerEnd(Ref<Collider> other) {
+    if (other && other->GetComponent<Wood>()) Transfer();
+}
+
+void EndGame::Transfer() {
+    Tweens& tweens = Tweens::Current();
+    Transform& camera = Camera::Main()->transform();
+    camera.SetParent(cameraParent.Get(), true);
+    tweens.LocalMove(camera, {0, 0, 0}, 1.0f);
+    tweens.LocalRotate(camera, Vector3(0, 0, 0), 1.0f, RotateMode::Fast);
+    endGame->SetActive(true);
+
+    // A later exit finds the conveyor gone and the column empty.
+    Ref<WoodManager> conveyor = GameManager::Instance().woodManager;
+    std::vector<Ref<Wood>> none;
+    auto& timbers = conveyor ? conveyor->timbers : none;
+    for (size_t i = 0; i < timbers.size(); ++i) {
+        Transform& holder = *timbers[i]->transform().parent();
+        list.emplace_back(holder.sceneObject());
+        holder.SetEulerAngles({90, 0, 90});
+        if (i < parentList.size()) {
+            holder.SetParent(parentList[i].Get(), true);
+            holder.SetLocalScale(holder.localScale() * 0.5f);
+            holder.SetLocalPosition({0, 0, 0});
+            continue;
+        }
+        // More pieces than slots: the row of slots goes on, one slot spacing further per piece.
+        Transform& last = *parentList.back();
+        Vector3 step = parentList.size() >= 2 ? last.position() - parentList[parentList.size() - 2]->position() : last.right();
+        holder.SetParent(last.parent(), true);
+        holder.SetLocalScale(holder.localScale() * 0.5f);
+        holder.SetPosition(last.position() + step * static_cast<float>(i - parentList.size() + 1));
+    }
+    timbers.clear();
+    if (conveyor) Destroy(conveyor->sceneObject());
+    StartInput();
+}
+
+void EndGame::StartInput() {
+    doneCount = 0;
+    auto& panel = CoreKit::InputPanel::Instance();
+    panel.OnPointerDownEvent.AddListener(*this, &EndGame::PointerDown);
+    panel.OnDragDelta.AddListener(*this, &EndGame::PointerDrag);
+}
+
+void EndGame::EndInput() {
+    auto& panel = CoreKit::InputPanel::Instance();
+    panel.OnPointerDownEvent.RemoveListener(*this, &EndGame::PointerDown);
+    panel.OnDragDelta.RemoveListener(*this, &EndGame::PointerDrag);
+}
+
+void EndGame::PointerDown() {
+    Ray ray = Camera::Main()->ScreenPointToRay(Input::pointerPosition());
+    RaycastHit hit;
+    if (!Physics::Raycast(ray.origin, ray.direction, hit)) return;
+    SceneObject& hitObject = hit.collider->sceneObject();
+    if (!hitObject.CompareTag("Player")) return;
+    Transform* holder = hitObject.transform().parent();
+    if (!holder) return; // a workpiece always sits below a holder; a loose one cannot be picked
+    offset = holder->sceneObject();
+    firstPos = holder->position();
+    firstParent = holder->parent();
+    holder->SetParent(nullptr, true);
+}
+
+void EndGame::PointerDrag(Vector2 delta) {
+    if (!offset) return;
+    if (!canvas) canvas = FindFirst<Canvas>();
+    // The canvas scale factor plays the part of a screen-space canvas's local scale.
+    float f = (static_cast<float>(Input::screenWidth()) / 1536.0f) / canvas->scaleFactor();
+    float k = f * mouseSensivity / 100.0f;
+    offset->transform().Translate({delta.x * k, delta.y * k, 0}, true);
+}
+
+void EndGame::OnFrame() {
+    if (!Input::GetPointerUp() || !offset) return;
+    Release();
+}
+
+int32_t EndGame::PiecePoints(const Wood& wood) {
+    float carving = wood.scale.y == 1.0f ? 20.0f : (1.0f - wood.scale.y) * 20.0f;
+    float paint = static_cast<float>(wood.paintArea.y - wood.paintArea.x) * 20.0f / static_cast<float>(wood.texture->height());
+    return static_cast<int32_t>(carving) + static_cast<int32_t>(paint);
+}
+
+int32_t EndGame::Score(int32_t point, int32_t doneCount) {
+    int32_t average = doneCount != 0 ? point / doneCount : 0;
+    return std::min(average + 65, 100);
+}
+
+void EndGame::Release() {
+    pressed = true;
+    Transform& piece = offset->transform();
+    auto hits = Physics::SphereCastAll(piece.position() - Vector3(0, 0, 10), 0.1f, {0, 0, 1}, 100.0f);
+    if (hits.empty()) {
+        Ray ray = Camera::Main()->ScreenPointToRay(Input::pointerPosition());
+        hits = Physics::SphereCastAll(ray.origin, 0.1f, ray.direction, 100.0f);
+        if (hits.empty()) {
+            piece.SetPosition(firstPos);
+            piece.SetParent(firstParent.Get(), true);
+            return;
+        }
+    }
+    GameManager& gm = GameManager::Instance();
+    const bool odd = gm.levelCount % 2 != 0;
+    for (auto& hit : hits) {
+        if (!hit.collider) continue;
+        SceneObject& base = hit.collider->sceneObject();
+        if (!base.CompareTag("Base") || done) continue;
+        done = true;
+        piece.SetPosition(base.transform().position());
+        if (auto marker = base.GetComponent<MeshRenderer>()) marker->SetEnabled(false);
+        piece.SetEulerAngles(base.transform().eulerAngles());
+        if (odd) piece.SetParent(table.Get(), true);
+        offset->SetTag("Old");
+        base.SetTag("Untagged");
+        ++doneCount;
+        gm.baseObj.emplace_back(offset);
+        for (auto& wood : offset->GetComponentsInSubtree<Wood>()) {
+            if (!odd) wood->transform().SetLocalEulerAngles({0, 0, 0});
+            wood->sceneObject().SetTag("Untagged");
+            if (wood->painting) {
+                wood->transform().SetLocalEulerAngles({0, 0, 0});
+                point += PiecePoints(*wood);
+            }
+        }
+    }
+    CalculateDoneCount();
+}
+
+void EndGame::CalculateDoneCount() {
+    offset.Reset();
+    firstParent.Reset();
+    pressed = false;
+    done = false;
+    GameManager& gm = GameManager::Instance();
+    if (doneCount == static_cast<int32_t>(baseList.size())) {
+        if (gm.levelCount % 2 != 0) {
+            Tweens& tweens = Tweens::Current();
+            tweens.Move(*table, tablePlaceTransform->position(), tablePositioningSpeed);
+            tweens.Rotate(*table, tablePlaceTransform->rotation(), tablePositioningSpeed);
+        }
+        EndInput();
+        gm.LevelWin();
+        gm.totalPoint = Score(point, doneCount);
+        UIManager::Instance().point->text = "%" + std::to_string(gm.totalPoint);
+    } else if (doneCount == static_cast<int32_t>(list.size())) {
+        EndInput();
+        Tweens& tweens = Tweens::Current();
+        Transform& lose = endGameObject->transform();
+        tweens.MoveY(lose, lose.position().y - 2.0f, 0.5f);
+        tweens.Rotate(lose, Vector3(-60, 0, 0), 0.5f, RotateMode::Fast);
+        gm.LevelLose();
+    }
+}

@@ -1,0 +1,125 @@
+#include "game/flow/GameManager.h"
+
+#include "corekit/input/InputPanel.h"
+#include "game/assembly/EndGame.h"
+#include "game/flow/Analytics.h"
+#include "game/flow/UIManager.h"
+#include "game/line/Wood.h"
+#include "game/line/WoodManager.h"
+#include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/Fields.h"
+#include "platform/services/KeyValueStore.h"
+#include "platform/ui/EventTrigger.h"
+
+WOODLINE_COMPONENT(GameManager)
+
+using namespace Engine;
+
+void GameManager::Reflect(Fields& f) {
+    f("woods", woods);
+    f("baseObj", baseObj);
+    f("oldBaseList", oldBaseList);
+    f("totalPoint", totalPoint);
+    f("endgame", endgame);
+    f("woodManager", woodManager);
+    f("levels", levels);
+    f("currentLevel", currentLevel);
+    f("levelCount", levelCount);
+    f("repeatLevel", repeatLevel);
+    f("finishPoint", finishPoint);
+    f("sawDust", sawDust);
+    f("sawDustStrength", sawDustStrength);
+    f("sawDustCreationRange", sawDustCreationRange);
+    f.Operation("CreateLevel", [this] { CreateLevel(); });
+    f.Operation("Initialize", [this] { Initialize(); });
+    f.Operation("LevelWin", [this] { LevelWin(); });
+    f.Operation("LevelLose", [this] { LevelLose(); });
+    f.Operation("SelectObjects", [this] { SelectObjects(); });
+    f.Operation("FindObjects", [this] { FindObjects(); });
+    f.Operation("StartGame", [this] { StartGame(); });
+}
+
+void GameManager::OnCreate() {
+    Time::SetTargetFrameRate(60);
+    CreateLevel();
+    FindObjects();
+}
+
+void GameManager::OnFirstFrame() { Initialize(); }
+
+std::string GameManager::LevelIdentifier() const { return std::to_string(static_cast<int64_t>(levelCount) + 1); }
+
+size_t GameManager::TemplateIndex(int32_t levelCount, size_t templates, int32_t repeatLevel) {
+    // A negative stored counter (never written by the game) plays as the first level.
+    int64_t count = std::max<int64_t>(levelCount, 0);
+    size_t r = static_cast<size_t>(count % static_cast<int64_t>(templates));
+    if (count != 0 && r == 0) return repeatLevel >= 0 && static_cast<size_t>(repeatLevel) < templates ? static_cast<size_t>(repeatLevel) : 0;
+    return r;
+}
+
+void GameManager::CreateLevel() {
+    levelCount = KeyValueStore::GetInt("LEVEL", 0);
+    if (levels.empty()) {
+        Log::Error("GameManager has no level templates to play");
+    } else {
+        Ref<Level> chosen = levels[TemplateIndex(levelCount, levels.size(), repeatLevel)];
+        currentLevel = chosen;
+        const Transform& t = chosen->transform();
+        SceneObject& copy = Instantiate(chosen->sceneObject(), t.position(), t.rotation());
+        currentLevel = copy.GetComponent<Level>();
+    }
+    UIManager::Instance().StartGameTexts(levelCount);
+    UIManager::Instance().PanelActiveControls(3);
+    Analytics::SendLevelStart(LevelIdentifier());
+}
+
+void GameManager::Initialize() {
+    baseObj = FindAllWithTag("Old");
+    oldBaseList = FindAllWithTag("OldBase");
+    for (size_t i = 0; i < baseObj.size(); ++i) {
+        Transform& p = baseObj[i]->transform();
+        if (i >= oldBaseList.size()) {
+            // More pieces than markers (after a loss in an even level): they stay where they stand,
+            // but join the loaded scene so the next load takes them along instead of piling them up.
+            if (!p.parent() && &p.sceneObject().scene() != &World::Current().ActiveScene()) {
+                World::Current().MoveToScene(p.sceneObject(), World::Current().ActiveScene());
+            }
+            continue;
+        }
+        Transform& m = oldBaseList[i]->transform();
+        p.SetParent(m.parent(), true);
+        p.SetPosition(m.position());
+        p.SetEulerAngles(m.eulerAngles());
+    }
+}
+
+void GameManager::Add(Wood& newElement) { woods.emplace_back(newElement); }
+
+void GameManager::LevelWin() {
+    Analytics::SendLevelComplete(LevelIdentifier(), 0, true);
+    UIManager::Instance().PanelActiveControls(1);
+    KeyValueStore::SetInt("LEVEL", levelCount + 1);
+}
+
+void GameManager::LevelLose() {
+    Analytics::SendLevelComplete(LevelIdentifier(), 0, false);
+    UIManager::Instance().PanelActiveControls(2);
+}
+
+void GameManager::SelectObjects() {
+    for (auto& old : FindAllWithTag("Old")) {
+        if (old) KeepAcrossLoads(*old);
+    }
+    LoadScene(0);
+}
+
+void GameManager::FindObjects() {
+    woodManager = FindFirst<WoodManager>();
+    endgame = FindFirst<EndGame>();
+}
+
+void GameManager::StartGame() {
+    if (auto trigger = CoreKit::InputPanel::Instance().GetComponent<EventTrigger>()) Destroy(*trigger);
+    woodManager->StartGame();
+    UIManager::Instance().PanelActiveControls(0);
+}

@@ -1,0 +1,5 @@
+#include "game/flow/Level.h"
+
+#include "platform/reflect/ComponentRegistry.h"
+
+WOODLINE_COMPONENT(Level)

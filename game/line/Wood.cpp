@@ -1,0 +1,64 @@
+#include "game/line/Wood.h"
+
+#include <algorithm>
+
+#include "game/flow/GameManager.h"
+#include "platform/core/Random.h"
+#include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/Fields.h"
+#include "platform/render/RenderAssets.h"
+
+WOODLINE_COMPONENT(Wood)
+
+using namespace Engine;
+
+void Wood::Reflect(Fields& f) {
+    f("meshRenderer", meshRenderer);
+    f("dontMove", dontMove);
+    f("painting", painting);
+    f("timer", timer);
+    f("rotationCount", rotationCount);
+    f("negOrPos", negOrPos);
+    f("texture", texture);
+    f("textureArea", textureArea);
+    f("paintArea", paintArea);
+    f("scale", scale);
+    f("correctColor", correctColor);
+}
+
+void Wood::OnFirstFrame() {
+    GameManager::Instance().Add(*this);
+    sceneObject().SetName(std::to_string(Random::Range(0, 100)));
+    MeshRenderer& renderer = *GetComponent<MeshRenderer>();
+    Texture2D& source = *renderer.material().mainTexture();
+    auto copy = std::make_unique<Texture2D>(source.width(), source.height(), Color::White(), source.name() + " (piece)");
+    copy->CopyFrom(source);
+    // The world's assets own the copy, so the material instance's reference stays good while the piece is shown.
+    Texture2D& kept = RenderAssets::Of(World::Current()).Keep(std::move(copy));
+    textureArea = {kept.width(), kept.height()};
+    texture = kept;
+    kept.Apply();
+    meshRenderer = renderer;
+    renderer.material().SetMainTexture(texture);
+    paintArea = {kept.height(), 0};
+    scale = {0, 1};
+}
+
+void Wood::Paint(Vector2 coordinate, Color color, int32_t, bool side) {
+    Texture2D& t = *texture;
+    const int32_t h = t.height();
+    const int32_t j = static_cast<int32_t>(coordinate.y * static_cast<float>(h));
+    const float dr = color.r - correctColor.r, dg = color.g - correctColor.g, db = color.b - correctColor.b,
+                da = color.a - correctColor.a;
+    const bool correct = dr * dr + dg * dg + db * db + da * da < 1e-10f;
+    // Rows outside the texture are not there to paint; the band keeps what was asked.
+    const int32_t row = std::clamp(j, 0, h);
+    if (side) {
+        if (correct) paintArea = {0, std::max(j, paintArea.y)};
+        t.FillRows(0, row, color);
+    } else {
+        if (correct) paintArea = {std::min(j, paintArea.x), h};
+        t.FillRows(row, h - row, color);
+    }
+    t.Apply(true);
+}
