@@ -1,0 +1,154 @@
+// The real main scene played by the built-in player through the pointer only.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "AutoPlayer.h"
+#include "StateHash.h"
+#include "game/flow/GameManager.h"
+#include "platform/app/Application.h"
+#include "platform/app/HeadlessRunner.h"
+#include "platform/services/KeyValueStore.h"
+
+namespace fs = std::filesystem;
+using namespace Engine;
+
+namespace {
+
+struct GameRun {
+    int exitCode = -1;
+    std::vector<nlohmann::json> lines;
+    std::string text;
+};
+
+GameRun Play(const std::string& args) {
+    std::string cmd = std::string(WOODLINE_EXE) + " --headless " + args + " 2>&1";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    GameRun r;
+    std::array<char, 4096> buf{};
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) r.text.append(buf.data(), n);
+    int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream in(r.text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] == '{') r.lines.push_back(nlohmann::json::parse(line));
+    }
+    return r;
+}
+
+class LevelPair : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("woodline-e2e-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        KeyValueStore::Close();
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+TEST_F(LevelPair, TheBotWinsBothLevelsAndProgressSurvives) {
+    GameRun r = Play("--autoplay --levels 2 --seed 4 --data-dir " + dir.string());
+    ASSERT_EQ(r.exitCode, 0) << r.text;
+    ASSERT_EQ(r.lines.size(), 2u) << r.text;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.lines[i]["level"], i + 1);
+        EXPECT_EQ(r.lines[i]["template"], i);
+        EXPECT_EQ(r.lines[i]["won"], true);
+        EXPECT_GE(r.lines[i]["score"].get<int>(), 65);
+        EXPECT_GT(r.lines[i]["seconds"].get<double>(), 15.0); // a real run down the line, not a shortcut
+    }
+
+    // A fresh process reads the stored counter.
+    ASSERT_TRUE(KeyValueStore::Open(dir / "keyvalues.sqlite"));
+    EXPECT_EQ(KeyValueStore::GetInt("LEVEL", -1), 2);
+
+    std::vector<nlohmann::json> reports;
+    std::ifstream in(dir / "analytics.jsonl");
+    for (std::string line; std::getline(in, line);) reports.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(reports.size(), 4u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(reports[2 * i]["event"], "game_started");
+        EXPECT_EQ(reports[2 * i]["level"], std::to_string(i + 1));
+        EXPECT_EQ(reports[2 * i + 1]["event"], "game_finished");
+        EXPECT_EQ(reports[2 * i + 1]["level"], std::to_string(i + 1));
+        EXPECT_EQ(reports[2 * i + 1]["completed"], true);
+    }
+}
+
+TEST_F(LevelPair, ARecordedRunReplaysToTheSameState) {
+    fs::path rec = dir / "run.rec";
+    GameRun played = Play("--autoplay --levels 1 --seed 9 --record " + rec.string() + " --data-dir " + (dir / "a").string());
+    ASSERT_EQ(played.exitCode, 0) << played.text;
+    ASSERT_EQ(played.lines.size(), 1u);
+    const std::string hash = played.lines[0]["hash"];
+    const uint64_t frames = played.lines[0]["frames"];
+
+    // The replay runs the same frames with no player; its final report must match the hash.
+    for (int i = 0; i < 2; ++i) {
+        fs::path data = dir / ("replay" + std::to_string(i));
+        AppSettings s;
+        s.seed = 9;
+        s.dataDir = data.string();
+        s.replayPath = rec.string();
+        Application app(s);
+        ASSERT_TRUE(app.Start());
+        HeadlessRunner(app.world()).Run(frames);
+        GameManager& gm = GameManager::Instance();
+        EXPECT_EQ(StateHash::Hex(StateHash::Of(app.world(), gm.totalPoint, KeyValueStore::GetInt("LEVEL", 0))), hash) << i;
+    }
+}
+
+// In process, to look at the scene: the pieces placed in level 1 stand on level 2's markers, and the
+// restart after level 2 carries nothing.
+TEST_F(LevelPair, FinishedPiecesCrossIntoTheSecondLevelOnly) {
+    AppSettings s;
+    s.seed = 5;
+    s.dataDir = dir.string();
+    Application app(s);
+    AutoPlayer player(app.world(), false);
+    int ended = 0;
+    player.onLevelEnd = [&](const AutoPlayer::LevelResult& r) {
+        EXPECT_TRUE(r.won);
+        ++ended;
+    };
+    app.SetLiveInput(&player);
+    ASSERT_TRUE(app.Start());
+    const size_t keptAtStart = app.world().RootObjects(app.world().KeptScene()).size(); // the engine's own holders
+    HeadlessRunner runner(app.world());
+    runner.RunUntil([&] { return ended == 1; }, 20000);
+    ASSERT_EQ(ended, 1);
+    // Wait for the restart's reload and the first frame of level 2.
+    runner.RunUntil([&] { return GameManager::Instance().levelCount == 1; }, 200);
+    runner.Run(2);
+    ASSERT_EQ(GameManager::Instance().levelCount, 1);
+    auto carried = app.world().FindAllWithTag("Old");
+    auto markers = app.world().FindAllWithTag("OldBase");
+    ASSERT_EQ(carried.size(), 4u);
+    ASSERT_EQ(markers.size(), 4u);
+    for (size_t i = 0; i < carried.size(); ++i) {
+        EXPECT_LT(glm::length(carried[i]->transform().position() - markers[i]->transform().position()), 1e-4f) << i;
+        EXPECT_EQ(carried[i]->transform().parent(), markers[i]->transform().parent());
+    }
+
+    runner.RunUntil([&] { return ended == 2; }, 20000);
+    ASSERT_EQ(ended, 2);
+    runner.RunUntil([&] { return GameManager::Instance().levelCount == 2; }, 200);
+    runner.Run(2);
+    EXPECT_TRUE(app.world().FindAllWithTag("Old").empty()); // nothing carried after the odd level
+    EXPECT_EQ(app.world().RootObjects(app.world().KeptScene()).size(), keptAtStart);
+}
+
+} // namespace
