@@ -66,7 +66,20 @@ SceneObject& World::CreateObject(std::string name, Scene* scene) {
     return o;
 }
 
+const std::vector<Component*>& World::Matching(const std::type_info& type, bool (*is)(Component*)) const {
+    TypeCache& cache = typeCache_[std::type_index(type)];
+    if (cache.generation != generation_) {
+        cache.list.clear();
+        for (Component* c : components_) {
+            if (c && !c->destroying_ && c->owner_->activeInHierarchy_ && is(c)) cache.list.push_back(c);
+        }
+        cache.generation = generation_;
+    }
+    return cache.list;
+}
+
 void World::Register(Component& component) {
+    Changed();
     component.worldIndex_ = components_.size();
     components_.push_back(&component);
     for (int b = 0; b < 8; ++b) {
@@ -75,6 +88,7 @@ void World::Register(Component& component) {
 }
 
 void World::Unregister(Component& component) {
+    Changed();
     if (component.worldIndex_ >= components_.size() || components_[component.worldIndex_] != &component) return;
     components_[component.worldIndex_] = nullptr;
     for (int b = 0; b < 8; ++b) {
@@ -179,6 +193,7 @@ void World::NotifyRemoved(Object& object) {
 
 void World::RemoveComponent(Component& c) {
     if (c.destroying_) return;
+    Changed();
     c.destroying_ = true;
     c.runMask_ = 0;
     if (c.activated_) {
@@ -203,6 +218,7 @@ void World::RemoveComponent(Component& c) {
 
 void World::RemoveObjectTree(SceneObject& root) {
     if (root.destroying_ || root.IsDestroyed()) return;
+    Changed();
     std::vector<SceneObject*> tree;
     std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
         if (o.destroying_) return;
@@ -258,6 +274,7 @@ void World::Retire(SceneObject& o) {
 // ---------------------------------------------------------------- activation
 
 void World::SetSceneRecursive(SceneObject& object, Scene* scene) {
+    Changed();
     object.scene_ = scene;
     for (Transform* child : object.transform_->children_) SetSceneRecursive(*child->owner_, scene);
 }
@@ -271,6 +288,7 @@ void World::RefreshObject(SceneObject& o) {
 
 void World::UpdateActiveFlags(SceneObject& o) {
     if (o.destroying_ || o.IsDestroyed()) return;
+    Changed();
     Transform* p = o.transform_->parent_;
     bool parentActive = p ? p->owner_->activeInHierarchy_ : true;
     o.activeInHierarchy_ = parentActive && o.activeSelf_ && o.scene_->isLoaded();
@@ -279,6 +297,7 @@ void World::UpdateActiveFlags(SceneObject& o) {
 
 void World::RunActivation(SceneObject& o) {
     if (o.destroying_ || o.IsDestroyed()) return;
+    Changed();
     Transform* p = o.transform_->parent_;
     bool parentActive = p ? p->owner_->activeInHierarchy_ : true;
     o.activeInHierarchy_ = parentActive && o.activeSelf_ && o.scene_->isLoaded();

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -50,19 +52,15 @@ public:
     // --- search (active objects of loaded scenes, creation order) ---
     template <class T>
     Ref<T> FindFirst() const {
-        for (Component* c : components_) {
-            if (!c || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
-            if (auto* t = dynamic_cast<T*>(c)) return Ref<T>(t);
-        }
-        return {};
+        const auto& list = Matching(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        return list.empty() ? Ref<T>() : Ref<T>(dynamic_cast<T*>(list.front()));
     }
     template <class T>
     std::vector<Ref<T>> FindAll() const {
+        const auto& list = Matching(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
         std::vector<Ref<T>> out;
-        for (Component* c : components_) {
-            if (!c || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
-            if (auto* t = dynamic_cast<T*>(c)) out.emplace_back(t);
-        }
+        out.reserve(list.size());
+        for (Component* c : list) out.emplace_back(dynamic_cast<T*>(c));
         return out;
     }
     std::vector<Ref<SceneObject>> FindAllWithTag(std::string_view tag) const;
@@ -140,6 +138,10 @@ private:
         double due;
     };
 
+    // Components of active objects that pass `is`, creation order; cached per type until anything
+    // that could change the answer (activation, removal, new components) happens.
+    const std::vector<Component*>& Matching(const std::type_info& type, bool (*is)(Component*)) const;
+    void Changed() { ++generation_; }
     void Register(Component& component);
     void Unregister(Component& component);
     void RefreshObject(SceneObject& object);
@@ -191,6 +193,12 @@ private:
     SceneSource sceneSource_;
     std::optional<std::pair<std::string, int32_t>> pendingLoad_;
     bool needsCompaction_ = false;
+    struct TypeCache {
+        uint64_t generation = UINT64_MAX;
+        std::vector<Component*> list;
+    };
+    uint64_t generation_ = 0;
+    mutable std::unordered_map<std::type_index, TypeCache> typeCache_;
     size_t callbackUsers_[8] = {}; // live components per ComponentCallback bit, to skip empty passes
     int32_t nextSceneHandle_ = 1;
     World* previous_ = nullptr;
