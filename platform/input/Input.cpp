@@ -3,30 +3,18 @@
 #include <algorithm>
 
 namespace Engine {
-namespace {
-std::vector<std::pair<World*, Input*>>& Installed() {
-    static std::vector<std::pair<World*, Input*>> list;
-    return list;
-}
-} // namespace
 
 Input::Input(World& world) : world_(world) {
     world_.AddSystem(*this);
-    Installed().emplace_back(&world, this);
 }
 
 Input::~Input() {
     world_.RemoveSystem(*this);
-    auto& l = Installed();
-    l.erase(std::remove_if(l.begin(), l.end(), [&](auto& p) { return p.second == this; }), l.end());
 }
 
 Input* Input::Current() {
     World* w = World::CurrentOrNull();
-    for (auto it = Installed().rbegin(); it != Installed().rend(); ++it) {
-        if (it->first == w) return it->second;
-    }
-    return nullptr;
+    return w ? w->FindSystem<Input>() : nullptr;
 }
 
 Vector2 Input::pointerPosition() { return Current() ? Current()->position_ : Vector2(0); }

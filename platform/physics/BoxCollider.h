@@ -14,7 +14,7 @@ public:
     ShapeKey shapeKey() const override;
 
 protected:
-    Aabb LocalBox() const override { return {center - glm::abs(size) * 0.5f, center + glm::abs(size) * 0.5f}; }
+    Bounds LocalBox() const override { return {center - glm::abs(size) * 0.5f, center + glm::abs(size) * 0.5f}; }
 };
 
 } // namespace Engine

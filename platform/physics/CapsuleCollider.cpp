@@ -22,7 +22,7 @@ Collider::ShapeKey CapsuleCollider::shapeKey() const {
     return {isTrigger ? 1.f : 0.f, center.x, center.y, center.z, radius, height, float(axis()), 0};
 }
 
-Aabb CapsuleCollider::LocalBox() const {
+Bounds CapsuleCollider::LocalBox() const {
     const Vector3 s = glm::abs(transform().lossyScale());
     const int32_t a = axis();
     const float r = std::abs(radius);

@@ -21,7 +21,7 @@ public:
     int32_t axis() const { return direction < 0 || direction > 2 ? 1 : direction; }
 
 protected:
-    Aabb LocalBox() const override;
+    Bounds LocalBox() const override;
 };
 
 } // namespace Engine

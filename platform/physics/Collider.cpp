@@ -9,9 +9,9 @@
 
 namespace Engine {
 
-Aabb Collider::bounds() const {
+Bounds Collider::bounds() const {
     const glm::mat4 m = transform().localToWorldMatrix();
-    const Aabb local = LocalBox();
+    const Bounds local = LocalBox();
     const Vector3 c = Vector3(m * Vector4(local.center(), 1));
     const Vector3 e = local.extents();
     // Extents of a transformed box: each world axis sums |row| . e.

@@ -1,13 +1,13 @@
 // Base of the collider components: the trigger flag, a local centre and the
 // world-space bounds; PhysicsWorld builds the Bullet shapes from them.
-// Depends on platform/core (Component, Transform) and Aabb.
+// Depends on platform/core (Component, Transform) and Bounds.
 #pragma once
 
 #include <array>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/physics/Aabb.h"
+#include "platform/core/Bounds.h"
 
 namespace Engine {
 
@@ -22,7 +22,7 @@ public:
     Vector3 center{0, 0, 0};
 
     // World-space box around the collider as its transform places it now.
-    Aabb bounds() const;
+    Bounds bounds() const;
     // The rigid body this collider moves with, if its object has one.
     Ref<Rigidbody> attachedRigidbody() const;
 
@@ -34,7 +34,7 @@ public:
 
 protected:
     // The box the shape fills in the object's unscaled local space.
-    virtual Aabb LocalBox() const = 0;
+    virtual Bounds LocalBox() const = 0;
 };
 
 } // namespace Engine

@@ -18,7 +18,7 @@ Collider::ShapeKey MeshCollider::shapeKey() const {
             float(version_ >> 16), 0,        0};
 }
 
-Aabb MeshCollider::LocalBox() const {
+Bounds MeshCollider::LocalBox() const {
     if (!mesh_ || mesh_->vertices.empty()) return {center, center};
     Vector3 lo = mesh_->vertices.front(), hi = lo;
     for (const Vector3& v : mesh_->vertices) {

@@ -21,7 +21,7 @@ public:
     ShapeKey shapeKey() const override;
 
 protected:
-    Aabb LocalBox() const override;
+    Bounds LocalBox() const override;
 
 private:
     std::shared_ptr<const CollisionMesh> mesh_;

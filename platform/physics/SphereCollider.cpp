@@ -20,7 +20,7 @@ Collider::ShapeKey SphereCollider::shapeKey() const {
     return {isTrigger ? 1.f : 0.f, center.x, center.y, center.z, radius, 0, 0, 0};
 }
 
-Aabb SphereCollider::LocalBox() const {
+Bounds SphereCollider::LocalBox() const {
     // The radius follows the largest scale axis, so the box must cover it on every axis.
     const Vector3 s = glm::abs(transform().lossyScale());
     const float world = std::abs(radius) * std::max({s.x, s.y, s.z});

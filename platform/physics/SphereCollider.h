@@ -14,7 +14,7 @@ public:
     ShapeKey shapeKey() const override;
 
 protected:
-    Aabb LocalBox() const override;
+    Bounds LocalBox() const override;
 };
 
 } // namespace Engine

@@ -11,7 +11,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/render/BlendShape.h"
-#include "platform/render/Bounds.h"
+#include "platform/core/Bounds.h"
 #include "platform/render/GpuResource.h"
 
 namespace Engine {

@@ -15,10 +15,6 @@
 
 namespace Engine {
 namespace {
-std::vector<std::pair<World*, Renderer*>>& Installed() {
-    static std::vector<std::pair<World*, Renderer*>> list;
-    return list;
-}
 
 struct Receiver {
     const Renderable* renderer;
@@ -42,21 +38,15 @@ std::optional<float> GroundBelow(const Renderable* caster, const Bounds& b, cons
 
 Renderer::Renderer(World& world) : world_(world), backend_(std::make_unique<NullBackend>()) {
     world_.AddSystem(*this);
-    Installed().emplace_back(&world, this);
 }
 
 Renderer::~Renderer() {
     world_.RemoveSystem(*this);
-    auto& l = Installed();
-    l.erase(std::remove_if(l.begin(), l.end(), [&](auto& p) { return p.second == this; }), l.end());
 }
 
 Renderer* Renderer::Current() {
     World* w = World::CurrentOrNull();
-    for (auto it = Installed().rbegin(); it != Installed().rend(); ++it) {
-        if (it->first == w) return it->second;
-    }
-    return nullptr;
+    return w ? w->FindSystem<Renderer>() : nullptr;
 }
 
 void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {

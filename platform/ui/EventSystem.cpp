@@ -22,10 +22,6 @@
 namespace Engine {
 namespace {
 
-std::vector<std::pair<World*, EventSystem*>>& Installed() {
-    static std::vector<std::pair<World*, EventSystem*>> list;
-    return list;
-}
 
 template <class Handler>
 bool HasHandler(const SceneObject& object) {
@@ -94,21 +90,15 @@ SceneObject* ParentOf(SceneObject* o) { return o->transform().parent() ? &o->tra
 
 EventSystem::EventSystem(World& world, Input& input) : world_(world), input_(input) {
     world_.AddSystem(*this);
-    Installed().emplace_back(&world, this);
 }
 
 EventSystem::~EventSystem() {
     world_.RemoveSystem(*this);
-    auto& l = Installed();
-    l.erase(std::remove_if(l.begin(), l.end(), [&](auto& p) { return p.second == this; }), l.end());
 }
 
 EventSystem* EventSystem::Current() {
     World* w = World::CurrentOrNull();
-    for (auto it = Installed().rbegin(); it != Installed().rend(); ++it) {
-        if (it->first == w) return it->second;
-    }
-    return nullptr;
+    return w ? w->FindSystem<EventSystem>() : nullptr;
 }
 
 void EventSystem::Run(FrameStage stage) {

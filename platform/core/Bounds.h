@@ -1,4 +1,4 @@
-// An axis-aligned box given by its corners, for mesh and renderer bounds.
+// An axis-aligned box given by its corners: mesh, renderer and collider bounds.
 // Depends on the engine math.
 #pragma once
 
@@ -16,6 +16,7 @@ struct Bounds {
     Vector3 size() const { return max - min; }
     Vector3 extents() const { return (max - min) * 0.5f; }
     bool Contains(const Vector3& p) const;
+    bool Intersects(const Bounds& o) const;
     void Encapsulate(const Vector3& p);
     // The box around this one after `m` moves it (the box of its eight moved corners).
     Bounds Transformed(const glm::mat4& m) const;

@@ -1,9 +1,14 @@
-#include "platform/render/Bounds.h"
+#include "platform/core/Bounds.h"
 
 namespace Engine {
 
 bool Bounds::Contains(const Vector3& p) const {
     return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y && p.z <= max.z;
+}
+
+bool Bounds::Intersects(const Bounds& o) const {
+    return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
+           max.z >= o.min.z;
 }
 
 void Bounds::Encapsulate(const Vector3& p) {
