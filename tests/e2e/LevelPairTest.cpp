@@ -13,6 +13,7 @@
 
 #include "AutoPlayer.h"
 #include "StateHash.h"
+#include "game/assembly/EndGame.h"
 #include "game/flow/GameManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
@@ -149,6 +150,49 @@ TEST_F(LevelPair, FinishedPiecesCrossIntoTheSecondLevelOnly) {
     runner.Run(2);
     EXPECT_TRUE(app.world().FindAllWithTag("Old").empty()); // nothing carried after the odd level
     EXPECT_EQ(app.world().RootObjects(app.world().KeptScene()).size(), keptAtStart);
+}
+
+// Without stations every piece reaches the table, so a level is lost only when its table has more
+// bases than pieces. This variant of level 1 gets one base more than it has pieces.
+TEST_F(LevelPair, ALossShowsTheLosePanelAndTheRetryCarriesThePlacedPieces) {
+    AppSettings s;
+    s.seed = 6;
+    s.dataDir = dir.string();
+    Application app(s);
+    AutoPlayer player(app.world(), false);
+    std::vector<bool> results;
+    player.onLevelEnd = [&](const AutoPlayer::LevelResult& r) { results.push_back(r.won); };
+    app.SetLiveInput(&player);
+    ASSERT_TRUE(app.Start());
+    Ref<SceneObject> shelf = app.world().FindByName("Shelf");
+    ASSERT_TRUE(shelf);
+    SceneObject& extra = app.world().Instantiate(app.loader().Template("templates/base.template.json"), &shelf->transform());
+    extra.transform().SetLocalPosition({1.9f, 0.03f, 0});
+    GameManager::Instance().endgame->baseList.emplace_back(extra.transform());
+
+    HeadlessRunner runner(app.world());
+    runner.RunUntil([&] { return !results.empty(); }, 20000);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0]);
+    EXPECT_TRUE(app.world().FindByName("Lose Panel"));
+    EXPECT_FALSE(app.world().FindByName("Win Panel"));
+    EXPECT_FALSE(KeyValueStore::HasKey("LEVEL"));
+    std::ifstream in(dir / "analytics.jsonl");
+    std::string start, finish;
+    std::getline(in, start);
+    std::getline(in, finish);
+    EXPECT_EQ(nlohmann::json::parse(finish)["completed"], false);
+    EXPECT_EQ(nlohmann::json::parse(finish)["level"], "1");
+
+    // The player presses retry: the same level again, and the pieces placed in an even level come along.
+    Ref<SceneObject> oldController = app.world().FindByName("GameManager");
+    runner.RunUntil([&] { return !oldController; }, 200);
+    runner.Run(2);
+    EXPECT_EQ(GameManager::Instance().levelCount, 0);
+    auto carried = app.world().FindAllWithTag("Old");
+    ASSERT_EQ(carried.size(), 4u);
+    // Level 1 has no markers for them: they stay where they stood but belong to the loaded scene.
+    for (auto& piece : carried) EXPECT_EQ(&piece->scene(), &app.world().ActiveScene());
 }
 
 } // namespace
