@@ -73,3 +73,101 @@ TEST_F(Assembly, WinComesBeforeLoseAndWritesTheScore) {
 
 } // namespace
 } // namespace GameTesting
+
+namespace GameTesting {
+namespace {
+
+// A piece in front of the camera, bases further along +Z, and the pointer as a script.
+class Release : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        input.SetScreenSize(540, 960);
+        MakeHud();
+        MakeInputPanel();
+        MakeCamera();
+        world.CreateObject("GameManager").AddComponent<GameManager>();
+        end = &world.CreateObject("table").AddComponent<EndGame>();
+        slot = &world.CreateObject("slot");
+        slot->transform().SetPosition({0, 0, 5});
+        piece = &MakePiece({0, 0, 5}, {0.5f, 0.5f, 0.5f}, &slot->transform());
+        piece->transform().parent()->SetPosition({0, 0, 5});
+        holder = &piece->transform().parent()->sceneObject();
+        near = &Base({0, 0, 10});
+        far = &Base({0, 0, 12});
+        end->baseList = {Ref<Transform>(near->transform()), Ref<Transform>(far->transform())};
+        end->list = {Ref<SceneObject>(holder), Ref<SceneObject>(world.CreateObject("other holder"))};
+        input.SetSource(&script);
+        Frames(1);
+    }
+    SceneObject& Base(const Vector3& at) {
+        auto& b = world.CreateObject("base");
+        b.SetTag("Base");
+        b.transform().SetPosition(at);
+        b.AddComponent<MeshFilter>().mesh = Box({0.5f, 0.5f, 0.5f});
+        b.AddComponent<MeshRenderer>().SetSharedMaterial(WoodMaterial());
+        b.AddComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+        return b;
+    }
+    // Press on the piece (the screen centre), move the holder, release at `releaseAt`.
+    void PickMoveRelease(const Vector3& holderTo, Vector2 releaseAt) {
+        const uint64_t f = world.clock().frameCount + 1;
+        script.Add(f, {PointerAction::Down, {270, 480}});
+        Frames(1);
+        auto collider = piece->GetComponent<BoxCollider>();
+        bool wasEnabled = collider->enabled();
+        collider->SetEnabled(true); // picking needs the ray to find the piece
+        end->PointerDown();
+        collider->SetEnabled(wasEnabled);
+        ASSERT_EQ(end->offset.Get(), holder);
+        holder->transform().SetPosition(holderTo);
+        script.Add(f + 1, {PointerAction::Up, releaseAt});
+        Frames(1);
+    }
+    PointerScript script;
+    EndGame* end = nullptr;
+    SceneObject* slot = nullptr;
+    SceneObject* holder = nullptr;
+    SceneObject* near = nullptr;
+    SceneObject* far = nullptr;
+    Wood* piece = nullptr;
+};
+
+TEST_F(Release, InLineWithTwoBasesTheNearestOneTakesThePiece) {
+    PickMoveRelease({0, 0, 5}, {270, 480});
+    EXPECT_EQ(holder->transform().position(), Vector3(0, 0, 10));
+    EXPECT_EQ(holder->tag(), "Old");
+    EXPECT_EQ(near->tag(), "Untagged");
+    EXPECT_FALSE(near->GetComponent<MeshRenderer>()->enabled());
+    EXPECT_EQ(far->tag(), "Base");
+    EXPECT_EQ(end->doneCount, 1);
+    EXPECT_FALSE(end->offset);
+    EXPECT_EQ(piece->tag(), "Untagged");
+    EXPECT_EQ(GameManager::Instance().baseObj.size(), 1u);
+}
+
+TEST_F(Release, MissingEverythingPutsThePieceBackAndKeepsItSelected) {
+    // The first sweep passes through the piece itself; without its collider nothing is in line.
+    piece->GetComponent<BoxCollider>()->SetEnabled(false);
+    PickMoveRelease({6, 0, 5}, {2, 2});
+    EXPECT_EQ(holder->transform().position(), Vector3(0, 0, 5));
+    EXPECT_EQ(holder->transform().parent(), &slot->transform());
+    EXPECT_EQ(end->offset.Get(), holder);
+    EXPECT_TRUE(end->pressed);
+    EXPECT_EQ(end->doneCount, 0);
+}
+
+TEST_F(Release, AHitWithoutAFreeBaseLeavesThePieceWhereItWasLetGo) {
+    auto& board = world.CreateObject("board");
+    board.transform().SetPosition({3, 0, 9});
+    board.AddComponent<BoxCollider>().size = {1, 1, 1};
+    PickMoveRelease({3, 0, 5}, {2, 2});
+    EXPECT_EQ(holder->transform().position(), Vector3(3, 0, 5));
+    EXPECT_EQ(holder->transform().parent(), nullptr);
+    EXPECT_FALSE(end->offset); // the evaluation ran
+    EXPECT_EQ(end->doneCount, 0);
+    EXPECT_EQ(near->tag(), "Base");
+}
+
+} // namespace
+} // namespace GameTesting

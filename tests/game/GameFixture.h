@@ -24,6 +24,7 @@
 #include "platform/render/RenderAssets.h"
 #include "platform/services/AppPaths.h"
 #include "platform/services/KeyValueStore.h"
+#include "platform/input/PointerScript.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Image.h"
 
