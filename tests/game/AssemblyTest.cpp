@@ -171,3 +171,50 @@ TEST_F(Release, AHitWithoutAFreeBaseLeavesThePieceWhereItWasLetGo) {
 
 } // namespace
 } // namespace GameTesting
+
+namespace GameTesting {
+namespace {
+
+TEST_F(Assembly, TheTransferLaysTheColumnOnTheSlotsAndContinuesTheRowPastThem) {
+    MakeHud();
+    MakeInputPanel();
+    MakeCamera();
+    auto& gm = world.CreateObject("GameManager").AddComponent<GameManager>();
+    auto& conveyor = world.CreateObject("conveyor").AddComponent<WoodManager>();
+    gm.woodManager = conveyor;
+    auto& end = world.CreateObject("end").AddComponent<EndGame>();
+    end.endGame = world.CreateObject("celebration");
+    end.endGame->SetActive(false);
+    end.cameraParent = world.CreateObject("view").transform();
+    auto& table = world.CreateObject("table");
+    for (int i = 0; i < 2; ++i) {
+        auto& slot = world.CreateObject("slot");
+        slot.transform().SetParent(&table.transform(), false);
+        slot.transform().SetLocalPosition({static_cast<float>(i), 1, 0});
+        end.parentList.emplace_back(slot.transform());
+    }
+    for (int i = 0; i < 3; ++i) conveyor.timbers.emplace_back(MakePiece({0, 0, static_cast<float>(i)}));
+
+    end.OnTriggerEnd(conveyor.timbers[0]->GetComponent<Collider>());
+    ASSERT_EQ(end.list.size(), 3u);
+    EXPECT_TRUE(end.endGame->activeSelf());
+    EXPECT_EQ(Camera::Main()->transform().parent(), end.cameraParent.Get());
+    for (int i = 0; i < 2; ++i) {
+        Transform& h = end.list[static_cast<size_t>(i)]->transform();
+        EXPECT_EQ(h.parent(), end.parentList[static_cast<size_t>(i)].Get());
+        EXPECT_EQ(h.localPosition(), Vector3(0, 0, 0));
+        EXPECT_NEAR(h.localScale().x, 0.5f, 1e-5f);
+    }
+    // The third piece has no slot: it goes on along the row, one slot spacing past the last.
+    Transform& third = end.list[2]->transform();
+    EXPECT_EQ(third.parent(), &table.transform());
+    EXPECT_LT(glm::length(third.position() - Vector3(2, 1, 0)), 1e-5f);
+    EXPECT_TRUE(conveyor.timbers.empty());
+    Frames(1);
+    EXPECT_FALSE(gm.woodManager); // the conveyor is gone, its pieces are not
+    EXPECT_TRUE(end.list[0]);
+    EXPECT_EQ(CoreKit::InputPanel::Instance().OnPointerDownEvent.RuntimeListenerCount(), 1u);
+}
+
+} // namespace
+} // namespace GameTesting
