@@ -67,13 +67,13 @@ void main() {
     vec3 diffuse = albedo.rgb * (1.0 - 0.85 * metal);
     vec3 specColor = mix(vec3(0.04), albedo.rgb, metal);
     float shininess = exp2(10.0 * gloss + 1.0);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
+    float highlight = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
     // Sky above, darker bounce below: soft fill without a second light.
     vec3 ambient = uAmbient * mix(0.7, 1.15, n.y * 0.5 + 0.5);
     // Metals mirror a bright sky and the light, so a metallic finish reads at a glance.
     vec3 r = reflect(-v, n);
     vec3 env = uAmbient * mix(0.3, 1.7, clamp(r.y * 0.5 + 0.5, 0.0, 1.0)) + uLightColor * pow(max(dot(r, l), 0.0), 6.0) * 0.6;
-    vec3 color = diffuse * (ambient + uLightColor * ndl) + specColor * uLightColor * spec * ndl
+    vec3 color = diffuse * (ambient + uLightColor * ndl) + specColor * uLightColor * highlight * ndl
                + env * specColor * metal * (0.4 + 0.6 * gloss) + uEmission;
     fragColor = vec4(color, albedo.a);
 }
