@@ -1,10 +1,34 @@
 #include "platform/physics/MeshCollider.h"
 
 #include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/Fields.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
 
 WOODLINE_COMPONENT(Engine::MeshCollider)
 
 namespace Engine {
+
+void MeshCollider::Reflect(Fields& f) {
+    Collider::Reflect(f);
+    f("sharedMesh", sharedMesh);
+}
+
+void MeshCollider::OnActivate() {
+    if (!sharedMesh) {
+        if (auto filter = GetComponent<MeshFilter>()) sharedMesh = filter->mesh;
+    }
+    if (const Mesh* m = sharedMesh.Get(); m && (builtFrom_ != sharedMesh || m->version() != builtVersion_)) {
+        CollisionMesh c;
+        c.vertices = m->vertices();
+        c.uv = m->uv();
+        c.triangles = m->triangles();
+        SetMesh(std::move(c));
+        builtFrom_ = sharedMesh;
+        builtVersion_ = m->version();
+    }
+    Collider::OnActivate();
+}
 
 void MeshCollider::SetMesh(CollisionMesh mesh) { SetMesh(std::make_shared<const CollisionMesh>(std::move(mesh))); }
 

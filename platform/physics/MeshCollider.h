@@ -1,6 +1,8 @@
 // A collider made of a triangle mesh. Ray queries hit the triangles (and
 // report texture coordinates); overlaps, triggers and dynamics use the convex
-// hull of its vertices. Depends on Collider and CollisionMesh.
+// hull of its vertices. The triangles come from `sharedMesh` (by default the
+// mesh of the object's MeshFilter) or from code. Depends on Collider, CollisionMesh
+// and, in its source, the render Mesh.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +13,16 @@
 
 namespace Engine {
 
+class Mesh;
+
 class MeshCollider : public Collider {
 public:
+    // The render mesh the triangles are read from when the collider becomes active.
+    Ref<Mesh> sharedMesh;
+
+    void Reflect(Fields& f) override;
+    void OnActivate() override;
+
     // Shared, so copies of an object share one mesh until either is given a new one.
     void SetMesh(CollisionMesh mesh);
     void SetMesh(std::shared_ptr<const CollisionMesh> mesh);
@@ -26,6 +36,8 @@ protected:
 private:
     std::shared_ptr<const CollisionMesh> mesh_;
     uint32_t version_ = 0;
+    Ref<Mesh> builtFrom_; // the render mesh and version mesh_ was read from
+    uint64_t builtVersion_ = 0;
 };
 
 } // namespace Engine

@@ -9,6 +9,8 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshPrimitives.h"
 
 using namespace Engine;
 
@@ -99,6 +101,25 @@ TEST_F(PhysicsQueries, RayOnTexturedMeshReportsTheTextureCoordinateOfTheHitPoint
         EXPECT_GE(hit.triangleIndex, 0);
         DestroyNow(o);
     }
+}
+
+TEST_F(PhysicsQueries, AMeshColliderReadsTheRenderMeshOfItsObjectAndCopiesKeepIt) {
+    auto cube = MeshPrimitives::Cube();
+    auto& o = world.CreateObject("piece");
+    o.transform().SetPosition({0, 0, 5});
+    o.AddComponent<MeshFilter>().mesh = Ref<Mesh>(cube.get());
+    o.AddComponent<MeshCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+    // The middle of a face of the primitive cube is the middle of its texture square.
+    EXPECT_NEAR(hit.textureCoord.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(hit.textureCoord.y, 0.5f, 1e-4f);
+
+    SceneObject& copy = world.Instantiate(o, nullptr, Vector3(3, 0, 5), Math::Identity());
+    ASSERT_EQ(copy.GetComponent<MeshCollider>()->sharedMesh.Get(), cube.get());
+    ASSERT_TRUE(Physics::Raycast({3, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(&hit.collider->sceneObject(), &copy);
 }
 
 TEST_F(PhysicsQueries, ConvexHitsReportNoTextureCoordinate) {
