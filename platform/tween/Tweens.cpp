@@ -83,24 +83,20 @@ Tween Tweens::LocalMoveZ(Transform& t, float to, float d) {
 }
 
 Tween Tweens::Rotate(Transform& target, const Vector3& euler, float duration, RotateMode mode) {
-    Entry& e = Push(target, Kind::Euler, duration);
-    Vector3 from = target.eulerAngles();
-    Vector3 travel = euler - from;
-    if (mode == RotateMode::Fast)
-        travel = {Math::DeltaAngle(from.x, euler.x), Math::DeltaAngle(from.y, euler.y),
-                  Math::DeltaAngle(from.z, euler.z)};
-    e.from = Vector4(from, 0);
-    e.to = Vector4(travel, 0);
-    return Tween(this, e.id);
+    return StartEuler(target, Kind::Euler, target.eulerAngles(), euler, duration, mode);
 }
 
 Tween Tweens::LocalRotate(Transform& target, const Vector3& euler, float duration, RotateMode mode) {
-    Entry& e = Push(target, Kind::LocalEuler, duration);
-    Vector3 from = target.localEulerAngles();
-    Vector3 travel = euler - from;
-    if (mode == RotateMode::Fast)
-        travel = {Math::DeltaAngle(from.x, euler.x), Math::DeltaAngle(from.y, euler.y),
-                  Math::DeltaAngle(from.z, euler.z)};
+    return StartEuler(target, Kind::LocalEuler, target.localEulerAngles(), euler, duration, mode);
+}
+
+Tween Tweens::StartEuler(Transform& target, Kind kind, const Vector3& from, const Vector3& to, float duration,
+                         RotateMode mode) {
+    Entry& e = Push(target, kind, duration);
+    // Fast turns each angle the short way round; full turns travel the plain difference.
+    Vector3 travel = mode == RotateMode::Fast
+                         ? Vector3(Math::DeltaAngle(from.x, to.x), Math::DeltaAngle(from.y, to.y), Math::DeltaAngle(from.z, to.z))
+                         : to - from;
     e.from = Vector4(from, 0);
     e.to = Vector4(travel, 0);
     return Tween(this, e.id);
