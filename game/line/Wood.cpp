@@ -6,7 +6,8 @@
 #include "platform/core/Random.h"
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
-#include "platform/render/RenderAssets.h"
+#include "corekit/extensions/ComponentExtensions.h"
+#include "platform/render/TextureOwner.h"
 
 WOODLINE_COMPONENT(Wood)
 
@@ -33,8 +34,8 @@ void Wood::OnFirstFrame() {
     Texture2D& source = *renderer.material().mainTexture();
     auto copy = std::make_unique<Texture2D>(source.width(), source.height(), Color::White(), source.name() + " (piece)");
     copy->CopyFrom(source);
-    // The world's assets own the copy, so the material instance's reference stays good while the piece is shown.
-    Texture2D& kept = RenderAssets::Of(World::Current()).Keep(std::move(copy));
+    // The piece's object owns its copy: it goes when the piece goes, not when the world does.
+    Texture2D& kept = CoreKit::ComponentExtensions::AddIfNotExists<TextureOwner>(sceneObject()).Keep(std::move(copy));
     textureArea = {kept.width(), kept.height()};
     texture = kept;
     kept.Apply();

@@ -166,6 +166,12 @@ TEST_F(Line, PiecesOfOneTemplatePaintIndependently) {
     EXPECT_NE(a.texture, b.texture);
     EXPECT_EQ(a.texture->GetPixel(0, 0), Color::Red());
     EXPECT_NE(b.texture->GetPixel(0, 0), Color::Red());
+    // The copy belongs to the piece: it goes with the piece, not with the world.
+    Ref<Texture2D> copy = a.texture;
+    DestroyNow(a.sceneObject());
+    Frames(1); // removed objects are freed at the end of the frame
+    EXPECT_FALSE(copy);
+    EXPECT_TRUE(b.texture);
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+#include "platform/render/TextureOwner.h"
+
+#include "platform/reflect/ComponentRegistry.h"
+
+WOODLINE_COMPONENT(Engine::TextureOwner)
+
+namespace Engine {
+
+Texture2D& TextureOwner::Keep(std::unique_ptr<Texture2D> texture) {
+    textures_.push_back(std::move(texture));
+    return *textures_.back();
+}
+
+} // namespace Engine
