@@ -57,6 +57,12 @@ protected:
         KeyValueStore::Close();
         fs::remove_all(dir);
     }
+    AppSettings Settings(uint64_t seed) const {
+        AppSettings s;
+        s.seed = seed;
+        s.dataDir = dir.string();
+        return s;
+    }
     fs::path dir;
 };
 
@@ -115,10 +121,7 @@ TEST_F(LevelPair, ARecordedRunReplaysToTheSameState) {
 // In process, to look at the scene: the pieces placed in level 1 stand on level 2's markers, and the
 // restart after level 2 carries nothing.
 TEST_F(LevelPair, FinishedPiecesCrossIntoTheSecondLevelOnly) {
-    AppSettings s;
-    s.seed = 5;
-    s.dataDir = dir.string();
-    Application app(s);
+    Application app(Settings(5));
     AutoPlayer player(app.world(), false);
     int ended = 0;
     player.onLevelEnd = [&](const AutoPlayer::LevelResult& r) {
@@ -155,10 +158,7 @@ TEST_F(LevelPair, FinishedPiecesCrossIntoTheSecondLevelOnly) {
 // Without stations every piece reaches the table, so a level is lost only when its table has more
 // bases than pieces. This variant of level 1 gets one base more than it has pieces.
 TEST_F(LevelPair, ALossShowsTheLosePanelAndTheRetryCarriesThePlacedPieces) {
-    AppSettings s;
-    s.seed = 6;
-    s.dataDir = dir.string();
-    Application app(s);
+    Application app(Settings(6));
     AutoPlayer player(app.world(), false);
     std::vector<bool> results;
     player.onLevelEnd = [&](const AutoPlayer::LevelResult& r) { results.push_back(r.won); };
