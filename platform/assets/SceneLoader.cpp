@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <optional>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/AssetError.h"
-#include "platform/assets/AssetPaths.h"
+#include "platform/assets/JsonFile.h"
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
@@ -58,23 +57,7 @@ public:
         if (!ok) Fail(pointer, "expected " + expected + ", got " + Describe(got));
     }
 
-    json Parse() const {
-        std::filesystem::path file;
-        try {
-            file = AssetPaths::Resolve(path_);
-        } catch (const std::invalid_argument& e) {
-            Fail("", e.what());
-        }
-        std::ifstream in(file, std::ios::binary);
-        if (!in) Fail("", "cannot open " + file.string());
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        try {
-            return json::parse(buffer.str());
-        } catch (const json::parse_error& e) {
-            Fail("", std::string("not valid JSON: ") + e.what());
-        }
-    }
+    json Parse() const { return JsonFile::Read(path_); }
 
     // Builds every object of the file into `scene`, which is not loaded; returns the roots.
     std::vector<SceneObject*> Build(Scene& scene) {
@@ -226,8 +209,7 @@ private:
         Expect(v.is_array() && v.size() == N, ptr, expected, v);
         glm::vec<N, float> out;
         for (int i = 0; i < N; ++i) {
-            Expect(v[static_cast<size_t>(i)].is_number(), Join(ptr, static_cast<size_t>(i)), "a number", v[static_cast<size_t>(i)]);
-            out[i] = v[static_cast<size_t>(i)].get<float>();
+            out[i] = ReadFloat(v[static_cast<size_t>(i)], Join(ptr, static_cast<size_t>(i)));
         }
         return out;
     }
@@ -256,10 +238,16 @@ private:
         Expect(v.is_array() && (v.size() == 3 || v.size() == 4), ptr, "a colour [r, g, b], [r, g, b, a] or \"#rrggbb\"", v);
         float c[4] = {0, 0, 0, 1};
         for (size_t i = 0; i < v.size(); ++i) {
-            Expect(v[i].is_number(), Join(ptr, i), "a number", v[i]);
-            c[i] = v[i].get<float>();
+            c[i] = ReadFloat(v[i], Join(ptr, i));
         }
         return {c[0], c[1], c[2], c[3]};
+    }
+
+    float ReadFloat(const json& v, const std::string& ptr) const {
+        Expect(v.is_number(), ptr, "a number", v);
+        std::optional<float> f = JsonFile::Float(v);
+        if (!f) Fail(ptr, "expected a number within float range, got " + v.dump());
+        return *f;
     }
 
     int64_t ReadInteger(const json& v, const std::string& ptr, int64_t lo, int64_t hi) const {
@@ -331,8 +319,7 @@ private:
             type.enumSet(value, static_cast<int32_t>(ReadInteger(v, ptr, 0, INT32_MAX)));
             return;
         case FieldKind::Float:
-            Expect(v.is_number(), ptr, "a number", v);
-            *static_cast<float*>(value) = v.get<float>();
+            *static_cast<float*>(value) = ReadFloat(v, ptr);
             return;
         case FieldKind::Double:
             Expect(v.is_number(), ptr, "a number", v);

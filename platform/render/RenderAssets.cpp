@@ -1,7 +1,6 @@
 #include "platform/render/RenderAssets.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <typeindex>
 
@@ -9,6 +8,7 @@
 
 #include "platform/assets/AssetError.h"
 #include "platform/assets/AssetPaths.h"
+#include "platform/assets/JsonFile.h"
 #include "platform/core/World.h"
 #include "platform/render/MeshPrimitives.h"
 #include "platform/render/WoodGrain.h"
@@ -33,8 +33,9 @@ std::optional<Color> ParseColor(const json& v) {
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
         float c[4] = {0, 0, 0, 1};
         for (size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number()) return std::nullopt;
-            c[i] = v[i].get<float>();
+            std::optional<float> f = JsonFile::Float(v[i]);
+            if (!f) return std::nullopt;
+            c[i] = *f;
         }
         return Color{c[0], c[1], c[2], c[3]};
     }
@@ -131,20 +132,7 @@ Ref<Mesh> RenderAssets::LoadMesh(const std::string& path) {
 
 Ref<Material> RenderAssets::LoadMaterial(const std::string& path) {
     if (auto it = materials_.find(path); it != materials_.end()) return Ref<Material>(it->second.get());
-    std::filesystem::path file;
-    try {
-        file = AssetPaths::Resolve(path);
-    } catch (const std::exception& e) {
-        throw AssetError(path, "", e.what());
-    }
-    std::ifstream in(file);
-    if (!in) throw AssetError(path, "", "the material file cannot be read");
-    json doc;
-    try {
-        doc = json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw AssetError(path, "", std::string("not valid JSON: ") + e.what());
-    }
+    json doc = JsonFile::Read(path);
     if (!doc.is_object()) throw AssetError(path, "", "expected an object, got " + Kind(doc));
     static const char* keys[] = {"comment", "name", "shader", "colors", "floats", "vectors", "textures"};
     for (auto& [key, value] : doc.items()) {
@@ -178,17 +166,18 @@ Ref<Material> RenderAssets::LoadMaterial(const std::string& path) {
     }
     if (const json* floats = section("floats")) {
         for (auto& [prop, v] : floats->items()) {
-            if (!v.is_number()) throw AssetError(path, "/floats/" + prop, "expected a number, got " + Kind(v));
-            material->SetFloat(prop, v.get<float>());
+            std::optional<float> f = JsonFile::Float(v);
+            if (!f) throw AssetError(path, "/floats/" + prop, "expected a number within float range, got " + (v.is_number() ? v.dump() : Kind(v)));
+            material->SetFloat(prop, *f);
         }
     }
     if (const json* vectors = section("vectors")) {
         for (auto& [prop, v] : vectors->items()) {
             const bool ok = v.is_array() && v.size() >= 2 && v.size() <= 4 &&
-                            std::all_of(v.begin(), v.end(), [](const json& x) { return x.is_number(); });
-            if (!ok) throw AssetError(path, "/vectors/" + prop, "expected 2 to 4 numbers, got " + Kind(v));
+                            std::all_of(v.begin(), v.end(), [](const json& x) { return JsonFile::Float(x).has_value(); });
+            if (!ok) throw AssetError(path, "/vectors/" + prop, "expected 2 to 4 numbers within float range, got " + Kind(v));
             Vector4 x(0);
-            for (size_t i = 0; i < v.size(); ++i) x[static_cast<int>(i)] = v[i].get<float>();
+            for (size_t i = 0; i < v.size(); ++i) x[static_cast<int>(i)] = *JsonFile::Float(v[i]);
             material->SetVector(prop, x);
         }
     }

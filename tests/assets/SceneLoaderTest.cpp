@@ -169,9 +169,17 @@ TEST_F(Loader, ReadsObjectsFieldsReferencesAndTemplates) {
 
 struct BadFile {
     const char* name;
-    const char* scene;
-    const char* expected; // the pointer and the complaint
+    std::string scene;
+    std::string expected; // the pointer and the complaint
 };
+
+// `depth` arrays around a zero; a million of them once overflowed the loader's stack.
+std::string Nested(size_t depth) { return std::string(depth, '[') + "0" + std::string(depth, ']'); }
+// `at` followed by `levels` steps into the first element.
+std::string FirstElements(std::string at, size_t levels) {
+    for (size_t i = 0; i < levels; ++i) at += "/0";
+    return at;
+}
 
 class LoaderRefuses : public Loader, public ::testing::WithParamInterface<BadFile> {};
 
@@ -180,6 +188,8 @@ TEST_P(LoaderRefuses, TheWholeFileNamingPointerAndExpectation) {
     Write("templates/a.json", R"({"objects": [{"id": 1, "template": "templates/b.json"}]})");
     Write("templates/b.json", R"({"objects": [{"id": 1, "template": "templates/a.json"}]})");
     Write("templates/two.json", R"({"objects": [{"id": 1}, {"id": 2}]})");
+    Write("templates/deep.json", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"weights": )" +
+                                     Nested(100000) + "}}]}]}");
     Write("bad.json", GetParam().scene);
     Write("good.json", R"({"objects": [{"id": 1, "name": "Running", "components": [{"type": "Station"}]}]})");
     ASSERT_TRUE(world.LoadSceneNow("good.json"));
@@ -187,6 +197,7 @@ TEST_P(LoaderRefuses, TheWholeFileNamingPointerAndExpectation) {
 
     std::string error = Refusal("bad.json");
     EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
+    EXPECT_LT(error.size(), 400u) << "a refusal quotes at most a short piece of the file";
 
     // Through LoadScene the running scene stays as it was and nothing of the bad file appears.
     EXPECT_FALSE(world.LoadSceneNow("bad.json"));
@@ -223,7 +234,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"DuplicateId", R"({"objects": [{"id": 1}, {"id": 1}]})", "/objects/1/id: duplicate id 1"},
         BadFile{"BadLayer", R"({"objects": [{"id": 1, "layer": 40}]})", "/objects/0/layer: expected an integer layer 0..31"},
         BadFile{"UnknownObjectKey", R"({"objects": [{"id": 1, "colour": 1}]})", "/objects/0/colour: unknown key"},
-        BadFile{"NotJson", R"({"objects": [)", "bad.json: /: not valid JSON"}),
+        BadFile{"NotJson", R"({"objects": [)",
+                "bad.json: /objects/0: not valid JSON at line 1, column 13: syntax error while parsing value - unexpected end of input"},
+        BadFile{"TrailingText", "{\"objects\": []}\n}", "bad.json: /: not valid JSON at line 2, column 1: syntax error"},
+        BadFile{"NumberOverflow", "{\"objects\": [{\"id\": 1,\n \"transform\": {\"position\": [0, 1e999, 0]}}]}",
+                "bad.json: /objects/0/transform/position/1: not valid JSON at line 2, column 36: number overflow parsing '1e999'"},
+        BadFile{"FloatOverflow", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"speed": -1e300}}]}]})",
+                "bad.json: /objects/0/components/0/fields/speed: expected a number within float range, got -1e+300"},
+        BadFile{"HugeBadString", "{\"objects\": [{\"id\": 1, \"name\": \"" + std::string(1 << 20, 'a') + "\x01\"}]}",
+                "bad.json: /objects/0/name: not valid JSON at line 1, column 1048609: syntax error while parsing value - invalid string"},
+        // Levels: the file's object, "objects", the object, "transform", then "position" and its 59 allowed inner arrays.
+        BadFile{"DeepPosition", R"({"objects": [{"id": 1, "transform": {"position": )" + Nested(1000000) + "}}]}",
+                FirstElements("bad.json: /objects/0/transform/position", 60) + ": nested deeper than 64 arrays and objects"},
+        BadFile{"DeepTemplate", R"({"objects": [{"id": 1, "template": "templates/deep.json"}]})",
+                FirstElements("templates/deep.json: /objects/0/components/0/fields/weights", 58) +
+                    ": nested deeper than 64 arrays and objects"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Loader, AssetPathsCannotLeaveTheAssetsFolder) {
@@ -232,6 +257,14 @@ TEST_F(Loader, AssetPathsCannotLeaveTheAssetsFolder) {
     EXPECT_THROW(AssetPaths::Resolve("/etc/passwd"), std::invalid_argument);
     EXPECT_EQ(AssetPaths::Resolve("scenes/./main.json"), root / "scenes/main.json");
     EXPECT_NE(Refusal("../x.json").find("leaves the assets folder"), std::string::npos);
+}
+
+TEST_F(Loader, RefusesFoldersAndOversizedFiles) {
+    EXPECT_NE(Refusal("templates").find("templates: /: is a folder, expected a JSON file"), std::string::npos) << Refusal("templates");
+    // Sparse, so the test writes nothing: zero bytes one past the limit.
+    Write("huge.json", "");
+    fs::resize_file(root / "huge.json", (64u << 20) + 1);
+    EXPECT_NE(Refusal("huge.json").find("huge.json: /: larger than 64 MiB"), std::string::npos) << Refusal("huge.json");
 }
 
 TEST_F(Loader, ReloadKeepsMarkedObjectsAndBuildsTheSceneAfresh) {

@@ -61,15 +61,21 @@ TEST_F(RenderAssetFiles, MaterialFileNamesItsTexturesAndIsCachedPerPath) {
 
 TEST_F(RenderAssetFiles, BadMaterialFilesAreRefusedNamingFileAndPointer) {
     struct Case {
-        const char* text;
-        const char* pointer;
+        std::string text;
+        std::string pointer;
     };
+    // A vector nested 100k deep: the file's object, "vectors" and "_Tint" take three of the 64 levels.
+    std::string deepPointer = "/vectors/_Tint";
+    for (int i = 0; i < 62; ++i) deepPointer += "/0";
     const Case cases[] = {
         {R"({"shader": "Glass"})", "/shader"},
         {R"({"floats": {"_Metallic": "shiny"}})", "/floats/_Metallic"},
         {R"({"colors": {"_Color": [1, 0]}})", "/colors/_Color"},
         {R"({"textures": {"_MainTex": "textures/none.png"}})", "/textures/_MainTex"},
         {R"({"colour": {}})", "/colour"},
+        {R"({"floats": {"_Metallic": 1e999}})", "/floats/_Metallic"},
+        {R"({"floats": {"_Metallic": 1e300}})", "/floats/_Metallic"},
+        {R"({"vectors": {"_Tint": )" + std::string(100000, '[') + "0" + std::string(100000, ']') + "}}", deepPointer},
     };
     int i = 0;
     for (const Case& c : cases) {

@@ -1,0 +1,180 @@
+#include "platform/assets/JsonFile.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "platform/assets/AssetError.h"
+#include "platform/assets/AssetPaths.h"
+
+namespace Engine {
+
+using nlohmann::json;
+
+namespace {
+
+// Builds the document from parser events, without recursion, keeping track of where it is
+// so that a fault can be named by its JSON pointer.
+class DocumentBuilder {
+public:
+    struct Fault {
+        std::string pointer;
+        std::string problem;
+        std::optional<size_t> syntaxAt; // the byte offset, when the text is not JSON at all
+    };
+
+    json& document() { return root_; }
+    const std::optional<Fault>& fault() const { return fault_; }
+
+    bool null() { return Put(nullptr); }
+    bool boolean(bool v) { return Put(v); }
+    bool number_integer(json::number_integer_t v) { return Put(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return Put(v); }
+    bool number_float(json::number_float_t v, const json::string_t&) { return Put(v); }
+    bool string(json::string_t& v) { return Put(std::move(v)); }
+    bool binary(json::binary_t& v) { return Put(json::binary_t(std::move(v))); }
+    bool start_object(size_t) { return Open(json::object()); }
+    bool start_array(size_t) { return Open(json::array()); }
+    bool key(json::string_t& k) {
+        levels_.back().key = std::move(k);
+        levels_.back().hasKey = true;
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+
+    bool parse_error(size_t byte, const std::string&, const nlohmann::detail::exception& e) {
+        // The library's words without its "[json.exception...] " tag and its own position; a bad
+        // token it quotes may be the rest of the file, so only its start is kept.
+        std::string why = e.what();
+        if (size_t tag = why.find("] "); tag != std::string::npos) why.erase(0, tag + 2);
+        if (why.rfind("parse error", 0) == 0) {
+            if (size_t colon = why.find(": "); colon != std::string::npos) why.erase(0, colon + 2);
+        }
+        constexpr size_t Quote = 160;
+        if (why.size() > Quote) why = why.substr(0, Quote) + "...";
+        fault_ = Fault{Here(), why, byte};
+        return false;
+    }
+
+private:
+    struct Level {
+        json* value;
+        std::string key; // the member being read, in an object
+        bool hasKey = false;
+    };
+
+    // The pointer of the value being read: in an array its next element, in an object the member of the last key.
+    std::string Here() const {
+        json::json_pointer p;
+        for (size_t i = 0; i < levels_.size(); ++i) {
+            const Level& l = levels_[i];
+            if (l.value->is_array()) {
+                size_t open = i + 1 < levels_.size() ? 1 : 0; // an open inner value is already its last element
+                p /= l.value->size() - open;
+            } else if (l.hasKey) {
+                p /= l.key;
+            } else {
+                break;
+            }
+        }
+        return p.to_string();
+    }
+
+    json* Place(json&& v) {
+        if (levels_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Level& top = levels_.back();
+        if (top.value->is_array()) {
+            top.value->push_back(std::move(v));
+            return &top.value->back();
+        }
+        json& slot = (*top.value)[top.key];
+        slot = std::move(v);
+        return &slot;
+    }
+
+    bool Put(json&& v) {
+        Place(std::move(v));
+        return true;
+    }
+
+    bool Open(json&& container) {
+        if (levels_.size() >= JsonFile::MaxDepth) {
+            fault_ = Fault{Here(), "nested deeper than " + std::to_string(JsonFile::MaxDepth) + " arrays and objects", std::nullopt};
+            return false;
+        }
+        levels_.push_back({Place(std::move(container)), {}, false});
+        return true;
+    }
+
+    bool Close() {
+        levels_.pop_back();
+        return true;
+    }
+
+    json root_;
+    std::vector<Level> levels_;
+    std::optional<Fault> fault_;
+};
+
+// Line and column (both from 1) of the byte after `byte` bytes of `text`, as the parser counts them.
+std::string Position(const std::string& text, size_t byte) {
+    byte = std::min(byte, text.size());
+    size_t line = 1, lineStart = 0;
+    for (size_t i = 0; i < byte; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(byte - lineStart);
+}
+
+} // namespace
+
+json JsonFile::Read(const std::string& path) {
+    std::filesystem::path file;
+    try {
+        file = AssetPaths::Resolve(path);
+    } catch (const std::invalid_argument& e) {
+        throw AssetError(path, "", e.what());
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw AssetError(path, "", "is a folder, expected a JSON file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw AssetError(path, "", "cannot open " + file.string());
+    // Read in pieces up to the limit, so an endless or huge file is refused before it fills memory.
+    std::string text;
+    std::vector<char> chunk(size_t{1} << 16);
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        text.append(chunk.data(), static_cast<size_t>(in.gcount()));
+        if (text.size() > MaxBytes) throw AssetError(path, "", "larger than " + std::to_string(MaxBytes >> 20) + " MiB, the most a JSON asset may have");
+    }
+    if (in.bad()) throw AssetError(path, "", "cannot read " + file.string());
+    return Parse(text, path);
+}
+
+json JsonFile::Parse(const std::string& text, const std::string& file) {
+    DocumentBuilder builder;
+    json::sax_parse(text, &builder);
+    if (const auto& f = builder.fault()) {
+        if (!f->syntaxAt) throw AssetError(file, f->pointer, f->problem);
+        throw AssetError(file, f->pointer, "not valid JSON at " + Position(text, *f->syntaxAt) + ": " + f->problem);
+    }
+    return std::move(builder.document());
+}
+
+std::optional<float> JsonFile::Float(const json& v) {
+    if (!v.is_number()) return std::nullopt;
+    const double d = v.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+    return static_cast<float>(d);
+}
+
+} // namespace Engine
