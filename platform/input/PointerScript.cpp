@@ -1,9 +1,12 @@
 #include "platform/input/PointerScript.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace Engine {
 namespace {
@@ -14,6 +17,18 @@ const char* Name(PointerAction a) {
     case PointerAction::Up: return "up";
     }
     return "?";
+}
+
+// The start of a bad line, printable, so a huge or binary line cannot flood the message.
+std::string Quote(std::string_view line) {
+    constexpr size_t Shown = 40;
+    std::string out;
+    for (char c : line.substr(0, Shown)) {
+        const auto u = static_cast<unsigned char>(c);
+        out += u < 0x20 || u == 0x7f ? '?' : c;
+    }
+    if (line.size() > Shown) out += "...";
+    return out;
 }
 } // namespace
 
@@ -49,19 +64,45 @@ std::string PointerScript::ToText(int32_t screenWidth, int32_t screenHeight) con
 }
 
 PointerScript PointerScript::Parse(const std::string& text, int32_t* screenWidth, int32_t* screenHeight) {
+    return ParseFrom(text, "pointer recording", screenWidth, screenHeight);
+}
+
+PointerScript PointerScript::Load(const std::string& path, int32_t* screenWidth, int32_t* screenHeight) {
+    const std::string source = "pointer recording " + path;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw std::invalid_argument(source + " is a folder, not a recording");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::invalid_argument("cannot open " + source);
+    // Read in pieces up to the limit, so an endless input (a device, a pipe) is refused before it fills memory.
+    std::string text;
+    std::vector<char> chunk(size_t{1} << 16);
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        text.append(chunk.data(), static_cast<size_t>(in.gcount()));
+        if (text.size() > MaxFileBytes) {
+            throw std::invalid_argument(source + " is larger than " + std::to_string(MaxFileBytes >> 20) + " MiB, the most a recording may have");
+        }
+    }
+    if (in.bad()) throw std::invalid_argument("cannot read " + source);
+    return ParseFrom(text, source, screenWidth, screenHeight);
+}
+
+PointerScript PointerScript::ParseFrom(const std::string& text, const std::string& source, int32_t* screenWidth, int32_t* screenHeight) {
     PointerScript script;
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
+    size_t number = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view view(text.data() + start, end - start);
+        start = end + 1;
         ++number;
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
+        auto fail = [&](const std::string& what) {
+            throw std::invalid_argument(source + " line " + std::to_string(number) + ": " + what + ": " + Quote(view));
+        };
+        if (view.size() > MaxLineBytes) fail("longer than " + std::to_string(MaxLineBytes) + " bytes");
+        if (view.empty() || view[0] == '#') continue;
+        std::istringstream fields{std::string(view)};
         std::string first;
         fields >> first;
-        auto fail = [&](const std::string& what) {
-            throw std::invalid_argument("pointer recording line " + std::to_string(number) + ": " + what + ": " + line);
-        };
         if (first == "screen") {
             int32_t w = 0, h = 0;
             if (!(fields >> w >> h) || w <= 0 || h <= 0) fail("expected 'screen WIDTH HEIGHT'");
@@ -69,14 +110,15 @@ PointerScript PointerScript::Parse(const std::string& text, int32_t* screenWidth
             if (screenHeight) *screenHeight = h;
             continue;
         }
+        // Digits only: the library's reading would wrap "-5" around to a frame that never comes.
         uint64_t frame = 0;
+        if (first.empty() || first.find_first_not_of("0123456789") != std::string::npos) fail("expected a frame number 1 or more");
         try {
-            size_t used = 0;
-            frame = std::stoull(first, &used);
-            if (used != first.size()) fail("expected a frame number");
-        } catch (const std::logic_error&) {
-            fail("expected a frame number");
+            frame = std::stoull(first);
+        } catch (const std::out_of_range&) {
+            fail("expected a frame number 1 or more");
         }
+        if (frame == 0) fail("expected a frame number 1 or more");
         std::string action;
         float x = 0, y = 0;
         if (!(fields >> action >> x >> y)) fail("expected 'FRAME down|move|up X Y'");
@@ -86,18 +128,10 @@ PointerScript PointerScript::Parse(const std::string& text, int32_t* screenWidth
         if (action == "down") a = PointerAction::Down;
         else if (action == "move") a = PointerAction::Move;
         else if (action == "up") a = PointerAction::Up;
-        else fail("unknown action '" + action + "'");
+        else fail("unknown action '" + Quote(action) + "'");
         script.Add(frame, {a, {x, y}});
     }
     return script;
-}
-
-PointerScript PointerScript::Load(const std::string& path, int32_t* screenWidth, int32_t* screenHeight) {
-    std::ifstream in(path);
-    if (!in) throw std::invalid_argument("cannot open pointer recording " + path);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return Parse(buffer.str(), screenWidth, screenHeight);
 }
 
 void PointerScript::Save(const std::string& path, int32_t screenWidth, int32_t screenHeight) const {

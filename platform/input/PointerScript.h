@@ -3,6 +3,7 @@
 // Depends on InputSource.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,7 +22,12 @@ public:
     bool Empty() const { return events_.empty(); }
     uint64_t LastFrame() const { return events_.empty() ? 0 : events_.rbegin()->first; }
 
-    // Text form; Parse throws std::invalid_argument naming the line of a fault.
+    // Limits of a recording file, so a bad file cannot fill memory or flood the error.
+    static constexpr size_t MaxFileBytes = size_t{64} << 20;
+    static constexpr size_t MaxLineBytes = 1024;
+
+    // Text form; Parse and Load throw std::invalid_argument naming the line of a fault and quoting its start;
+    // Load also names the file and refuses folders and files past MaxFileBytes.
     std::string ToText(int32_t screenWidth, int32_t screenHeight) const;
     static PointerScript Parse(const std::string& text, int32_t* screenWidth = nullptr, int32_t* screenHeight = nullptr);
     static PointerScript Load(const std::string& path, int32_t* screenWidth = nullptr, int32_t* screenHeight = nullptr);
@@ -30,6 +36,7 @@ public:
     const std::map<uint64_t, std::vector<PointerEvent>>& Events() const { return events_; }
 
 private:
+    static PointerScript ParseFrom(const std::string& text, const std::string& source, int32_t* screenWidth, int32_t* screenHeight);
     std::map<uint64_t, std::vector<PointerEvent>> events_;
 };
 

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "platform/input/Input.h"
 #include "platform/input/PointerScript.h"
 
 using namespace Engine;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,14 +49,60 @@ TEST(InputRecording, TextRoundTripIsExactAndFaultsNameTheLine) {
     EXPECT_EQ(h, 960);
     EXPECT_EQ(back.LastFrame(), 9u);
 
-    for (const char* bad : {"5 press 1 2", "x down 1 2", "5 down 1", "5 down 1 2 3", "screen 0 10"}) {
+    struct Bad {
+        std::string line;
+        std::string expected;
+    };
+    const Bad bads[] = {
+        {"5 press 1 2", "line 2: unknown action 'press': 5 press 1 2"},
+        {"x down 1 2", "line 2: expected a frame number"},
+        {"5 down 1", "line 2: expected 'FRAME down|move|up X Y'"},
+        {"5 down 1 2 3", "line 2: unexpected text after the position"},
+        {"screen 0 10", "line 2: expected 'screen WIDTH HEIGHT'"},
+        // Frame numbers wrapped around to frames that never come.
+        {"-5 down 1 2", "line 2: expected a frame number 1 or more: -5 down 1 2"},
+        {"0 down 1 2", "line 2: expected a frame number 1 or more"},
+        {"99999999999999999999 down 1 2", "line 2: expected a frame number 1 or more"},
+        // A bad line is quoted by a short prefix only, whatever its length.
+        {"5 down 1 2 " + std::string(800, 'x'), "line 2: unexpected text after the position: 5 down 1 2 xxxxx"},
+        {"5 down 1 2 " + std::string(4 << 20, 'x'), "line 2: longer than 1024 bytes: 5 down 1 2 xxxxx"},
+    };
+    for (const Bad& bad : bads) {
         try {
-            PointerScript::Parse(std::string("# header\n") + bad + "\n");
-            ADD_FAILURE() << bad;
+            PointerScript::Parse("# header\n" + bad.line + "\n");
+            ADD_FAILURE() << bad.expected;
         } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(bad.expected), std::string::npos) << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 160u) << bad.expected;
         }
     }
+}
+
+TEST(InputRecording, LoadRefusesFoldersAndEndlessOrHugeFiles) {
+    const fs::path dir = fs::temp_directory_path() / ("woodline-recordings-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "huge.rec") << "screen 540 960\n";
+    fs::resize_file(dir / "huge.rec", (64u << 20) + 1); // sparse: the rest reads as zero bytes
+    struct Bad {
+        fs::path file;
+        std::string expected;
+    };
+    const Bad bads[] = {
+        {dir, "is a folder, not a recording"},
+        {dir / "none.rec", "cannot open pointer recording"},
+        {dir / "huge.rec", "is larger than 64 MiB"},
+        {"/dev/zero", "is larger than 64 MiB"},
+    };
+    for (const Bad& bad : bads) {
+        try {
+            PointerScript::Load(bad.file.string());
+            ADD_FAILURE() << bad.file << " was accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(bad.expected), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(bad.file.string()), std::string::npos) << e.what();
+        }
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace
