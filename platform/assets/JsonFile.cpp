@@ -105,7 +105,8 @@ private:
 
     bool Open(json&& container) {
         if (levels_.size() >= JsonFile::MaxDepth) {
-            fault_ = Fault{Here(), "nested deeper than " + std::to_string(JsonFile::MaxDepth) + " arrays and objects", std::nullopt};
+            const std::string limit = std::to_string(JsonFile::MaxDepth);
+            fault_ = Fault{Here(), "nested deeper than " + limit + " arrays and objects", std::nullopt};
             return false;
         }
         levels_.push_back({Place(std::move(container)), {}, false});
@@ -154,7 +155,10 @@ json JsonFile::Read(const std::string& path) {
     while (in) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         text.append(chunk.data(), static_cast<size_t>(in.gcount()));
-        if (text.size() > MaxBytes) throw AssetError(path, "", "larger than " + std::to_string(MaxBytes >> 20) + " MiB, the most a JSON asset may have");
+        if (text.size() > MaxBytes) {
+            const std::string limit = std::to_string(MaxBytes >> 20);
+            throw AssetError(path, "", "larger than " + limit + " MiB, the most an asset file may have");
+        }
     }
     if (in.bad()) throw AssetError(path, "", "cannot read " + file.string());
     return Parse(text, path);

@@ -80,14 +80,16 @@ PointerScript PointerScript::Load(const std::string& path, int32_t* screenWidth,
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         text.append(chunk.data(), static_cast<size_t>(in.gcount()));
         if (text.size() > MaxFileBytes) {
-            throw std::invalid_argument(source + " is larger than " + std::to_string(MaxFileBytes >> 20) + " MiB, the most a recording may have");
+            throw std::invalid_argument(source + " is larger than " + std::to_string(MaxFileBytes >> 20) +
+                                        " MiB, the most a recording may have");
         }
     }
     if (in.bad()) throw std::invalid_argument("cannot read " + source);
     return ParseFrom(text, source, screenWidth, screenHeight);
 }
 
-PointerScript PointerScript::ParseFrom(const std::string& text, const std::string& source, int32_t* screenWidth, int32_t* screenHeight) {
+PointerScript PointerScript::ParseFrom(const std::string& text, const std::string& source, int32_t* screenWidth,
+                                       int32_t* screenHeight) {
     PointerScript script;
     size_t number = 0;
     for (size_t start = 0; start < text.size();) {
@@ -112,7 +114,8 @@ PointerScript PointerScript::ParseFrom(const std::string& text, const std::strin
         }
         // Digits only: the library's reading would wrap "-5" around to a frame that never comes.
         uint64_t frame = 0;
-        if (first.empty() || first.find_first_not_of("0123456789") != std::string::npos) fail("expected a frame number 1 or more");
+        const bool digits = !first.empty() && first.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits) fail("expected a frame number 1 or more");
         try {
             frame = std::stoull(first);
         } catch (const std::out_of_range&) {

@@ -36,7 +36,8 @@ public:
     const std::map<uint64_t, std::vector<PointerEvent>>& Events() const { return events_; }
 
 private:
-    static PointerScript ParseFrom(const std::string& text, const std::string& source, int32_t* screenWidth, int32_t* screenHeight);
+    static PointerScript ParseFrom(const std::string& text, const std::string& source, int32_t* screenWidth,
+                                   int32_t* screenHeight);
     std::map<uint64_t, std::vector<PointerEvent>> events_;
 };
 

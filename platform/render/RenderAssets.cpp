@@ -167,7 +167,10 @@ Ref<Material> RenderAssets::LoadMaterial(const std::string& path) {
     if (const json* floats = section("floats")) {
         for (auto& [prop, v] : floats->items()) {
             std::optional<float> f = JsonFile::Float(v);
-            if (!f) throw AssetError(path, "/floats/" + prop, "expected a number within float range, got " + (v.is_number() ? v.dump() : Kind(v)));
+            if (!f) {
+                const std::string got = v.is_number() ? v.dump() : Kind(v);
+                throw AssetError(path, "/floats/" + prop, "expected a number within float range, got " + got);
+            }
             material->SetFloat(prop, *f);
         }
     }
