@@ -16,8 +16,9 @@ build-debug: deps
 	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DWOODLINE_SANITIZE=ON -DWOODLINE_BENCH=OFF $(CMAKE_COMMON)
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 
+# The Release tree always holds the benchmark programs, so `make build` (and CI) links every one.
 configure-release: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_COMMON)
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DWOODLINE_BENCH=ON $(CMAKE_COMMON)
 
 # A window where there is a display; otherwise the built-in player plays four levels headless.
 play: configure-release

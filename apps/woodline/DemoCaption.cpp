@@ -1,9 +1,6 @@
 #include "DemoCaption.h"
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
-
-WOODLINE_COMPONENT(DemoCaption)
 
 void DemoCaption::Reflect(Engine::Fields& f) {
     f("label", label);

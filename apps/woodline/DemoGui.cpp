@@ -2,11 +2,8 @@
 
 #include <string>
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 #include "platform/ui/Gui.h"
-
-WOODLINE_COMPONENT(DemoGui)
 
 using namespace Engine;
 

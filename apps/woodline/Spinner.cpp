@@ -1,9 +1,6 @@
 #include "Spinner.h"
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
-
-WOODLINE_COMPONENT(Spinner)
 
 void Spinner::Reflect(Engine::Fields& f) { f("degreesPerSecond", degreesPerSecond); }
 

@@ -7,13 +7,17 @@
 #include <iostream>
 
 #include "platform/app/Application.h"
+#include "platform/app/EngineComponents.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/app/Window.h"
 #include "platform/app/WindowedRunner.h"
 #include "platform/services/KeyValueStore.h"
 
 #include "AutoPlayer.h"
+#include "DemoComponents.h"
 #include "StateHash.h"
+#include "corekit/input/InputComponents.h"
+#include "game/GameComponents.h"
 #include "game/flow/GameManager.h"
 
 #include <nlohmann/json.hpp>
@@ -81,6 +85,11 @@ int main(int argc, char** argv) {
     if (!scene.empty()) settings.startScene = "scenes/" + scene + ".scene.json";
     if (*seedOption) settings.seed = seed;
     try {
+        // Every library's components, so any scene (the game's, the demo) can name them.
+        Engine::RegisterEngineComponents();
+        CoreKit::RegisterInputComponents();
+        RegisterGameComponents();
+        RegisterDemoComponents();
         Engine::Application app(settings);
         Engine::RunReport report;
         std::unique_ptr<AutoPlayer> player;

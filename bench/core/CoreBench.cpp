@@ -139,6 +139,9 @@ void ClearTrees(World& world, std::vector<SceneObject*>& roots) {
 }
 
 void BM_InstantiateTree(benchmark::State& state) {
+    // Instantiate copies components through the registry.
+    WOODLINE_COMPONENT(BenchCrate);
+    WOODLINE_COMPONENT(BenchLamp);
     World world;
     SceneObject& original = BuildTree(world, &world.CreateUnloadedScene("Templates"));
     std::vector<SceneObject*> roots;
@@ -199,9 +202,6 @@ void BM_VirtualCallLoop(benchmark::State& state) {
 BENCHMARK(BM_VirtualCallLoop);
 
 } // namespace
-
-WOODLINE_COMPONENT(BenchCrate)
-WOODLINE_COMPONENT(BenchLamp)
 
 int main(int argc, char** argv) {
     return Bench::RunWithRatios(argc, argv,

@@ -10,8 +10,11 @@
 
 #include "AutoPlayer.h"
 #include "RatioReporter.h"
+#include "corekit/input/InputComponents.h"
+#include "game/GameComponents.h"
 #include "game/line/Wood.h"
 #include "platform/app/Application.h"
+#include "platform/app/EngineComponents.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderAssets.h"
@@ -110,6 +113,9 @@ BENCHMARK(BM_RealTime)->Iterations(200);
 } // namespace
 
 int main(int argc, char** argv) {
+    Engine::RegisterEngineComponents();
+    CoreKit::RegisterInputComponents();
+    RegisterGameComponents();
     return Bench::RunWithRatios(argc, argv,
                                 {{"paint half band", "BM_PaintHalfBand", "BM_MemsetHalfBand", 1.5},
                                  // a wall millisecond against the wall time of one game millisecond: the speed-up

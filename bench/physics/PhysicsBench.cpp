@@ -16,6 +16,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -207,6 +208,7 @@ BENCHMARK(BM_MeshRaycastBruteForce);
 } // namespace
 
 int main(int argc, char** argv) {
+    RegisterPhysicsComponents();
     return Bench::RunWithRatios(
         argc, argv,
         {

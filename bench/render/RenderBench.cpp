@@ -19,6 +19,7 @@
 #include "platform/render/MeshPrimitives.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WoodGrain.h"
 
@@ -133,6 +134,7 @@ BENCHMARK(BM_UploadWholeTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
+    RegisterRenderComponents();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string why;
     {

@@ -1,10 +1,7 @@
 #include "corekit/input/InputPanel.h"
 
 #include "platform/input/Input.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
-
-WOODLINE_COMPONENT(CoreKit::InputPanel)
 
 namespace CoreKit {
 

@@ -6,12 +6,9 @@
 #include "game/flow/UIManager.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/ui/EventTrigger.h"
-
-WOODLINE_COMPONENT(GameManager)
 
 using namespace Engine;
 

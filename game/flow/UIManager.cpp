@@ -1,10 +1,7 @@
 #include "game/flow/UIManager.h"
 
 #include "game/flow/GameManager.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
-
-WOODLINE_COMPONENT(UIManager)
 
 using namespace Engine;
 

@@ -4,12 +4,9 @@
 
 #include "game/flow/GameManager.h"
 #include "platform/core/Random.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 #include "corekit/extensions/ComponentExtensions.h"
 #include "platform/render/TextureOwner.h"
-
-WOODLINE_COMPONENT(Wood)
 
 using namespace Engine;
 

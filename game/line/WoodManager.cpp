@@ -4,13 +4,10 @@
 
 #include "corekit/input/InputPanel.h"
 #include "game/flow/GameManager.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/tween/Tweens.h"
-
-WOODLINE_COMPONENT(WoodManager)
 
 using namespace Engine;
 

@@ -7,7 +7,6 @@
 #include "platform/anim/Animators.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/reflect/ComponentRegistry.h"
 
 namespace Engine {
 
@@ -358,5 +357,3 @@ void Animator::Fire(const AnimationEvent& event, const AnimationClip& clip) {
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::Animator)

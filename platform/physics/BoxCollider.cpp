@@ -1,9 +1,6 @@
 #include "platform/physics/BoxCollider.h"
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
-
-WOODLINE_COMPONENT(Engine::BoxCollider)
 
 namespace Engine {
 

@@ -4,10 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Transform.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
-
-WOODLINE_COMPONENT(Engine::CapsuleCollider)
 
 namespace Engine {
 

@@ -3,10 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/World.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
-
-WOODLINE_COMPONENT(Engine::Lifetime)
 
 namespace Engine {
 

@@ -1,11 +1,8 @@
 #include "platform/physics/MeshCollider.h"
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
-
-WOODLINE_COMPONENT(Engine::MeshCollider)
 
 namespace Engine {
 

@@ -7,10 +7,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
-
-WOODLINE_COMPONENT(Engine::Rigidbody)
 
 namespace Engine {
 

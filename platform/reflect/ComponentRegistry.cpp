@@ -1,7 +1,7 @@
 #include "platform/reflect/ComponentRegistry.h"
 
-#include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace Engine {
@@ -20,19 +20,17 @@ Registry& Get() {
 
 } // namespace
 
-bool ComponentRegistry::Add(ComponentInfo info) {
+void ComponentRegistry::Add(ComponentInfo info) {
     auto& r = Get();
-    if (r.byType.count(info.type)) return true;
+    if (r.byType.count(info.type)) return;
     if (r.byName.count(info.name)) {
-        // Runs during static initialisation, before the log can be relied on.
-        std::fprintf(stderr, "[error] two component types are registered as \"%s\"\n", info.name.c_str());
-        return false;
+        // Scene files name types by this name alone, so a clash is a programming error.
+        throw std::logic_error("two component types are registered as \"" + info.name + "\"");
     }
     r.infos.push_back(std::make_unique<ComponentInfo>(std::move(info)));
     const ComponentInfo* p = r.infos.back().get();
     r.byName[p->name] = p;
     r.byType.emplace(p->type, p);
-    return true;
 }
 
 std::string ComponentRegistry::ShortName(std::string_view qualifiedName) {

@@ -1,6 +1,6 @@
-// Names every component type that scene files may use, with a factory.
-// WOODLINE_COMPONENT(Type) registers one from its .cpp file. Depends on the
-// standard library; Component is only named here.
+// Names every component type that scene files may use, with a factory. Each library
+// fills it from one explicit function (RegisterPhysicsComponents() and so on) that the
+// application and the test mains call. Depends on the standard library; Component is only named here.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +22,11 @@ struct ComponentInfo {
 
 class ComponentRegistry {
 public:
+    // Registering a type again does nothing; a second type under a taken name throws std::logic_error.
     template <class T>
-    static bool Register(std::string_view qualifiedName, uint8_t callbacks) {
-        return Add(ComponentInfo{ShortName(qualifiedName), std::type_index(typeid(T)), []() -> Component* { return new T(); },
-                                 callbacks});
+    static void Register(std::string_view qualifiedName, uint8_t callbacks) {
+        Add(ComponentInfo{ShortName(qualifiedName), std::type_index(typeid(T)), []() -> Component* { return new T(); },
+                          callbacks});
     }
 
     static const ComponentInfo* Find(std::string_view name);
@@ -33,16 +34,13 @@ public:
     static std::vector<const ComponentInfo*> All();
 
 private:
-    static bool Add(ComponentInfo info);
+    static void Add(ComponentInfo info);
     static std::string ShortName(std::string_view qualifiedName);
 };
 
 } // namespace Engine
 
-#define WOODLINE_CONCAT_INNER(a, b) a##b
-#define WOODLINE_CONCAT(a, b) WOODLINE_CONCAT_INNER(a, b)
-#define WOODLINE_COMPONENT(Type)                                                                        \
-    namespace {                                                                                         \
-    [[maybe_unused]] const bool WOODLINE_CONCAT(woodlineComponent_, __COUNTER__) =                      \
-        ::Engine::ComponentRegistry::Register<Type>(#Type, ::Engine::ComponentCallbacks<Type>());                                             \
-    }
+// One line of a library's registration function: `WOODLINE_COMPONENT(BoxCollider);` registers
+// the type under its unqualified name. Needs the full definition of Type (and of Component).
+#define WOODLINE_COMPONENT(Type)                                                                                       \
+    ::Engine::ComponentRegistry::Register<Type>(#Type, ::Engine::ComponentCallbacks<Type>())

@@ -6,7 +6,6 @@
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
 namespace Engine {
@@ -79,5 +78,3 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::Camera)

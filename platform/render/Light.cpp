@@ -1,7 +1,6 @@
 #include "platform/render/Light.h"
 
 #include "platform/core/World.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
 namespace Engine {
@@ -24,5 +23,3 @@ Ref<Light> Light::Main() {
 Vector3 Light::DefaultDirection() { return glm::normalize(Vector3(0.45f, -0.8f, 0.4f)); }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::Light)

@@ -1,10 +1,7 @@
 #include "platform/render/MeshFilter.h"
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
 namespace Engine {
 void MeshFilter::Reflect(Fields& f) { f("mesh", mesh); }
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::MeshFilter)

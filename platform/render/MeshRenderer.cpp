@@ -1,6 +1,5 @@
 #include "platform/render/MeshRenderer.h"
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/render/MeshFilter.h"
 
 namespace Engine {
@@ -11,5 +10,3 @@ const Mesh* MeshRenderer::DrawnMesh() {
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::MeshRenderer)

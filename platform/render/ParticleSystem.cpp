@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "platform/core/Transform.h"
-#include "platform/reflect/ComponentRegistry.h"
 
 namespace Engine {
 
@@ -142,5 +141,3 @@ void ParticleSystem::Simulate(float deltaTime) {
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::ParticleSystem)

@@ -1,6 +1,5 @@
 #include "platform/render/SkinnedMeshRenderer.h"
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 #include "platform/render/Mesh.h"
 
@@ -37,5 +36,3 @@ const Mesh* SkinnedMeshRenderer::BakedMesh() {
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::SkinnedMeshRenderer)

@@ -1,6 +1,5 @@
 #include "platform/render/SpriteRenderer.h"
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
 namespace Engine {
@@ -21,5 +20,3 @@ Vector2 SpriteRenderer::size() const {
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::SpriteRenderer)

@@ -1,9 +1,5 @@
 #include "platform/render/TextureOwner.h"
 
-#include "platform/reflect/ComponentRegistry.h"
-
-WOODLINE_COMPONENT(Engine::TextureOwner)
-
 namespace Engine {
 
 Texture2D& TextureOwner::Keep(std::unique_ptr<Texture2D> texture) {

@@ -1,6 +1,5 @@
 #include "platform/ui/Button.h"
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
 namespace Engine {
@@ -21,5 +20,3 @@ void Button::OnPointerUp(const PointerEventData&) { pressed_ = false; }
 void Button::OnPointerExit(const PointerEventData&) { pressed_ = false; }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::Button)

@@ -4,7 +4,6 @@
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 #include "platform/ui/CanvasScaler.h"
 
@@ -53,5 +52,3 @@ std::vector<Canvas*> Canvas::InDrawOrder(const World& world) {
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::Canvas)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
 namespace Engine {
@@ -52,5 +51,3 @@ float CanvasScaler::ComputeScale(Vector2 screen) const {
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::CanvasScaler)

@@ -1,6 +1,5 @@
 #include "platform/ui/EventTrigger.h"
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
 namespace Engine {
@@ -25,5 +24,3 @@ void EventTrigger::Raise(EventTriggerType type, const PointerEventData& data) {
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::EventTrigger)

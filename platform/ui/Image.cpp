@@ -1,6 +1,5 @@
 #include "platform/ui/Image.h"
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
 namespace Engine {
@@ -14,5 +13,3 @@ void Image::Reflect(Fields& f) {
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::Image)

@@ -1,7 +1,6 @@
 #include "platform/ui/RectTransform.h"
 
 #include "platform/core/SceneObject.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 #include "platform/ui/Canvas.h"
 
@@ -52,5 +51,3 @@ void RectTransform::SetAnchoredBox(Vector2 anchor, Vector2 position, Vector2 siz
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::RectTransform)

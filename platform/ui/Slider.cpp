@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/core/SceneObject.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
 namespace Engine {
@@ -109,5 +108,3 @@ void Slider::OnDrag(const PointerEventData& data) {
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::Slider)

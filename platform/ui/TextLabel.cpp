@@ -1,6 +1,5 @@
 #include "platform/ui/TextLabel.h"
 
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
 namespace Engine {
@@ -58,5 +57,3 @@ std::string TextLabel::PlainText() const {
 }
 
 } // namespace Engine
-
-WOODLINE_COMPONENT(Engine::TextLabel)

@@ -43,12 +43,6 @@ struct Listener : Component {
     int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
 };
 
-} // namespace
-
-WOODLINE_COMPONENT(Listener)
-
-namespace {
-
 constexpr double Frame = 1.0 / 60;
 
 void RunFrames(World& world, int frames, double dt = Frame) {
@@ -77,6 +71,7 @@ AnimationClip Clip(std::string name, float length, bool loop, std::vector<Animat
 class Anim : public ::testing::Test {
 protected:
     void SetUp() override {
+        WOODLINE_COMPONENT(Listener);
         Log::Clear();
         arm.transform().SetParent(&hero.transform(), false);
         hand.transform().SetParent(&arm.transform(), false);
@@ -254,6 +249,7 @@ const char* AnimatedScene = R"({
 })";
 
 TEST(AnimScene, AuthoredAnimatorPlaysItsDefaultState) {
+    WOODLINE_COMPONENT(Listener);
     fs::path root = fs::temp_directory_path() / ("woodline-anim-" + std::to_string(::getpid()));
     fs::create_directories(root / "scenes");
     std::ofstream(root / "scenes/hero.scene.json") << AnimatedScene;

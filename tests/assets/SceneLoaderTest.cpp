@@ -59,13 +59,6 @@ struct Station : Component {
 };
 struct Marker : Component {};
 
-} // namespace
-
-WOODLINE_COMPONENT(Station)
-WOODLINE_COMPONENT(Marker)
-
-namespace {
-
 class Loader : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,6 +67,8 @@ protected:
         fs::create_directories(root / "templates");
         AssetPaths::SetRoot(root);
         loader.Attach();
+        WOODLINE_COMPONENT(Station);
+        WOODLINE_COMPONENT(Marker);
         Station::created = 0;
         Log::Clear();
     }

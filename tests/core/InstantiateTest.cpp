@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Probe.h"
+#include "platform/reflect/ComponentRegistry.h"
 
 using namespace Engine;
 using Engine::Testing::Events;
@@ -10,7 +11,10 @@ namespace {
 
 class InstantiateTest : public ::testing::Test {
 protected:
-    void SetUp() override { Events().clear(); }
+    void SetUp() override {
+        WOODLINE_COMPONENT(Probe);
+        Events().clear();
+    }
     World world;
 };
 

@@ -7,13 +7,12 @@ using namespace Engine;
 using Engine::Testing::Events;
 using Engine::Testing::Probe;
 
-WOODLINE_COMPONENT(Engine::Testing::Probe)
-
 namespace {
 
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
+        WOODLINE_COMPONENT(Probe);
         Events().clear();
         Log::Clear();
         world.clock().fixedDeltaTime = 1.0; // keep physics steps out of frame tests

@@ -47,15 +47,12 @@ struct Counter : Component {
     void Other(float) { trace.push_back(label + ".Other"); }
 };
 
-} // namespace
-
-WOODLINE_COMPONENT(Counter)
-
-namespace {
-
 class UiEvent : public ::testing::Test {
 protected:
-    void SetUp() override { Counter::trace.clear(); }
+    void SetUp() override {
+        WOODLINE_COMPONENT(Counter);
+        Counter::trace.clear();
+    }
     Counter& Make(const std::string& name) {
         Counter& c = world.CreateObject(name).AddComponent<Counter>();
         c.label = name;
@@ -163,6 +160,7 @@ TEST_F(UiEvent, AuthoredArgumentsAndFaults) {
 class UiEventScene : public UiTest::UiWorld {
 protected:
     void SetUp() override {
+        WOODLINE_COMPONENT(Counter);
         Counter::trace.clear();
         root = fs::temp_directory_path() / ("woodline-ui-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());

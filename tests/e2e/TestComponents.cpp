@@ -1,0 +1,13 @@
+#include "tests/common/TestComponents.h"
+
+#include "DemoComponents.h"
+#include "corekit/input/InputComponents.h"
+#include "game/GameComponents.h"
+#include "platform/app/EngineComponents.h"
+
+void RegisterTestComponents() {
+    Engine::RegisterEngineComponents();
+    CoreKit::RegisterInputComponents();
+    RegisterGameComponents();
+    RegisterDemoComponents();
+}

@@ -1,0 +1,9 @@
+#include "tests/common/TestComponents.h"
+
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
+
+void RegisterTestComponents() {
+    Engine::RegisterPhysicsComponents();
+    Engine::RegisterRenderComponents();
+}
