@@ -49,25 +49,23 @@ std::optional<Color> ParseColor(const json& v) {
     return std::nullopt;
 }
 
-std::vector<std::pair<World*, RenderAssets*>>& Installed() {
-    static std::vector<std::pair<World*, RenderAssets*>> list;
-    return list;
-}
-
 } // namespace
 
 RenderAssets::~RenderAssets() {
-    std::erase_if(Installed(), [this](auto& p) { return p.second == this; });
+    if (world_) world_->Withdraw(*this);
 }
 
 RenderAssets& RenderAssets::Of(World& world) {
-    for (auto& [w, a] : Installed()) {
-        if (w == &world && !a->IsDestroyed()) return *a;
+    if (RenderAssets* existing = world.Get<RenderAssets>()) {
+        if (!existing->IsDestroyed()) return *existing;
+        world.Withdraw(*existing); // its holder was destroyed; freed at the end of the frame
+        existing->world_ = nullptr;
     }
     SceneObject& holder = world.CreateObject("RenderAssets", &world.KeptScene());
     holder.SetActive(false);
     RenderAssets& assets = holder.AddComponent<RenderAssets>();
-    Installed().emplace_back(&world, &assets);
+    world.Provide(assets);
+    assets.world_ = &world;
     return assets;
 }
 

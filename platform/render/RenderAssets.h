@@ -1,5 +1,6 @@
 // The meshes, materials and textures of one World, loaded once per path and
 // owned here: PNG textures, material files, primitives and generated wood.
+// Per world (made on first use, reached as world.Get<RenderAssets>() or Of(world));
 // Install() also lets scene files name them as {"asset": path}.
 // Depends on platform/core, platform/assets (SceneLoader, AssetPaths, AssetError) and the render assets.
 #pragma once
@@ -23,7 +24,7 @@ public:
     // The world's assets (made on a hidden object of its kept scene, so they go with the World),
     // registered as a resolver of `loader`.
     static RenderAssets& Install(World& world, SceneLoader& loader);
-    // The world's assets, made on first use.
+    // world.Get<RenderAssets>(), made on first use.
     static RenderAssets& Of(World& world);
 
     // Paths under the assets folder; each throws AssetError naming the file when it cannot be used.
@@ -49,6 +50,7 @@ private:
     std::map<std::string, std::unique_ptr<Material>> materials_;
     std::map<std::string, std::unique_ptr<Mesh>> meshes_;
     std::vector<std::unique_ptr<Object>> owned_;
+    World* world_ = nullptr; // whose slot holds these assets
 };
 
 } // namespace Engine
