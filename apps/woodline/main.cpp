@@ -14,6 +14,7 @@
 
 #include "AutoPlayer.h"
 #include "StateHash.h"
+#include "game/content/WoodTextures.h"
 #include "game/flow/GameManager.h"
 
 #include <nlohmann/json.hpp>
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     if (!screenshot.empty() && !Engine::Window::DisplayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     bool windowed = !headless && Engine::Window::DisplayAvailable();
 
+    WoodTextures::Register();
     Engine::AppSettings settings;
     settings.dataDir = dataDir;
     settings.recordPath = record;

@@ -10,6 +10,7 @@
 
 #include "AutoPlayer.h"
 #include "RatioReporter.h"
+#include "game/content/WoodTextures.h"
 #include "game/line/Wood.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
@@ -74,6 +75,7 @@ void BM_LevelHeadless(benchmark::State& state) {
         AppSettings s;
         s.seed = 1;
         s.dataDir = data.string();
+        WoodTextures::Register();
         Application app(s);
         AutoPlayer player(app.world(), false);
         bool ended = false;

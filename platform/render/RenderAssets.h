@@ -1,10 +1,12 @@
 // The meshes, materials and textures of one World, loaded once per path and
-// owned here: PNG textures, material files, primitives and generated wood.
-// Per world (made on first use, reached as world.Get<RenderAssets>() or Of(world));
+// owned here: PNG textures, material files, primitives and textures made by
+// generators. Per world (made on first use, reached as world.Get<RenderAssets>() or
+// Of(world)); the table of texture generators is per process.
 // Install() also lets scene files name them as {"asset": path}.
 // Depends on platform/core, platform/assets (SceneLoader, AssetPaths, AssetError) and the render assets.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +22,13 @@ namespace Engine {
 
 class RenderAssets final : public Component {
 public:
+    using TextureGenerator = std::function<std::unique_ptr<Texture2D>()>;
+
+    // Lets files name a texture made in code, as "generated/NAME" by custom; each world calls the
+    // generator once, on the first load of `path`. Registering a path again replaces its generator.
+    // The content that owns the generator registers it at start-up, before the first scene load.
+    static void RegisterTextureGenerator(const std::string& path, TextureGenerator generator);
+
     ~RenderAssets() override;
     // The world's assets (made on a hidden object of its kept scene, so they go with the World),
     // registered as a resolver of `loader`.
@@ -28,7 +37,7 @@ public:
     static RenderAssets& Of(World& world);
 
     // Paths under the assets folder; each throws AssetError naming the file when it cannot be used.
-    // "textures/x.png" or "generated/wood-pine" (also oak, walnut).
+    // "textures/x.png" or the path of a registered generator.
     Ref<Texture2D> LoadTexture(const std::string& path);
     // "materials/x.material.json".
     Ref<Material> LoadMaterial(const std::string& path);
