@@ -2,8 +2,8 @@
 
 #include "corekit/input/InputPanel.h"
 #include "game/assembly/EndGame.h"
-#include "game/flow/Analytics.h"
 #include "game/flow/UIManager.h"
+#include "game/flow/detail/Analytics.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
 #include "platform/reflect/ComponentRegistry.h"

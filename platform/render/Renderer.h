@@ -10,7 +10,7 @@
 #include "platform/core/System.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderBackend.h"
-#include "platform/render/RenderFrame.h"
+#include "platform/render/detail/RenderFrame.h"
 
 namespace Engine {
 

@@ -11,8 +11,8 @@
 
 #include "platform/core/Object.h"
 #include "platform/reflect/Color.h"
-#include "platform/render/GpuResource.h"
-#include "platform/render/RowSpan.h"
+#include "platform/render/detail/GpuResource.h"
+#include "platform/render/detail/RowSpan.h"
 
 namespace Engine {
 
