@@ -1,7 +1,7 @@
-// The assembly table: when the first workpiece leaves the end volume the column
-// is laid out on the table's slots and the player drags pieces onto bases;
-// every release tries a base, and the level is won with a score or lost.
-// Depends on platform/physics, platform/render, platform/tween and corekit/input.
+// The assembly table: when the first workpiece leaves the end volume the column is laid out on the
+// table's slots and the player drags pieces onto bases; every release tries a base, and the level is
+// won with a score or lost. Depends on game/flow (GameManager, UIManager), game/line (Wood,
+// WoodManager), corekit/input (InputPanel) and platform physics, render, tween, input and ui.
 #pragma once
 
 #include <vector>

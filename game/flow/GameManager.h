@@ -1,7 +1,7 @@
-// The game controller: the level counter, the choice and instantiation of the
-// level layout, the registry of workpieces, win and loss with their reports,
-// and the pieces carried from one level into the next.
-// Depends on corekit/patterns, the line and assembly components and platform services.
+// The game controller: the level counter, the choice and instantiation of the level layout, the
+// registry of workpieces, win and loss with their reports, and the pieces carried into the next level.
+// Depends on game/flow (Level, UIManager, Analytics), game/line (Wood, WoodManager), game/assembly
+// (EndGame), corekit/patterns and corekit/input, and platform services, physics and ui.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // The heads-up display: the level texts, exactly one HUD panel at a time, and
 // the restart button that reloads the scene (carrying finished pieces after an
-// even level). Depends on corekit/patterns and platform/ui.
+// even level). Depends on game/flow (GameManager), corekit/patterns and platform/ui.
 #pragma once
 
 #include <vector>

@@ -1,6 +1,6 @@
-// The workpiece: the flags and values stations and the assembly table share
-// about one piece, its private texture copy and the band painted in its
-// correct colour. Depends on platform/render.
+// The workpiece: the flags and values stations and the assembly table share about one piece, its
+// private texture copy and the band painted in its correct colour. Depends on game/flow (it registers
+// with GameManager), corekit/extensions, platform/render (renderer, texture, TextureOwner) and core.
 #pragma once
 
 #include "platform/core/Component.h"

@@ -1,7 +1,7 @@
-// The conveyor: carries the column of workpieces along +Z every physics step,
-// follows the player's sideways drag within a clamp, pulls every holder
-// towards its slot, and re-collects pieces from the registry.
-// Depends on platform/core, platform/tween, platform/render and corekit/input.
+// The conveyor: carries the column of workpieces along +Z every physics step, follows the player's
+// sideways drag within a clamp, pulls every holder towards its slot, and re-collects pieces from the
+// registry. Depends on game/line (Wood), game/flow (the GameManager registry), corekit/input
+// (InputPanel) and platform core, tween and render (camera, mesh bounds).
 #pragma once
 
 #include <vector>

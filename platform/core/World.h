@@ -1,7 +1,7 @@
 // The engine's world: owns every scene object and component, the scenes, the
-// clock and the timed routines, and runs the frame. The free functions below
-// (Instantiate, Destroy, FindFirst, LoadScene...) act on the current World.
-// Depends on the rest of platform/core.
+// clock, the timed routines and the slots of its systems, and runs the frame. The
+// free functions below (Instantiate, Destroy, FindFirst, LoadScene...) act on the
+// current World. Depends on the rest of platform/core and platform/reflect.
 #pragma once
 
 #include <functional>

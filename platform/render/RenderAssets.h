@@ -1,9 +1,7 @@
-// The meshes, materials and textures of one World, loaded once per path and
-// owned here: PNG textures, material files, primitives and textures made by
-// generators. Per world (made on first use, reached as world.Get<RenderAssets>() or
-// Of(world)); the table of texture generators is per process.
-// Install() also lets scene files name them as {"asset": path}.
-// Depends on platform/core, platform/assets (SceneLoader, AssetPaths, AssetError) and the render assets.
+// The meshes, materials and textures of one World, loaded once per path and owned here: PNG textures,
+// material files, primitives and textures made by generators; Install() lets scene files name them as
+// {"asset": path}. Per world (world.Get<RenderAssets>() or Of(world)); the generator table is per process.
+// Depends on platform/core, platform/assets (SceneLoader, AssetPaths, AssetError) and nlohmann-json.
 #pragma once
 
 #include <functional>

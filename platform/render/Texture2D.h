@@ -1,6 +1,7 @@
 // An RGBA8 image on the CPU (row 0 at the bottom) with pixel reads and writes;
-// Apply sends only the rows changed since the last Apply to the active backend.
-// Depends on the engine colour, RowSpan and stb_image for PNG files.
+// Apply sends only the rows changed since the last Apply to the current World's
+// Renderer backend (NullBackend without one). Depends on the engine colour, RowSpan,
+// GpuResource, Renderer and stb_image for PNG files.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-// Turns each frame's raw pointer events into UI pointer events: hit-tests canvas
-// raycast targets front to back and raises down, up, click, drag, enter and exit
-// on their handlers. Per world: installed explicitly after the Input, reached as
-// world.Get<EventSystem>(). Depends on platform/core, platform/input, Canvas.
+// Turns each frame's raw pointer events into UI pointer events: hit-tests canvas raycast targets
+// front to back and raises down, up, click, drag, enter and exit on their handlers. Per world: installed
+// explicitly after the Input, reached as world.Get<EventSystem>(). Depends on platform/core,
+// platform/input, Canvas, RectTransform, Image and the pointer handler interfaces.
 #pragma once
 
 #include <vector>
