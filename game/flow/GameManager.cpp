@@ -69,7 +69,7 @@ void GameManager::CreateLevel() {
         currentLevel = copy.GetComponent<Level>();
     }
     UIManager::Instance().StartGameTexts(levelCount);
-    UIManager::Instance().PanelActiveControls(3);
+    UIManager::Instance().PanelActiveControls(UIManager::StartPanel);
     Analytics::SendLevelStart(LevelIdentifier());
 }
 
@@ -97,13 +97,13 @@ void GameManager::Add(Wood& newElement) { woods.emplace_back(newElement); }
 
 void GameManager::LevelWin() {
     Analytics::SendLevelComplete(LevelIdentifier(), 0, true);
-    UIManager::Instance().PanelActiveControls(1);
+    UIManager::Instance().PanelActiveControls(UIManager::WinPanel);
     KeyValueStore::SetInt("LEVEL", levelCount + 1);
 }
 
 void GameManager::LevelLose() {
     Analytics::SendLevelComplete(LevelIdentifier(), 0, false);
-    UIManager::Instance().PanelActiveControls(2);
+    UIManager::Instance().PanelActiveControls(UIManager::LosePanel);
 }
 
 void GameManager::SelectObjects() {
@@ -121,5 +121,5 @@ void GameManager::FindObjects() {
 void GameManager::StartGame() {
     if (auto trigger = CoreKit::InputPanel::Instance().GetComponent<EventTrigger>()) Destroy(*trigger);
     woodManager->StartGame();
-    UIManager::Instance().PanelActiveControls(0);
+    UIManager::Instance().PanelActiveControls(UIManager::InGamePanel);
 }
