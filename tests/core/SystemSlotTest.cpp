@@ -15,7 +15,9 @@ namespace {
 // Registers itself like the engine's systems and records the stages it ran, in order.
 class Recorder final : public System {
 public:
-    Recorder(World& world, std::vector<int>& log, int id) : world_(world), log_(log), id_(id) { world.AddSystem(*this); }
+    Recorder(World& world, std::vector<int>& log, int id) : world_(world), log_(log), id_(id) {
+        world.AddSystem(*this);
+    }
     ~Recorder() override { world_.RemoveSystem(*this); }
     void Run(FrameStage stage) override {
         if (stage == FrameStage::Input) log_.push_back(id_);
