@@ -1,8 +1,6 @@
-// The built-in player: looks at the screen the way a person would (which HUD
-// panel shows, where pieces and bases appear through the main camera) and
-// answers only with pointer events: the first touch, steering drags, then one
-// press, drag and release per piece on the table. Depends on platform/core,
-// platform/input and platform/render (camera projection).
+// The built-in player: reads the screen as a person would (the HUD panel shown, pieces and bases
+// seen through the main camera) and answers only with pointer events. Depends on platform/core,
+// input, render (camera) and ui (panel rects); it knows the game only by object names and tags.
 #pragma once
 
 #include <cstdint>

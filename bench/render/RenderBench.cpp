@@ -21,7 +21,6 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/WoodGrain.h"
 
 using namespace Engine;
 
@@ -77,7 +76,9 @@ BENCHMARK(BM_ClearOnlyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchma
 
 void BM_SceneFrame(benchmark::State& state) {
     Stage s(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
-    auto wood = WoodGrain::Generate(WoodSpecies::Oak, 512);
+    // A workpiece-sized texture with rows of two tones; sampling costs the same whatever the pattern.
+    auto wood = std::make_unique<Texture2D>(512, 512, Color{0.76f, 0.58f, 0.38f, 1}, "Planks");
+    for (int32_t row = 0; row < 512; row += 16) wood->FillRows(row, 8, Color{0.62f, 0.46f, 0.30f, 1});
     wood->Apply();
     auto woodMat = std::make_unique<Material>(Shader::Lit(), "Oak");
     woodMat->SetMainTexture(wood.get());

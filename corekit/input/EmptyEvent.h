@@ -1,8 +1,8 @@
 // An engine event without arguments, authored or added at run time.
-// Depends on platform/ui.
+// Depends on platform/core (Event).
 #pragma once
 
-#include "platform/ui/Event.h"
+#include "platform/core/Event.h"
 
 namespace CoreKit {
 

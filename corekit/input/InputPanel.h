@@ -1,6 +1,7 @@
 // The full-screen touch surface: turns the UI event system's pointer events on
 // its image into events of its own, with positions and movements scaled to a
-// screen 1536 units wide. Depends on corekit/patterns and platform/ui.
+// screen 1536 units wide. Depends on corekit/patterns, its three event classes,
+// platform/ui (Image, pointer handlers) and platform/input (the screen width).
 #pragma once
 
 #include "corekit/input/EmptyEvent.h"

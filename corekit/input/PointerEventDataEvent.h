@@ -1,8 +1,8 @@
 // An engine event carrying the UI event system's pointer record, unscaled.
-// Depends on platform/ui.
+// Depends on platform/core (Event) and platform/ui (PointerEventData).
 #pragma once
 
-#include "platform/ui/Event.h"
+#include "platform/core/Event.h"
 #include "platform/ui/PointerEventData.h"
 
 namespace CoreKit {

@@ -1,9 +1,9 @@
 // An engine event carrying one 2D vector (a position or a movement).
-// Depends on platform/ui.
+// Depends on platform/core (Event, Math).
 #pragma once
 
+#include "platform/core/Event.h"
 #include "platform/core/Math.h"
-#include "platform/ui/Event.h"
 
 namespace CoreKit {
 

@@ -46,7 +46,7 @@ void EndGame::OnTriggerEnd(Ref<Collider> other) {
 }
 
 void EndGame::Transfer() {
-    Tweens& tweens = Tweens::Current();
+    Tweens& tweens = Tweens::Of(World::Current());
     Transform& camera = Camera::Main()->transform();
     camera.SetParent(cameraParent.Get(), true);
     tweens.LocalMove(camera, {0, 0, 0}, 1.0f);
@@ -179,7 +179,7 @@ void EndGame::CalculateDoneCount() {
     GameManager& gm = GameManager::Instance();
     if (doneCount == static_cast<int32_t>(baseList.size())) {
         if (gm.levelCount % 2 != 0) {
-            Tweens& tweens = Tweens::Current();
+            Tweens& tweens = Tweens::Of(World::Current());
             tweens.Move(*table, tablePlaceTransform->position(), tablePositioningSpeed);
             tweens.Rotate(*table, tablePlaceTransform->rotation(), tablePositioningSpeed);
         }
@@ -189,7 +189,7 @@ void EndGame::CalculateDoneCount() {
         UIManager::Instance().point->text = "%" + std::to_string(gm.totalPoint);
     } else if (doneCount == static_cast<int32_t>(list.size())) {
         EndInput();
-        Tweens& tweens = Tweens::Current();
+        Tweens& tweens = Tweens::Of(World::Current());
         Transform& lose = endGameObject->transform();
         tweens.MoveY(lose, lose.position().y - 2.0f, 0.5f);
         tweens.Rotate(lose, Vector3(-60, 0, 0), 0.5f, RotateMode::Fast);

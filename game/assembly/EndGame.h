@@ -1,7 +1,7 @@
-// The assembly table: when the first workpiece leaves the end volume the column
-// is laid out on the table's slots and the player drags pieces onto bases;
-// every release tries a base, and the level is won with a score or lost.
-// Depends on platform/physics, platform/render, platform/tween and corekit/input.
+// The assembly table: when the first workpiece leaves the end volume the column is laid out on the
+// table's slots and the player drags pieces onto bases; every release tries a base, and the level is
+// won with a score or lost. Depends on game/flow (GameManager, UIManager), game/line (Wood,
+// WoodManager), corekit/input (InputPanel) and platform physics, render, tween, input and ui.
 #pragma once
 
 #include <vector>
@@ -13,23 +13,23 @@ class Wood;
 
 class EndGame : public Engine::Component {
 public:
-    std::vector<Engine::Ref<Engine::SceneObject>> list;
-    std::vector<Engine::Ref<Engine::Transform>> baseList;
-    std::vector<Engine::Ref<Engine::Transform>> parentList;
-    Engine::Ref<Engine::SceneObject> offset;
-    Engine::Ref<Engine::SceneObject> endGame;
-    Engine::Ref<Engine::SceneObject> endGameObject;
-    Engine::Ref<Engine::Transform> table;
-    Engine::Ref<Engine::Transform> tablePlaceTransform;
-    float tablePositioningSpeed = 0.75f;
-    Engine::Vector3 firstPos{0, 0, 0};
-    Engine::Ref<Engine::Transform> firstParent;
-    Engine::Ref<Engine::Transform> cameraParent;
-    float mouseSensivity = 0;
-    int32_t doneCount = 0;
-    int32_t point = 0;
-    bool pressed = false;
-    bool done = false;
+    std::vector<Engine::Ref<Engine::SceneObject>> list;     // holders brought to the table, in column order
+    std::vector<Engine::Ref<Engine::Transform>> baseList;   // authored bases; only their count is used (wins needed)
+    std::vector<Engine::Ref<Engine::Transform>> parentList; // authored table slots; column piece i goes to slot i
+    Engine::Ref<Engine::SceneObject> offset;                // the holder being dragged, empty when none is selected
+    Engine::Ref<Engine::SceneObject> endGame;               // authored: made active when the phase begins
+    Engine::Ref<Engine::SceneObject> endGameObject;         // authored: sinks and tips over when the level is lost
+    Engine::Ref<Engine::Transform> table;                   // authored: after an odd level, placed pieces join it
+    Engine::Ref<Engine::Transform> tablePlaceTransform;     // authored: the table's final pose at a win
+    float tablePositioningSpeed = 0.75f;                    // a duration, not a speed: seconds of the move and the turn
+    Engine::Vector3 firstPos{0, 0, 0};                      // where the selected holder was picked up
+    Engine::Ref<Engine::Transform> firstParent;             // the selected holder's parent when picked up
+    Engine::Ref<Engine::Transform> cameraParent;            // authored: the camera's parent in the table view
+    float mouseSensivity = 0;                               // authored: scale of the dragging movement, divided by 100
+    int32_t doneCount = 0;                                  // pieces placed on bases since the phase began
+    int32_t point = 0;                                      // sum of the points of the placed pieces
+    bool pressed = false;                                   // a release is being handled
+    bool done = false;                                      // the release being handled has taken a base
 
     void Reflect(Engine::Fields& f) override;
     void OnFrame() override;
@@ -49,5 +49,5 @@ public:
 private:
     void Transfer();
     void Release();
-    Engine::Ref<Engine::Canvas> canvas;
+    Engine::Ref<Engine::Canvas> canvas; // the scene's first canvas, found on the first drag; scales the drags
 };

@@ -2,8 +2,8 @@
 
 #include "corekit/input/InputPanel.h"
 #include "game/assembly/EndGame.h"
-#include "game/flow/Analytics.h"
 #include "game/flow/UIManager.h"
+#include "game/flow/detail/Analytics.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
 #include "platform/reflect/Fields.h"
@@ -66,7 +66,7 @@ void GameManager::CreateLevel() {
         currentLevel = copy.GetComponent<Level>();
     }
     UIManager::Instance().StartGameTexts(levelCount);
-    UIManager::Instance().PanelActiveControls(3);
+    UIManager::Instance().PanelActiveControls(UIManager::StartPanel);
     Analytics::SendLevelStart(LevelIdentifier());
 }
 
@@ -94,13 +94,13 @@ void GameManager::Add(Wood& newElement) { woods.emplace_back(newElement); }
 
 void GameManager::LevelWin() {
     Analytics::SendLevelComplete(LevelIdentifier(), 0, true);
-    UIManager::Instance().PanelActiveControls(1);
+    UIManager::Instance().PanelActiveControls(UIManager::WinPanel);
     KeyValueStore::SetInt("LEVEL", levelCount + 1);
 }
 
 void GameManager::LevelLose() {
     Analytics::SendLevelComplete(LevelIdentifier(), 0, false);
-    UIManager::Instance().PanelActiveControls(2);
+    UIManager::Instance().PanelActiveControls(UIManager::LosePanel);
 }
 
 void GameManager::SelectObjects() {
@@ -118,5 +118,5 @@ void GameManager::FindObjects() {
 void GameManager::StartGame() {
     if (auto trigger = CoreKit::InputPanel::Instance().GetComponent<EventTrigger>()) Destroy(*trigger);
     woodManager->StartGame();
-    UIManager::Instance().PanelActiveControls(0);
+    UIManager::Instance().PanelActiveControls(UIManager::InGamePanel);
 }

@@ -1,7 +1,7 @@
-// The conveyor: carries the column of workpieces along +Z every physics step,
-// follows the player's sideways drag within a clamp, pulls every holder
-// towards its slot, and re-collects pieces from the registry.
-// Depends on platform/core, platform/tween, platform/render and corekit/input.
+// The conveyor: carries the column of workpieces along +Z every physics step, follows the player's
+// sideways drag within a clamp, pulls every holder towards its slot, and re-collects pieces from the
+// registry. Depends on game/line (Wood), game/flow (the GameManager registry), corekit/input
+// (InputPanel) and platform core, tween and render (camera, mesh bounds).
 #pragma once
 
 #include <vector>
@@ -11,13 +11,15 @@
 
 class WoodManager : public Engine::Component {
 public:
-    std::vector<Engine::Ref<Wood>> timbers;
+    std::vector<Engine::Ref<Wood>> timbers; // the column, front first; index 0 rides at the conveyor's own Z
+    // Not the drag gain (that is speed.x): how strongly holders follow the conveyor's X each physics
+    // step, the weight of the front piece; piece b of n follows with dragSensitivity * (n - b) / n.
     float dragSensitivity = 0;
-    float clamp = 0;
-    float firstSpeed = 0;
-    float woodDistance = 0;
-    float slowMotion = 0;
-    Engine::Vector2 speed{0, 0};
+    float clamp = 0;             // the conveyor's world X stays within [-clamp, clamp] under dragging
+    float firstSpeed = 0;        // speed.y at the start of the run; the saw restores speed.y from it
+    float woodDistance = 0;      // distance along Z between the slots of neighbouring pieces
+    float slowMotion = 0;        // the forward speed the saw sets while it cuts
+    Engine::Vector2 speed{0, 0}; // x: drag gain, y: forward step per physics step; both used divided by 100
 
     void Reflect(Engine::Fields& f) override;
 
@@ -31,6 +33,8 @@ public:
 
 private:
     Engine::Routine MoveRoutine();
-    Engine::Routine TimerRoutine();
+    Engine::Routine TimerRoutine(); // started as "timerRoutine"
+    // Where the re-collection inserts pieces into `timbers`: the registry index of the first held
+    // piece it met, back to 0 0.3 s after each re-collection and whenever a piece is thrown off.
     int32_t temp = 0;
 };

@@ -12,6 +12,10 @@ namespace Engine {
 
 Animators& Animators::Of(World& world) { return world.OwnedSystem<Animators>(world); }
 
+Animators::Animators(World& world) : world_(&world) { world.AddSystem(*this); }
+
+Animators::~Animators() { world_->RemoveSystem(*this); }
+
 void Animators::Add(Animator& animator) {
     for (const auto& a : animators_) {
         if (a == &animator) return;

@@ -1,6 +1,6 @@
-// The animator facility of one World: advances every active Animator at
-// FrameStage::Animators with scaled game time, and forgets removed ones.
-// Depends on platform/core (World, System, Ref) and Animator.
+// The animator facility, per world (made on first use, reached as world.Get<Animators>()
+// or Animators::Of(world)): advances every active Animator at FrameStage::Animators with
+// scaled game time, and forgets removed ones. Depends on platform/core (World, System, Ref) and Animator.
 #pragma once
 
 #include <vector>
@@ -15,10 +15,14 @@ class World;
 
 class Animators final : public System {
 public:
-    // The facility of `world`, made and registered on first use.
+    // world.Get<Animators>(), made and owned by the World on first use.
     static Animators& Of(World& world);
 
-    explicit Animators(World& world) : world_(&world) {}
+    // Registers itself with `world`.
+    explicit Animators(World& world);
+    ~Animators() override;
+    Animators(const Animators&) = delete;
+    Animators& operator=(const Animators&) = delete;
 
     void Add(Animator& animator);
     void Remove(Animator& animator);

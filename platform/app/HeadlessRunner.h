@@ -1,5 +1,6 @@
-// Runs the frame loop without a window at a fixed frame step, so a run with
-// the same seed repeats bit for bit. Depends on platform/core.
+// Runs the frame loop without a window at a fixed frame step, so a run with the
+// same seed repeats bit for bit; writes the run report line with nlohmann-json.
+// Depends on platform/core.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/app/Screenshot.h"
+#include "platform/app/detail/Screenshot.h"
 
 namespace Engine {
 

@@ -1,6 +1,7 @@
-// Base of every scene component: the callbacks the frame loop makes, the
-// enabled flag, timed routines by name and component lookups on its object.
-// Depends on Object, Ref, Routine and the reflection declaration.
+// Base of every scene component: the callbacks the frame loop makes, the enabled
+// flag, timed routines by name and component lookups on its object. Depends on
+// Object, Ref, Routine and platform/reflect (Fields, Operation); its source reaches
+// SceneObject and World.
 #pragma once
 
 #include <cstdint>

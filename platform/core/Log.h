@@ -1,5 +1,5 @@
 // The engine log: information, warning and error entries to stderr and to an
-// in-memory sink that tests read and clear. Depends on nothing of ours.
+// in-memory sink that tests read and clear. Per process. Depends on nothing of ours.
 #pragma once
 
 #include <cstdint>

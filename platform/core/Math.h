@@ -1,5 +1,6 @@
-// Engine math semantics on top of glm: Euler angles in degrees applied z, then
-// x, then y, read back in [0, 360); world axes +Z forward, +X right, +Y up.
+// Engine math semantics on top of glm: Euler angles in degrees applied z, then x,
+// then y, read back in [0, 360); world axes +Z forward, +X right, +Y up.
+// Depends on glm and Color.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -1,5 +1,6 @@
-// The one shared seedable random source. Floats fall in the closed [min, max],
-// integers in the half-open [min, max) (equal bounds give min). Depends on glm.
+// The one shared seedable random source, per process. Floats fall in the closed
+// [min, max], integers in the half-open [min, max) (equal bounds give min).
+// Depends on the engine math (glm).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// A node of the scene graph: name, tag, layer, active flag, one Transform and
-// its ordered components. Owned by the World; code holds it through Ref.
-// Depends on Component and Transform.
+// A node of the scene graph: name, tag, layer, active flag, one Transform and its
+// ordered components. Owned by the World; code holds it through Ref. Depends on
+// Component and Transform; its source reaches World and the component registry.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
 // An engine facility that the frame loop drives at fixed stages (input,
-// physics, tweens, animators, rendering) and tells about removed objects.
-// Depends on nothing of ours.
+// physics, tweens, animators, rendering) and tells about removed objects; a World
+// holds at most one of each type, reached as world.Get<T>(). Depends on nothing of ours.
 #pragma once
 
 #include <cstdint>

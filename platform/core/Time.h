@@ -1,6 +1,6 @@
 // Game time as the frame loop advances it: scaled game time constant within a
-// frame (the fixed time during a fixed step), unscaled time, time scale,
-// fixed step and frame counters. Reads the clock of the current World.
+// frame (the fixed time during a fixed step), unscaled time, time scale, fixed
+// step and frame counters. Reads the clock of the current World; depends on World.
 #pragma once
 
 #include <cstdint>

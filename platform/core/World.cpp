@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <stdexcept>
@@ -43,6 +44,7 @@ World::~World() {
     objects_.clear();
     graveyard_.clear();
     systems_.clear();
+    slots_.clear();
     ownedSystems_.clear();
     if (current == this) current = previous_;
 }
@@ -188,7 +190,7 @@ void World::DestroyNow(Object& target) {
 }
 
 void World::NotifyRemoved(Object& object) {
-    for (System* s : std::vector<System*>(systems_)) s->ObjectRemoved(object);
+    for (const SystemEntry& e : std::vector<SystemEntry>(systems_)) e.system->ObjectRemoved(object);
 }
 
 void World::RemoveComponent(Component& c) {
@@ -609,14 +611,37 @@ void NextFrame::await_suspend(Routine::Handle h) const noexcept {
 
 // ---------------------------------------------------------------- frame
 
-void World::AddSystem(System& system) {
-    if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
+size_t World::NextSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
-void World::RemoveSystem(System& system) { systems_.erase(std::remove(systems_.begin(), systems_.end(), &system), systems_.end()); }
+const World::SystemEntry* World::FindEntry(const System& system) const {
+    for (const auto& e : systems_) {
+        if (e.system == &system) return &e;
+    }
+    return nullptr;
+}
+
+void World::FillSlot(size_t slot, void* service, const char* typeName) {
+    if (slot >= slots_.size()) slots_.resize(slot + 1, nullptr);
+    if (slots_[slot] && slots_[slot] != service) {
+        throw std::logic_error(std::string("this World already has a ") + typeName);
+    }
+    slots_[slot] = service;
+}
+
+void World::ClearSlot(size_t slot, void* service) {
+    if (slot < slots_.size() && slots_[slot] == service) slots_[slot] = nullptr;
+}
+
+void World::RemoveSystem(System& system) {
+    if (const SystemEntry* e = FindEntry(system)) ClearSlot(e->slot, e->service);
+    std::erase_if(systems_, [&](const SystemEntry& e) { return e.system == &system; });
+}
 
 void World::RunStage(FrameStage stage) {
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Run(stage);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Run(stage);
 }
 
 void World::RunFrame(double realDelta) {

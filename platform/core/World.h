@@ -1,14 +1,16 @@
 // The engine's world: owns every scene object and component, the scenes, the
-// clock and the timed routines, and runs the frame. The free functions below
-// (Instantiate, Destroy, FindFirst, LoadScene...) act on the current World.
-// Depends on the rest of platform/core.
+// clock, the timed routines and the slots of its systems, and runs the frame. The
+// free functions below (Instantiate, Destroy, FindFirst, LoadScene...) act on the
+// current World. Depends on the rest of platform/core and platform/reflect.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -91,27 +93,48 @@ public:
     void RunFrame(double realDeltaSeconds);
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
-    void AddSystem(System& system);
+
+    // --- systems and services: one slot per type ---
+    // Input, Renderer, EventSystem, GuiLayer, Tweens, Animators, PhysicsWorld and RenderAssets are
+    // reached this way, never by searching: each fills its type's slot when it registers.
+    // The one of type T registered with this World, or null.
+    template <class T>
+    T* Get() const {
+        const size_t slot = SlotOf<T>();
+        return slot < slots_.size() ? static_cast<T*>(slots_[slot]) : nullptr;
+    }
+    // Fills T's slot and runs `system` at every frame stage, in the order systems were added.
+    // Throws std::logic_error when another system already holds T's slot.
+    template <class T>
+        requires std::is_base_of_v<System, T>
+    void AddSystem(T& system) {
+        if (FindEntry(system)) return;
+        Provide(system);
+        systems_.push_back({&system, SlotOf<T>(), static_cast<void*>(&system)});
+    }
+    // Stops running `system` and empties its slot.
     void RemoveSystem(System& system);
-    // A system the World owns and frees after its objects; at most one of each type.
+    // Get<T>(), or else a T the World makes from `args`, registers and frees after its objects.
     template <class T, class... Args>
     T& OwnedSystem(Args&&... args) {
-        for (auto& s : ownedSystems_) {
-            if (auto* t = dynamic_cast<T*>(s.get())) return *t;
-        }
+        if (T* existing = Get<T>()) return *existing;
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
         ownedSystems_.push_back(std::move(owned));
         AddSystem(ref);
         return ref;
     }
+    // Fills T's slot with something that is not a system (RenderAssets); Withdraw empties it again.
+    // Throws std::logic_error when another one already holds the slot.
     template <class T>
-    T* FindSystem() const {
-        for (System* s : systems_) {
-            if (auto* t = dynamic_cast<T*>(s)) return t;
-        }
-        return nullptr;
+    void Provide(T& service) {
+        FillSlot(SlotOf<T>(), static_cast<void*>(&service), typeid(T).name());
     }
+    template <class T>
+    void Withdraw(T& service) {
+        ClearSlot(SlotOf<T>(), static_cast<void*>(&service));
+    }
+
     // Calls OnImmediateGui of every active component; the GUI system drives it.
     void RunImmediateGuiPass();
 
@@ -157,6 +180,22 @@ private:
     SceneObject& CloneTree(const SceneObject& src, Scene& scene, Transform* parent,
                            std::vector<std::pair<Object*, Object*>>& map);
 
+    struct SystemEntry {
+        System* system;
+        size_t slot;
+        void* service; // the system as its own type, as its slot holds it
+    };
+    // Slot numbers are handed out once per type and process, on first use.
+    static size_t NextSlot();
+    template <class T>
+    static size_t SlotOf() {
+        static const size_t slot = NextSlot();
+        return slot;
+    }
+    const SystemEntry* FindEntry(const System& system) const;
+    void FillSlot(size_t slot, void* service, const char* typeName);
+    void ClearSlot(size_t slot, void* service);
+
     template <class Fn>
     void Call(Component& c, const char* callback, Fn&& fn);
     void ReportFailure(Component& c, const char* callback, const char* what);
@@ -187,7 +226,8 @@ private:
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<std::unique_ptr<RoutineState>> routines_;
     std::vector<PendingDestroy> pendingDestroys_;
-    std::vector<System*> systems_;
+    std::vector<SystemEntry> systems_;                    // run order
+    std::vector<void*> slots_;                            // by SlotOf<T>()
     std::vector<std::unique_ptr<System>> ownedSystems_;
     std::vector<std::string> buildScenes_;
     SceneSource sceneSource_;

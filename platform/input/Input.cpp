@@ -12,17 +12,19 @@ Input::~Input() {
     world_.RemoveSystem(*this);
 }
 
-Input* Input::Current() {
+namespace {
+const Input* Installed() {
     World* w = World::CurrentOrNull();
-    return w ? w->FindSystem<Input>() : nullptr;
+    return w ? w->Get<Input>() : nullptr;
 }
+} // namespace
 
-Vector2 Input::pointerPosition() { return Current() ? Current()->position_ : Vector2(0); }
-bool Input::GetPointerDown() { return Current() && Current()->down_; }
-bool Input::GetPointer() { return Current() && Current()->held_; }
-bool Input::GetPointerUp() { return Current() && Current()->up_; }
-int32_t Input::screenWidth() { return Current() ? Current()->width_ : 0; }
-int32_t Input::screenHeight() { return Current() ? Current()->height_ : 0; }
+Vector2 Input::pointerPosition() { return Installed() ? Installed()->position_ : Vector2(0); }
+bool Input::GetPointerDown() { return Installed() && Installed()->down_; }
+bool Input::GetPointer() { return Installed() && Installed()->held_; }
+bool Input::GetPointerUp() { return Installed() && Installed()->up_; }
+int32_t Input::screenWidth() { return Installed() ? Installed()->width_ : 0; }
+int32_t Input::screenHeight() { return Installed() ? Installed()->height_ : 0; }
 
 void Input::SetScreenSize(int32_t width, int32_t height) {
     width_ = std::max(width, 1);

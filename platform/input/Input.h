@@ -1,7 +1,7 @@
 // The primary pointer (first touch or left mouse button) as the frame sees it:
 // position, pressed this frame, held, released this frame; and the screen size.
-// An Input system on the World applies each frame's events from an InputSource
-// at the input stage. Depends on platform/core.
+// Per world: installed explicitly, reached as world.Get<Input>(); it applies each
+// frame's events from an InputSource at the input stage. Depends on platform/core.
 #pragma once
 
 #include <functional>
@@ -18,8 +18,7 @@ public:
     explicit Input(World& world);
     ~Input() override;
 
-    static Input* Current(); // the Input of the current World, if one is installed
-
+    // These read the current World's Input; without one the pointer is idle and the screen 0 x 0.
     // Screen position in pixels, origin bottom-left.
     static Vector2 pointerPosition();
     static bool GetPointerDown(); // pressed during this frame

@@ -1,5 +1,5 @@
-// One raw pointer event of a frame: press, move or release at a screen
-// position in pixels (origin bottom-left, y up). Depends on glm.
+// One raw pointer event of a frame: press, move or release at a screen position
+// in pixels (origin bottom-left, y up). Depends on the engine math.
 #pragma once
 
 #include <cstdint>

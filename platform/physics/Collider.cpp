@@ -33,7 +33,7 @@ void Collider::Reflect(Fields& f) {
 void Collider::OnActivate() { PhysicsWorld::Of(World::Current()).ObjectChanged(sceneObject()); }
 
 void Collider::OnDeactivate() {
-    if (auto* physics = PhysicsWorld::Find(World::Current())) physics->ObjectChanged(sceneObject());
+    if (auto* physics = World::Current().Get<PhysicsWorld>()) physics->ObjectChanged(sceneObject());
 }
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 // Base of the collider components: the trigger flag, a local centre and the
-// world-space bounds; PhysicsWorld builds the Bullet shapes from them.
-// Depends on platform/core (Component, Transform) and Bounds.
+// world-space bounds; PhysicsWorld builds the Bullet shapes from them and hears
+// from its source when one comes, goes or changes. Depends on platform/core
+// (Component, Transform), Bounds and PhysicsWorld.
 #pragma once
 
 #include <array>

@@ -6,31 +6,31 @@
 namespace Engine {
 
 namespace {
-PhysicsWorld& Current() { return PhysicsWorld::Of(World::Current()); }
+PhysicsWorld& Simulation() { return PhysicsWorld::Of(World::Current()); }
 } // namespace
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       uint32_t layerMask) {
-    return Current().Raycast(origin, direction, hit, maxDistance, layerMask);
+    return Simulation().Raycast(origin, direction, hit, maxDistance, layerMask);
 }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask) {
     RaycastHit hit;
-    return Current().Raycast(origin, direction, hit, maxDistance, layerMask);
+    return Simulation().Raycast(origin, direction, hit, maxDistance, layerMask);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                             uint32_t layerMask) {
-    return Current().RaycastAll(origin, direction, maxDistance, layerMask);
+    return Simulation().RaycastAll(origin, direction, maxDistance, layerMask);
 }
 
 std::vector<RaycastHit> Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
                                                float maxDistance, uint32_t layerMask) {
-    return Current().SphereCastAll(origin, radius, direction, maxDistance, layerMask);
+    return Simulation().SphereCastAll(origin, radius, direction, maxDistance, layerMask);
 }
 
-void Physics::SyncTransforms() { Current().SyncTransforms(); }
-Vector3 Physics::gravity() { return Current().gravity(); }
-void Physics::SetGravity(const Vector3& g) { Current().SetGravity(g); }
+void Physics::SyncTransforms() { Simulation().SyncTransforms(); }
+Vector3 Physics::gravity() { return Simulation().gravity(); }
+void Physics::SetGravity(const Vector3& g) { Simulation().SetGravity(g); }
 
 } // namespace Engine

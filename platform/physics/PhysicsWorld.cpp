@@ -52,12 +52,6 @@ bool IntersectTriangle(const Vector3& o, const Vector3& d, const Vector3& v0, co
     return u >= -slack && v >= -slack && u + v <= 1 + slack;
 }
 
-
-std::unordered_map<World*, PhysicsWorld*>& Registry() {
-    static std::unordered_map<World*, PhysicsWorld*> registry;
-    return registry;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- entries
@@ -855,26 +849,11 @@ struct PhysicsWorld::Impl {
 
 // ---------------------------------------------------------------- PhysicsWorld
 
-PhysicsWorld& PhysicsWorld::Of(World& world) {
-    if (PhysicsWorld* existing = Find(world)) return *existing;
-    return world.OwnedSystem<PhysicsWorld>(world);
-}
+PhysicsWorld& PhysicsWorld::Of(World& world) { return world.OwnedSystem<PhysicsWorld>(world); }
 
-PhysicsWorld* PhysicsWorld::Find(World& world) {
-    auto it = Registry().find(&world);
-    return it == Registry().end() ? nullptr : it->second;
-}
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>()), world_(world) { world.AddSystem(*this); }
 
-PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>()), world_(world) {
-    Registry()[&world] = this;
-    world.AddSystem(*this);
-}
-
-PhysicsWorld::~PhysicsWorld() {
-    world_.RemoveSystem(*this);
-    auto it = Registry().find(&world_);
-    if (it != Registry().end() && it->second == this) Registry().erase(it);
-}
+PhysicsWorld::~PhysicsWorld() { world_.RemoveSystem(*this); }
 
 void PhysicsWorld::Run(FrameStage stage) {
     if (stage == FrameStage::PhysicsStep) Step(float(world_.clock().fixedDeltaTime));

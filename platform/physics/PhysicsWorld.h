@@ -1,7 +1,8 @@
-// The simulation of one World: owns the Bullet world and one entry per scene
-// object with colliders, keeps them in step with transforms, runs one fixed
-// step per PhysicsStep stage, dispatches trigger callbacks and answers queries.
-// Depends on platform/core (System, World) and the physics components.
+// The simulation, per world (made on first use, reached as world.Get<PhysicsWorld>() or
+// PhysicsWorld::Of(world)): owns the Bullet world and one entry per scene object with
+// colliders, keeps them in step with transforms, runs one fixed step per PhysicsStep
+// stage, dispatches trigger callbacks and answers queries.
+// Depends on platform/core (System, World), Bullet (inside the .cpp only) and the physics components.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +20,10 @@ class SceneObject;
 
 class PhysicsWorld final : public System {
 public:
-    // The world's simulation, created on first use and owned by the World.
+    // world.Get<PhysicsWorld>(), made and owned by the World on first use.
     static PhysicsWorld& Of(World& world);
-    // The world's simulation if it has one.
-    static PhysicsWorld* Find(World& world);
 
-    // An explicitly owned simulation; Of(world) returns it while it lives.
+    // An explicitly owned simulation; it registers itself, so Of(world) returns it while it lives.
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;

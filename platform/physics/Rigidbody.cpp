@@ -72,7 +72,7 @@ void Rigidbody::Reflect(Fields& f) {
 void Rigidbody::OnActivate() { PhysicsWorld::Of(World::Current()).ObjectChanged(sceneObject()); }
 
 void Rigidbody::OnDeactivate() {
-    if (auto* physics = PhysicsWorld::Find(World::Current())) physics->ObjectChanged(sceneObject());
+    if (auto* physics = World::Current().Get<PhysicsWorld>()) physics->ObjectChanged(sceneObject());
 }
 
 } // namespace Engine

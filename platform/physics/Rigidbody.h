@@ -1,7 +1,7 @@
 // A simulated body on its object, shaped by the object's colliders: mass,
 // kinematic flag, gravity, drag, velocity and forces. PhysicsWorld owns the
-// Bullet body; this component keeps the values while it has none.
-// Depends on platform/core and ForceMode.
+// Bullet body; this component keeps the values while it has none. Depends on
+// platform/core, ForceMode, PhysicsWorld and, in its source, Bullet's rigid body.
 #pragma once
 
 #include "platform/core/Component.h"

@@ -1,6 +1,6 @@
-// The one reflection declaration of a component or record: Reflect(Fields&)
-// names each serialisable field and each operation callable by name.
-// Loading, cloning, saving and debug views are visitors of this class.
+// The one reflection declaration of a component or record: Reflect(Fields&) names
+// each serialisable field and each operation callable by name. Loading, cloning,
+// saving and debug views are visitors of this class. Depends on FieldType and Operation.
 #pragma once
 
 #include <functional>

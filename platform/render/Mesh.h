@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Object.h"
 #include "platform/render/BlendShape.h"
-#include "platform/core/Bounds.h"
-#include "platform/render/GpuResource.h"
+#include "platform/render/detail/GpuResource.h"
 
 namespace Engine {
 

@@ -1,5 +1,6 @@
 // The backend of a world without a GPU: records texture uploads and frames,
-// draws nothing. Depends on RenderBackend.
+// draws nothing. Shared() is the one per process that takes uploads when no
+// Renderer is installed. Depends on RenderBackend.
 #pragma once
 
 #include "platform/render/RenderBackend.h"

@@ -11,7 +11,6 @@
 #include "platform/assets/JsonFile.h"
 #include "platform/core/World.h"
 #include "platform/render/MeshPrimitives.h"
-#include "platform/render/WoodGrain.h"
 
 namespace Engine {
 namespace {
@@ -50,25 +49,38 @@ std::optional<Color> ParseColor(const json& v) {
     return std::nullopt;
 }
 
-std::vector<std::pair<World*, RenderAssets*>>& Installed() {
-    static std::vector<std::pair<World*, RenderAssets*>> list;
-    return list;
+std::map<std::string, RenderAssets::TextureGenerator>& Generators() {
+    static std::map<std::string, RenderAssets::TextureGenerator> generators;
+    return generators;
+}
+
+std::string GeneratorNames() {
+    std::string names;
+    for (const auto& [path, generator] : Generators()) names += (names.empty() ? "" : ", ") + path;
+    return names.empty() ? "none" : names;
 }
 
 } // namespace
 
+void RenderAssets::RegisterTextureGenerator(const std::string& path, TextureGenerator generator) {
+    Generators()[path] = std::move(generator);
+}
+
 RenderAssets::~RenderAssets() {
-    std::erase_if(Installed(), [this](auto& p) { return p.second == this; });
+    if (world_) world_->Withdraw(*this);
 }
 
 RenderAssets& RenderAssets::Of(World& world) {
-    for (auto& [w, a] : Installed()) {
-        if (w == &world && !a->IsDestroyed()) return *a;
+    if (RenderAssets* existing = world.Get<RenderAssets>()) {
+        if (!existing->IsDestroyed()) return *existing;
+        world.Withdraw(*existing); // its holder was destroyed; freed at the end of the frame
+        existing->world_ = nullptr;
     }
     SceneObject& holder = world.CreateObject("RenderAssets", &world.KeptScene());
     holder.SetActive(false);
     RenderAssets& assets = holder.AddComponent<RenderAssets>();
-    Installed().emplace_back(&world, &assets);
+    world.Provide(assets);
+    assets.world_ = &world;
     return assets;
 }
 
@@ -84,7 +96,8 @@ RenderAssets& RenderAssets::Install(World& world, SceneLoader& loader) {
 Object* RenderAssets::Resolve(const std::string& path, const std::type_info& type) {
     const std::type_index t(type);
     const bool any = t == std::type_index(typeid(Object));
-    if ((any || t == std::type_index(typeid(Texture2D))) && (StartsWith(path, "textures/") || StartsWith(path, "generated/"))) {
+    if ((any || t == std::type_index(typeid(Texture2D))) &&
+        (StartsWith(path, "textures/") || StartsWith(path, "generated/") || Generators().contains(path))) {
         return LoadTexture(path).Get();
     }
     if ((any || t == std::type_index(typeid(Material))) && StartsWith(path, "materials/")) return LoadMaterial(path).Get();
@@ -95,10 +108,11 @@ Object* RenderAssets::Resolve(const std::string& path, const std::type_info& typ
 Ref<Texture2D> RenderAssets::LoadTexture(const std::string& path) {
     if (auto it = textures_.find(path); it != textures_.end()) return Ref<Texture2D>(it->second.get());
     std::unique_ptr<Texture2D> tex;
-    if (StartsWith(path, "generated/wood-")) {
-        auto species = WoodGrain::Parse(path.substr(std::string("generated/wood-").size()));
-        if (!species) throw AssetError(path, "", "no generated texture of that name (wood-pine, wood-oak, wood-walnut)");
-        tex = WoodGrain::Generate(*species, 512);
+    if (auto generator = Generators().find(path); generator != Generators().end()) {
+        tex = generator->second();
+        if (!tex) throw AssetError(path, "", "its generator made no texture");
+    } else if (StartsWith(path, "generated/")) {
+        throw AssetError(path, "", "no generated texture of that name (registered: " + GeneratorNames() + ")");
     } else {
         std::filesystem::path file;
         try {

@@ -1,9 +1,10 @@
-// The meshes, materials and textures of one World, loaded once per path and
-// owned here: PNG textures, material files, primitives and generated wood.
-// Install() also lets scene files name them as {"asset": path}.
-// Depends on platform/core, platform/assets (SceneLoader, AssetPaths, AssetError) and the render assets.
+// The meshes, materials and textures of one World, loaded once per path and owned here: PNG textures,
+// material files, primitives and textures made by generators; Install() lets scene files name them as
+// {"asset": path}. Per world (world.Get<RenderAssets>() or Of(world)); the generator table is per process.
+// Depends on platform/core, platform/assets (SceneLoader, AssetPaths, AssetError) and nlohmann-json.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,15 +20,22 @@ namespace Engine {
 
 class RenderAssets final : public Component {
 public:
+    using TextureGenerator = std::function<std::unique_ptr<Texture2D>()>;
+
+    // Lets files name a texture made in code, as "generated/NAME" by custom; each world calls the
+    // generator once, on the first load of `path`. Registering a path again replaces its generator.
+    // The content that owns the generator registers it at start-up, before the first scene load.
+    static void RegisterTextureGenerator(const std::string& path, TextureGenerator generator);
+
     ~RenderAssets() override;
     // The world's assets (made on a hidden object of its kept scene, so they go with the World),
     // registered as a resolver of `loader`.
     static RenderAssets& Install(World& world, SceneLoader& loader);
-    // The world's assets, made on first use.
+    // world.Get<RenderAssets>(), made on first use.
     static RenderAssets& Of(World& world);
 
     // Paths under the assets folder; each throws AssetError naming the file when it cannot be used.
-    // "textures/x.png" or "generated/wood-pine" (also oak, walnut).
+    // "textures/x.png" or the path of a registered generator.
     Ref<Texture2D> LoadTexture(const std::string& path);
     // "materials/x.material.json".
     Ref<Material> LoadMaterial(const std::string& path);
@@ -49,6 +57,7 @@ private:
     std::map<std::string, std::unique_ptr<Material>> materials_;
     std::map<std::string, std::unique_ptr<Mesh>> meshes_;
     std::vector<std::unique_ptr<Object>> owned_;
+    World* world_ = nullptr; // whose slot holds these assets
 };
 
 } // namespace Engine

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/render/RenderFrame.h"
-#include "platform/render/RowSpan.h"
+#include "platform/render/detail/RenderFrame.h"
+#include "platform/render/detail/RowSpan.h"
 
 namespace Engine {
 

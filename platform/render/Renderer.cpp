@@ -44,11 +44,6 @@ Renderer::~Renderer() {
     world_.RemoveSystem(*this);
 }
 
-Renderer* Renderer::Current() {
-    World* w = World::CurrentOrNull();
-    return w ? w->FindSystem<Renderer>() : nullptr;
-}
-
 void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullBackend>();
 }

@@ -1,6 +1,6 @@
-// The render system of one World, installed explicitly: at the render stage it
-// simulates particles with game time, then gathers a frame from the main
-// camera and hands it to its backend (NullBackend until the app sets another).
+// The render system, per world: installed explicitly, reached as world.Get<Renderer>().
+// At the render stage it simulates particles with game time, then gathers a frame from
+// the main camera and hands it to its backend (NullBackend until the app sets another).
 // Depends on platform/core, Input, the render components and RenderBackend.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include "platform/core/System.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderBackend.h"
-#include "platform/render/RenderFrame.h"
+#include "platform/render/detail/RenderFrame.h"
 
 namespace Engine {
 
@@ -20,9 +20,6 @@ public:
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
-
-    // The Renderer of the current World, if one is installed.
-    static Renderer* Current();
 
     // Null restores the NullBackend.
     void SetBackend(std::unique_ptr<RenderBackend> backend);

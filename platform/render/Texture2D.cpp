@@ -143,7 +143,8 @@ void Texture2D::Apply(bool updateMipmaps) {
     const int32_t rows = LastUploadRowCount();
     totalRows_ += rows;
     if (rows == 0) return;
-    Renderer* r = Renderer::Current();
+    World* world = World::CurrentOrNull();
+    Renderer* r = world ? world->Get<Renderer>() : nullptr;
     RenderBackend& backend = r ? r->backend() : NullBackend::Shared();
     backend.UploadTexture(*this, lastSpans_, updateMipmaps);
 }

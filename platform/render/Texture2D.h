@@ -1,6 +1,7 @@
 // An RGBA8 image on the CPU (row 0 at the bottom) with pixel reads and writes;
-// Apply sends only the rows changed since the last Apply to the active backend.
-// Depends on the engine colour, RowSpan and stb_image for PNG files.
+// Apply sends only the rows changed since the last Apply to the current World's
+// Renderer backend (NullBackend without one). Depends on the engine colour, RowSpan,
+// GpuResource, Renderer and stb_image for PNG files.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,8 @@
 
 #include "platform/core/Object.h"
 #include "platform/reflect/Color.h"
-#include "platform/render/GpuResource.h"
-#include "platform/render/RowSpan.h"
+#include "platform/render/detail/GpuResource.h"
+#include "platform/render/detail/RowSpan.h"
 
 namespace Engine {
 

@@ -1,6 +1,6 @@
-// The analytics SDK: game started and game finished reports appended as JSON
-// lines to analytics.jsonl in the app data folder. No failure of it reaches the
-// caller. Depends on AppPaths and the engine log.
+// The analytics SDK, per process: game started and game finished reports appended
+// as JSON lines to analytics.jsonl in the app data folder. No failure of it reaches
+// the caller. Depends on AppPaths, the engine log and nlohmann-json.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,5 @@
-// Where the app keeps its per-user data, and whether it runs inside the editor.
-// Depends on the environment (XDG_DATA_HOME, HOME) and std::filesystem only.
+// Where the app keeps its per-user data, and whether it runs inside the editor;
+// per process. Depends on the environment (XDG_DATA_HOME, HOME) and std::filesystem only.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,5 @@
-// A light haptic tap: SDL2 rumble where a device has one; always counted so
-// tests can read how many taps were played. Depends on SDL2.
+// A light haptic tap, per process: SDL2 rumble where a device has one; always
+// counted so tests can read how many taps were played. Depends on SDL2.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // A handle to one running tween of a Tweens facility: set its ease and its
 // completion action, ask whether it still runs, kill it. Safe to keep after the
-// tween ends. Depends on Ease and the standard library.
+// tween ends. Depends on Ease; its source forwards to Tweens.
 #pragma once
 
 #include <cstdint>

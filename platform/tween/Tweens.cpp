@@ -29,11 +29,9 @@ Quaternion Unpack(const Vector4& v) { return Quaternion(v.w, v.x, v.y, v.z); }
 
 Tweens& Tweens::Of(World& world) { return world.OwnedSystem<Tweens>(world); }
 
-Tweens& Tweens::Current() { return Of(World::Current()); }
+Tweens::Tweens(World& world) : world_(&world) { world.AddSystem(*this); }
 
-Tweens::Tweens(World& world) : world_(&world) {}
-
-Tweens::~Tweens() = default;
+Tweens::~Tweens() { world_->RemoveSystem(*this); }
 
 // ---------------------------------------------------------------- starting
 

@@ -1,5 +1,6 @@
-// The tween facility of one World: moves and rotates transforms over seconds of
-// game time, advanced at FrameStage::Tweens, dropping tweens of removed targets.
+// The tween facility, per world (made on first use, reached as world.Get<Tweens>() or
+// Tweens::Of(world)): moves and rotates transforms over seconds of game time, advanced
+// at FrameStage::Tweens, dropping tweens of removed targets.
 // Depends on platform/core (World, System, Transform, Ref) and Tween.
 #pragma once
 
@@ -22,10 +23,10 @@ class World;
 
 class Tweens final : public System {
 public:
-    // The facility of `world`, made and registered on first use.
+    // world.Get<Tweens>(), made and owned by the World on first use.
     static Tweens& Of(World& world);
-    static Tweens& Current();
 
+    // Registers itself with `world`.
     explicit Tweens(World& world);
     ~Tweens() override;
     Tweens(const Tweens&) = delete;

@@ -23,7 +23,10 @@ ScreenRect Canvas::rect() const {
 }
 
 Vector2 Canvas::ScreenSize() {
-    if (Input::Current()) return {static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight())};
+    const World* world = World::CurrentOrNull();
+    if (world && world->Get<Input>()) {
+        return {static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight())};
+    }
     return {540, 960};
 }
 

@@ -96,11 +96,6 @@ EventSystem::~EventSystem() {
     world_.RemoveSystem(*this);
 }
 
-EventSystem* EventSystem::Current() {
-    World* w = World::CurrentOrNull();
-    return w ? w->FindSystem<EventSystem>() : nullptr;
-}
-
 void EventSystem::Run(FrameStage stage) {
     if (stage != FrameStage::Input) return;
     // Handlers may queue input; work on this frame's list as it stood.

@@ -1,6 +1,7 @@
-// Turns each frame's raw pointer events into UI pointer events: hit-tests canvas
-// raycast targets front to back and raises down, up, click, drag, enter and exit
-// on their handlers. One per World, after Input. Depends on platform/core, platform/input, Canvas.
+// Turns each frame's raw pointer events into UI pointer events: hit-tests canvas raycast targets
+// front to back and raises down, up, click, drag, enter and exit on their handlers. Per world: installed
+// explicitly after the Input, reached as world.Get<EventSystem>(). Depends on platform/core,
+// platform/input, Canvas, RectTransform, Image and the pointer handler interfaces.
 #pragma once
 
 #include <vector>
@@ -21,8 +22,6 @@ public:
     ~EventSystem() override;
     EventSystem(const EventSystem&) = delete;
     EventSystem& operator=(const EventSystem&) = delete;
-
-    static EventSystem* Current(); // the EventSystem of the current World, if one is installed
 
     // Pixels the pointer must move from the press before a drag begins.
     float dragThreshold = 10;

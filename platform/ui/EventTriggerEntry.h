@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/ui/Event.h"
+#include "platform/core/Event.h"
 #include "platform/ui/PointerEventData.h"
 
 namespace Engine {

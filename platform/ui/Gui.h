@@ -1,6 +1,7 @@
-// The immediate GUI for OnImmediateGui: buttons, labels and horizontal groups
-// laid out or placed in GuiRects (pixels from the top-left), drawn with Dear
-// ImGui. Works only inside a pass that a GuiLayer runs. Depends on GuiStyle and GuiRect.
+// The immediate GUI for OnImmediateGui: buttons, labels and horizontal groups laid
+// out or placed in GuiRects (pixels from the top-left), drawn with Dear ImGui. Works
+// only inside a pass that a GuiLayer runs. Depends on GuiStyle, GuiRect, GuiTextures,
+// TextPainter and Dear ImGui.
 #pragma once
 
 #include <string>

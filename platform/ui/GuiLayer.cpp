@@ -158,7 +158,7 @@ bool GuiLayer::WantsPointer() const {
 
 void GuiLayer::FeedPointer() {
     ImGuiIO& io = ImGui::GetIO();
-    if (!Input::Current()) {
+    if (!world_.Get<Input>()) {
         io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         io.MouseDown[0] = false;
         return;

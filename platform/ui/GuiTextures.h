@@ -1,6 +1,6 @@
 // Turns engine texture objects (the render library's Texture2D) into the GPU
-// handles ImGui draws with. The render side installs the source; the UI only
-// knows textures as Objects. Depends on Object.
+// handles ImGui draws with; one source per process, which the application installs
+// with a window. The UI only knows textures as Objects. Depends on Object.
 #pragma once
 
 #include <cstdint>

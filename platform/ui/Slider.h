@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Ref.h"
-#include "platform/ui/Event.h"
 #include "platform/ui/IDragHandler.h"
 #include "platform/ui/IPointerDownHandler.h"
 #include "platform/ui/RectTransform.h"

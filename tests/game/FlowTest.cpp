@@ -47,11 +47,11 @@ TEST_F(Flow, HudTextsAndPanels) {
         for (auto& p : ui.generalPanels) s += p->activeSelf() ? '1' : '0';
         return s;
     };
-    ui.PanelActiveControls(3);
+    ui.PanelActiveControls(UIManager::StartPanel);
     EXPECT_EQ(shown(), "0001");
-    ui.PanelActiveControls(1);
+    ui.PanelActiveControls(UIManager::WinPanel);
     EXPECT_EQ(shown(), "0100");
-    ui.PanelActiveControls(-1);
+    ui.PanelActiveControls(UIManager::NoPanel);
     EXPECT_EQ(shown(), "0000");
 }
 

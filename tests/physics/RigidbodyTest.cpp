@@ -114,7 +114,7 @@ TEST(PhysicsWorldLifetime, OneSimulationPerWorldGoneWithIt) {
     EXPECT_EQ(a.EntryCount(), 1u);
     first.reset();
     World second;
-    EXPECT_EQ(PhysicsWorld::Find(second), nullptr);
+    EXPECT_EQ(second.Get<PhysicsWorld>(), nullptr);
     EXPECT_EQ(PhysicsWorld::Of(second).EntryCount(), 0u);
 }
 

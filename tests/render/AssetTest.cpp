@@ -11,11 +11,23 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderAssets.h"
+#include "platform/render/SpriteRenderer.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A generator as content registers one: counts its calls, so tests see when it runs.
+int stripesMade = 0;
+void RegisterStripes() {
+    RenderAssets::RegisterTextureGenerator("generated/test-stripes", [] {
+        ++stripesMade;
+        auto t = std::make_unique<Texture2D>(8, 4, Color::White());
+        t->FillRows(0, 2, Color::Red());
+        return t;
+    });
+}
 
 // A throwaway assets folder, so bad files never sit in the real one.
 class RenderAssetFiles : public ::testing::Test {
@@ -30,6 +42,7 @@ protected:
         const unsigned char px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
         stbi_write_png((root / "textures/tiny.png").string().c_str(), 2, 2, 4, px, 8);
         loader.Attach();
+        RegisterStripes();
         assets = &RenderAssets::Install(world, loader);
     }
     ~RenderAssetFiles() override {
@@ -47,14 +60,14 @@ protected:
 TEST_F(RenderAssetFiles, MaterialFileNamesItsTexturesAndIsCachedPerPath) {
     Write("materials/red.material.json",
           R"({"shader": "Lit", "colors": {"_Color": "#ff0000"}, "floats": {"_Metallic": 0.7},
-              "textures": {"_MainTex": "textures/tiny.png", "_DetailTex": "generated/wood-oak"}})");
+              "textures": {"_MainTex": "textures/tiny.png", "_DetailTex": "generated/test-stripes"}})");
     Ref<Material> m = assets->LoadMaterial("materials/red.material.json");
     EXPECT_EQ(m->color(), Color::Red());
     EXPECT_FLOAT_EQ(m->GetFloat("_Metallic"), 0.7f);
     ASSERT_TRUE(m->mainTexture());
     EXPECT_EQ(m->mainTexture()->width(), 2);
     EXPECT_EQ(m->mainTexture()->GetPixel(0, 1), Color::Red()) << "the first PNG row is the top one";
-    EXPECT_EQ(m->GetTexture("_DetailTex")->width(), 512);
+    EXPECT_EQ(m->GetTexture("_DetailTex")->width(), 8);
     EXPECT_EQ(assets->LoadMaterial("materials/red.material.json"), m);
     EXPECT_EQ(assets->LoadTexture("textures/tiny.png"), m->mainTexture());
 }
@@ -76,6 +89,7 @@ TEST_F(RenderAssetFiles, BadMaterialFilesAreRefusedNamingFileAndPointer) {
         {R"({"floats": {"_Metallic": 1e999}})", "/floats/_Metallic"},
         {R"({"floats": {"_Metallic": 1e300}})", "/floats/_Metallic"},
         {R"({"vectors": {"_Tint": )" + std::string(100000, '[') + "0" + std::string(100000, ']') + "}}", deepPointer},
+        {R"({"textures": {"_MainTex": "generated/wood-teak"}})", "/textures/_MainTex"},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -92,7 +106,7 @@ TEST_F(RenderAssetFiles, BadMaterialFilesAreRefusedNamingFileAndPointer) {
 }
 
 TEST_F(RenderAssetFiles, SceneFieldsResolvePrimitivesAndMaterials) {
-    Write("materials/pine.material.json", R"({"textures": {"_MainTex": "generated/wood-pine"}})");
+    Write("materials/pine.material.json", R"({"textures": {"_MainTex": "generated/test-stripes"}})");
     Write("scenes/box.scene.json", R"({"objects": [{"id": 1, "name": "Box", "components": [
         {"type": "MeshFilter", "fields": {"mesh": {"asset": "primitives/cube"}}},
         {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"asset": "materials/pine.material.json"}]}}]}]})");
@@ -108,21 +122,32 @@ TEST_F(RenderAssetFiles, SceneFieldsResolvePrimitivesAndMaterials) {
     EXPECT_TRUE(world.FindByName("Box")) << "a refused scene leaves the running one";
 }
 
-} // namespace
+TEST_F(RenderAssetFiles, RegisteredGeneratorsMakeTheirTextureOncePerWorld) {
+    const int before = stripesMade;
+    Write("scenes/sprite.scene.json", R"({"objects": [{"id": 1, "name": "Sprite", "components": [
+        {"type": "SpriteRenderer", "fields": {"sprite": {"asset": "generated/test-stripes"}}}]}]})");
+    ASSERT_TRUE(world.LoadSceneNow("scenes/sprite.scene.json"));
+    Ref<Texture2D> made = world.FindByName("Sprite")->GetComponent<SpriteRenderer>()->sprite;
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->name(), "generated/test-stripes");
+    EXPECT_EQ(made->GetPixel(0, 0), Color::Red());
+    EXPECT_EQ(made->GetPixel(0, 3), Color::White());
+    EXPECT_EQ(assets->LoadTexture("generated/test-stripes"), made);
+    EXPECT_EQ(stripesMade, before + 1);
 
-namespace {
+    World other;
+    EXPECT_NE(RenderAssets::Of(other).LoadTexture("generated/test-stripes"), made) << "each world owns its own";
+    EXPECT_EQ(stripesMade, before + 2);
+}
 
-TEST(RenderAuthoredMaterials, EveryMaterialInTheAssetsFolderLoads) {
-    World world;
-    SceneLoader loader(world);
-    RenderAssets& assets = RenderAssets::Install(world, loader);
-    int32_t count = 0;
-    for (auto& entry : fs::directory_iterator(AssetPaths::Resolve("materials"))) {
-        const std::string path = "materials/" + entry.path().filename().string();
-        EXPECT_NO_THROW(assets.LoadMaterial(path)) << path;
-        ++count;
+TEST_F(RenderAssetFiles, AGeneratedNameNobodyRegisteredIsRefusedNamingTheRegisteredOnes) {
+    try {
+        assets->LoadTexture("generated/wood-teak");
+        ADD_FAILURE() << "an unregistered generator was accepted";
+    } catch (const AssetError& e) {
+        EXPECT_EQ(e.file(), "generated/wood-teak");
+        EXPECT_NE(std::string(e.what()).find("generated/test-stripes"), std::string::npos) << e.what();
     }
-    EXPECT_GT(count, 0);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "platform/render/NullBackend.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
-#include "platform/render/WoodGrain.h"
 
 using namespace Engine;
 
@@ -66,22 +65,6 @@ TEST(RenderTexture, ApplyUploadsExactlyTheRowsChangedSinceTheLastApply) {
         for (int32_t r = 0; r < t.height(); ++r) EXPECT_FALSE(t.IsRowDirty(r)) << s.label;
     }
     EXPECT_EQ(renderer.backend().uploadedRows(), total) << "the backend saw the same rows";
-}
-
-TEST(RenderTexture, WoodGrainIsTintedAndShowsGrain) {
-    for (WoodSpecies species : {WoodSpecies::Pine, WoodSpecies::Oak, WoodSpecies::Walnut}) {
-        auto t = WoodGrain::Generate(species, 128);
-        const Color tint = WoodGrain::Tint(species);
-        float mean = 0, lo = 10, hi = 0;
-        for (int32_t x = 0; x < 128; ++x) {
-            const Color c = t->GetPixel(x, 64);
-            mean += c.r / 128;
-            lo = std::min(lo, c.r);
-            hi = std::max(hi, c.r);
-        }
-        EXPECT_NEAR(mean, tint.r, 0.12f);
-        EXPECT_GT(hi - lo, 0.12f) << "rings across the grain must be visible";
-    }
 }
 
 } // namespace

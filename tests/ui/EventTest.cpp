@@ -10,10 +10,10 @@
 #include "UiFixture.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/SceneLoader.h"
+#include "platform/core/Event.h"
 #include "platform/core/Log.h"
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Event.h"
 #include "platform/ui/EventTrigger.h"
 
 using namespace Engine;

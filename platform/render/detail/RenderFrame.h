@@ -1,6 +1,6 @@
 // Everything a backend needs to draw one frame, gathered by the Renderer from
 // the scene: camera, light, mesh draws, sprites, particles and blob shadows.
-// Depends on the render components.
+// Depends on the engine math; the render components are only named.
 #pragma once
 
 #include <vector>

@@ -1,6 +1,7 @@
 // Event<Args...>: listeners authored in scene files (object, component type,
 // operation) and listeners added at run time, invoked authored first. Usable by
-// any code. Depends on platform/core and AuthoredListener.
+// any code, not only the UI. Depends on Object, Ref, Log, AuthoredListener and
+// platform/reflect (Fields).
 #pragma once
 
 #include <array>
@@ -14,11 +15,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/core/AuthoredListener.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/reflect/Fields.h"
-#include "platform/ui/AuthoredListener.h"
 
 namespace Engine {
 

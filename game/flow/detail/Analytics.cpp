@@ -1,4 +1,4 @@
-#include "game/flow/Analytics.h"
+#include "game/flow/detail/Analytics.h"
 
 #include "platform/services/AnalyticsSdk.h"
 

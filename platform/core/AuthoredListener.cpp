@@ -1,4 +1,4 @@
-#include "platform/ui/AuthoredListener.h"
+#include "platform/core/AuthoredListener.h"
 
 #include <typeinfo>
 

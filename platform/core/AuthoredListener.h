@@ -1,15 +1,16 @@
 // One listener of an Event as scene files author it: a target object, the
 // registered name of a component type on it and an operation of that component.
-// Depends on platform/core and the component registry.
+// Depends on Component, Ref, ListenerArgument and platform/reflect (Fields,
+// Operation, the component registry).
 #pragma once
 
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/ListenerArgument.h"
 #include "platform/core/Ref.h"
 #include "platform/reflect/Fields.h"
 #include "platform/reflect/Operation.h"
-#include "platform/ui/ListenerArgument.h"
 
 namespace Engine {
 

@@ -1,10 +1,13 @@
-#include "platform/render/WoodGrain.h"
+#include "game/content/WoodGrain.h"
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
-namespace Engine {
+using Engine::Color;
+using Engine::Texture2D;
+
 namespace {
 
 constexpr float TwoPi = 2 * std::numbers::pi_v<float>;
@@ -44,11 +47,13 @@ Color WoodGrain::Tint(WoodSpecies species) {
     return {0.87f, 0.72f, 0.53f, 1};
 }
 
-std::optional<WoodSpecies> WoodGrain::Parse(const std::string& name) {
-    if (name == "pine") return WoodSpecies::Pine;
-    if (name == "oak") return WoodSpecies::Oak;
-    if (name == "walnut") return WoodSpecies::Walnut;
-    return std::nullopt;
+const char* WoodGrain::Name(WoodSpecies species) {
+    switch (species) {
+    case WoodSpecies::Oak: return "oak";
+    case WoodSpecies::Walnut: return "walnut";
+    case WoodSpecies::Pine: break;
+    }
+    return "pine";
 }
 
 std::unique_ptr<Texture2D> WoodGrain::Generate(WoodSpecies species, int32_t size, uint32_t seed) {
@@ -72,10 +77,7 @@ std::unique_ptr<Texture2D> WoodGrain::Generate(WoodSpecies species, int32_t size
             px[static_cast<size_t>(y) * size + x] = {tint.r * shade, tint.g * shade * 0.98f, tint.b * shade * 0.95f, 1};
         }
     }
-    static const char* names[] = {"wood-pine", "wood-oak", "wood-walnut"};
-    auto tex = std::make_unique<Texture2D>(size, size, Color::White(), names[static_cast<int32_t>(species)]);
+    auto tex = std::make_unique<Texture2D>(size, size, Color::White(), std::string("wood-") + Name(species));
     tex->SetPixels(0, 0, size, size, px);
     return tex;
 }
-
-} // namespace Engine

@@ -1,4 +1,4 @@
-#include "platform/app/Screenshot.h"
+#include "platform/app/detail/Screenshot.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <SDL_opengl.h>

@@ -1,0 +1,15 @@
+// The game's generated textures: one grain texture per wood species, registered
+// with RenderAssets as "generated/wood-pine", "generated/wood-oak" and
+// "generated/wood-walnut". Per process. Depends on platform/render and WoodGrain.
+#pragma once
+
+#include <cstdint>
+
+class WoodTextures {
+public:
+    // The size of each generated texture in pixels, square.
+    static constexpr int32_t Size = 512;
+    // Lets scene and material files name the wood textures. The application and every test that
+    // loads the game's files call it before the first load; calling it again changes nothing.
+    static void Register();
+};
