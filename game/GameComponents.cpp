@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "game/assembly/EndGame.h"
+#include "game/content/WoodTextures.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Level.h"
 #include "game/flow/UIManager.h"
@@ -15,4 +16,5 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(UIManager);
     WOODLINE_COMPONENT(Wood);
     WOODLINE_COMPONENT(WoodManager);
+    WoodTextures::Register();
 }

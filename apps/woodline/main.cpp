@@ -18,7 +18,6 @@
 #include "StateHash.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
-#include "game/content/WoodTextures.h"
 #include "game/flow/GameManager.h"
 
 #include <nlohmann/json.hpp>
@@ -79,7 +78,6 @@ int main(int argc, char** argv) {
     if (!screenshot.empty() && !Engine::Window::DisplayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     bool windowed = !headless && Engine::Window::DisplayAvailable();
 
-    WoodTextures::Register();
     Engine::AppSettings settings;
     settings.dataDir = dataDir;
     settings.recordPath = record;

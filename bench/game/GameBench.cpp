@@ -12,7 +12,6 @@
 #include "RatioReporter.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
-#include "game/content/WoodTextures.h"
 #include "game/line/Wood.h"
 #include "platform/app/Application.h"
 #include "platform/app/EngineComponents.h"
@@ -78,7 +77,6 @@ void BM_LevelHeadless(benchmark::State& state) {
         AppSettings s;
         s.seed = 1;
         s.dataDir = data.string();
-        WoodTextures::Register();
         Application app(s);
         AutoPlayer player(app.world(), false);
         bool ended = false;

@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/content/WoodTextures.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/core/Log.h"
@@ -36,7 +35,6 @@ Result RunGame(const std::string& args) {
 class Runner : public ::testing::Test {
 protected:
     void SetUp() override {
-        WoodTextures::Register();
         dataDir = fs::temp_directory_path() / ("woodline-runner-" + std::to_string(::getpid()));
         fs::create_directories(dataDir);
     }

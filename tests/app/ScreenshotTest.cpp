@@ -8,7 +8,6 @@
 
 #include <stb/stb_image.h>
 
-#include "game/content/WoodTextures.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/input/PointerScript.h"
@@ -88,7 +87,6 @@ TEST(DemoScene, TheButtonChangesTheCaption) {
     Engine::AppSettings s;
     s.dataDir = dir.string();
     s.startScene = "scenes/demo.scene.json";
-    WoodTextures::Register();
     Engine::Application app(s);
     ASSERT_TRUE(app.Start());
     auto button = app.world().FindByName("Change Button");

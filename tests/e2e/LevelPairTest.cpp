@@ -14,7 +14,6 @@
 #include "AutoPlayer.h"
 #include "StateHash.h"
 #include "game/assembly/EndGame.h"
-#include "game/content/WoodTextures.h"
 #include "game/flow/GameManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
@@ -49,7 +48,6 @@ GameRun Play(const std::string& args) {
 class LevelPair : public ::testing::Test {
 protected:
     void SetUp() override {
-        WoodTextures::Register();
         dir = fs::temp_directory_path() / ("woodline-e2e-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
