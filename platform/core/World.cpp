@@ -628,6 +628,8 @@ void World::RunFrame(double realDelta) {
     c.unscaledTime += c.unscaledDeltaTime;
     c.time += c.deltaTime;
 
+    // Newcomers (a loaded scene's objects too) start before input, so a touch never meets a half-started scene.
+    RunFirstFrames();
     RunStage(FrameStage::Input);
 
     while (c.fixedDeltaTime > 0 && c.fixedTime + c.fixedDeltaTime <= c.time + StepEpsilon) {

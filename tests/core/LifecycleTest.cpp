@@ -36,6 +36,25 @@ TEST_F(Lifecycle, CreateAndActivateRunInsideAddThenFirstFrameBeforeFrame) {
                                                   "probe.OnLateFrame", "probe.OnFrame", "probe.OnLateFrame"}));
 }
 
+TEST_F(Lifecycle, ObjectsOfALoadedSceneStartBeforeTheFramesInput) {
+    struct InputStage : System {
+        void Run(FrameStage stage) override {
+            if (stage == FrameStage::Input) Events().push_back("input");
+        }
+    } input;
+    world.AddSystem(input);
+    world.SetSceneSource([](World& w, const std::string&, Scene& staging) {
+        w.CreateObject("loaded", &staging).AddComponent<Probe>().label = "loaded";
+    });
+    world.SetBuildScenes({"main"});
+    LoadScene(0); // at the end of the frame
+    world.RunFrame(1.0 / 60);
+    Events().clear();
+    world.RunFrame(1.0 / 60);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"loaded.OnFirstFrame", "input", "loaded.OnFrame", "loaded.OnLateFrame"}));
+    world.RemoveSystem(input);
+}
+
 TEST_F(Lifecycle, InactiveObjectsGetNoCallbacksUntilActivated) {
     auto& parent = world.CreateObject("parent");
     parent.SetActive(false);

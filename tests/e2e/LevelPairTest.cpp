@@ -15,8 +15,11 @@
 #include "StateHash.h"
 #include "game/assembly/EndGame.h"
 #include "game/flow/GameManager.h"
+#include "game/line/WoodManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
+#include "platform/input/PointerScript.h"
+#include "platform/render/Camera.h"
 #include "platform/services/KeyValueStore.h"
 
 namespace fs = std::filesystem;
@@ -193,6 +196,42 @@ TEST_F(LevelPair, ALossShowsTheLosePanelAndTheRetryCarriesThePlacedPieces) {
     ASSERT_EQ(carried.size(), 4u);
     // Level 1 has no markers for them: they stay where they stood but belong to the loaded scene.
     for (auto& piece : carried) EXPECT_EQ(&piece->scene(), &app.world().ActiveScene());
+}
+
+// Taps at the middle of the screen, all in one frame.
+PointerScript TapsAt(uint64_t frame, int count, const AppSettings& s) {
+    PointerScript script;
+    const Vector2 at(static_cast<float>(s.screenWidth) * 0.5f, static_cast<float>(s.screenHeight) * 0.4f);
+    for (int i = 0; i < count; ++i) {
+        script.Add(frame, {PointerAction::Down, at});
+        script.Add(frame, {PointerAction::Up, at});
+    }
+    return script;
+}
+
+bool AtTheTable(World& world) {
+    Ref<Camera> camera = world.FindFirst<Camera>();
+    Transform* parent = camera ? camera->transform().parent() : nullptr;
+    return parent && parent->sceneObject().name() == "Table View";
+}
+
+// A tap queued while the level loads lands in the first frame: it meets a started scene, so the
+// whole column runs down the line to the table.
+TEST_F(LevelPair, ATapInTheFirstFrameStartsTheFullColumn) {
+    AppSettings s = Settings(7);
+    PointerScript taps = TapsAt(1, 1, s);
+    Application app(s);
+    app.SetLiveInput(&taps);
+    ASSERT_TRUE(app.Start());
+    HeadlessRunner runner(app.world());
+    runner.Run(1);
+    GameManager& gm = GameManager::Instance();
+    ASSERT_TRUE(gm.woodManager);
+    EXPECT_EQ(gm.woodManager->timbers.size(), 4u);
+    EXPECT_TRUE(app.world().FindByName("In-Game Panel"));
+    runner.RunUntil([&] { return AtTheTable(app.world()); }, 3000);
+    EXPECT_TRUE(AtTheTable(app.world()));
+    EXPECT_EQ(gm.endgame->list.size(), 4u);
 }
 
 } // namespace
