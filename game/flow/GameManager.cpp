@@ -119,7 +119,11 @@ void GameManager::FindObjects() {
 }
 
 void GameManager::StartGame() {
-    if (auto trigger = CoreKit::InputPanel::Instance().GetComponent<EventTrigger>()) Destroy(*trigger);
+    // Off at once: a destroyed trigger lives to the end of the frame, and further presses in it would start again.
+    if (auto trigger = CoreKit::InputPanel::Instance().GetComponent<EventTrigger>()) {
+        trigger->SetEnabled(false);
+        Destroy(*trigger);
+    }
     woodManager->StartGame();
     UIManager::Instance().PanelActiveControls(0);
 }

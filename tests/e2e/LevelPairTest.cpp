@@ -13,6 +13,7 @@
 
 #include "AutoPlayer.h"
 #include "StateHash.h"
+#include "corekit/input/InputPanel.h"
 #include "game/assembly/EndGame.h"
 #include "game/flow/GameManager.h"
 #include "game/line/WoodManager.h"
@@ -21,6 +22,7 @@
 #include "platform/input/PointerScript.h"
 #include "platform/render/Camera.h"
 #include "platform/services/KeyValueStore.h"
+#include "platform/ui/EventTrigger.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -232,6 +234,21 @@ TEST_F(LevelPair, ATapInTheFirstFrameStartsTheFullColumn) {
     runner.RunUntil([&] { return AtTheTable(app.world()); }, 3000);
     EXPECT_TRUE(AtTheTable(app.world()));
     EXPECT_EQ(gm.endgame->list.size(), 4u);
+}
+
+// Many presses in one frame start the run once: the column collected once, one drag listener.
+TEST_F(LevelPair, AFloodOfTapsInOneFrameStartsTheRunOnce) {
+    AppSettings s = Settings(8);
+    PointerScript taps = TapsAt(10, 3000, s);
+    Application app(s);
+    app.SetLiveInput(&taps);
+    ASSERT_TRUE(app.Start());
+    HeadlessRunner(app.world()).Run(10);
+    GameManager& gm = GameManager::Instance();
+    ASSERT_TRUE(gm.woodManager);
+    EXPECT_EQ(gm.woodManager->timbers.size(), 4u);
+    EXPECT_EQ(CoreKit::InputPanel::Instance().OnDragDelta.RuntimeListenerCount(), 1u);
+    EXPECT_FALSE(CoreKit::InputPanel::Instance().GetComponent<EventTrigger>());
 }
 
 } // namespace
