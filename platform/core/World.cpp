@@ -171,7 +171,9 @@ SceneObject& World::Instantiate(const SceneObject& original, Transform* parent, 
 
 void World::Destroy(Object& target, float delay) {
     if (target.IsDestroyed()) return;
-    pendingDestroys_.push_back({Ref<Object>(&target), clock_.time + std::max(0.0f, delay)});
+    // Counted from the game time the caller sees (the fixed time inside a fixed step), as routine waits are.
+    const double now = clock_.inFixedStep ? clock_.fixedTime : clock_.time;
+    pendingDestroys_.push_back({Ref<Object>(&target), now + std::max(0.0f, delay)});
 }
 
 void World::DestroyNow(Object& target) {

@@ -134,6 +134,34 @@ TEST_F(Lifecycle, DelayedDestroyCountsGameTime) {
     EXPECT_FALSE(s);
 }
 
+TEST_F(Lifecycle, DelayedDestroyAndRoutineWaitsCountTheSameClock) {
+    // Both asked for from a physics step, whose fixed time lags the frame's time.
+    struct Scheduler : Component {
+        Ref<SceneObject> target;
+        uint64_t wokeInFrame = 0;
+        Routine Wait() {
+            co_await WaitForSeconds{0.075f};
+            wokeInFrame = Time::frameCount();
+        }
+        void OnPhysicsStep() override {
+            if (!target || IsRoutineRunning("Wait") || wokeInFrame) return;
+            StartRoutine("Wait", Wait());
+            Destroy(*target, 0.075f);
+        }
+    };
+    world.clock().fixedDeltaTime = 0.02;
+    auto& s = world.CreateObject("scheduler").AddComponent<Scheduler>();
+    s.target = world.CreateObject("doomed");
+    Ref<SceneObject> doomed = s.target;
+    for (int i = 0; i < 12; ++i) {
+        world.RunFrame(1.0 / 60);
+        if (s.wokeInFrame) break;
+        EXPECT_TRUE(doomed) << "frame " << Time::frameCount();
+    }
+    ASSERT_NE(s.wokeInFrame, 0u);
+    EXPECT_FALSE(doomed) << "still there at the end of frame " << s.wokeInFrame << ", in which the wait ended";
+}
+
 TEST_F(Lifecycle, DestroyNowRemovesAtOnceEvenFromInsideACallback) {
     struct SelfDestroyer : Component {
         void OnFrame() override { DestroyNow(sceneObject()); }
