@@ -122,6 +122,21 @@ TEST_F(Line, ChangeListElementSwapsInPlace) {
     EXPECT_EQ(conveyor->timbers[0], b);
 }
 
+TEST_F(Line, APieceWithoutAHolderIsAMissingReference) {
+    Ref<Wood> held = MakePiece({0, 0, 0});
+    Ref<Wood> loose = MakeLoosePiece({1, 0, 0});
+    Frames(1);
+    Log::Clear();
+    conveyor->StartGame(); // the motion's first pass meets the loose piece
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "WoodManager.routine MoveRoutine on 'conveyor' failed: missing reference: the Transform"));
+    EXPECT_FALSE(conveyor->IsRoutineRunning("MoveRoutine"));
+
+    Ref<Wood> newcomer = MakeLoosePiece({2, 0, 0});
+    EXPECT_THROW(conveyor->ChangeListElement(held, newcomer), MissingReference);
+    EXPECT_EQ(std::count(conveyor->timbers.begin(), conveyor->timbers.end(), held), 1);
+    EXPECT_EQ(std::count(gm->woods.begin(), gm->woods.end(), held), 1);
+}
+
 struct PaintCase {
     float v;
     Color color;
