@@ -76,21 +76,17 @@ void GameManager::CreateLevel() {
 void GameManager::Initialize() {
     baseObj = FindAllWithTag("Old");
     oldBaseList = FindAllWithTag("OldBase");
-    for (size_t i = 0; i < baseObj.size(); ++i) {
+    for (size_t i = 0; i < baseObj.size() && i < oldBaseList.size(); ++i) {
         Transform& p = baseObj[i]->transform();
-        if (i >= oldBaseList.size()) {
-            // More pieces than markers (after a loss in an even level): they stay where they stand,
-            // but join the loaded scene so the next load takes them along instead of piling them up.
-            if (!p.parent() && &p.sceneObject().scene() != &World::Current().ActiveScene()) {
-                World::Current().MoveToScene(p.sceneObject(), World::Current().ActiveScene());
-            }
-            continue;
-        }
         Transform& m = oldBaseList[i]->transform();
         p.SetParent(m.parent(), true);
         p.SetPosition(m.position());
         p.SetEulerAngles(m.eulerAngles());
     }
+    // Pieces this layout has no marker for (a retry after a loss) go, so a retry starts clean and
+    // only the pieces of the winning attempt reach the next level.
+    for (size_t i = oldBaseList.size(); i < baseObj.size(); ++i) Destroy(*baseObj[i]);
+    if (baseObj.size() > oldBaseList.size()) baseObj.resize(oldBaseList.size());
 }
 
 void GameManager::Add(Wood& newElement) { woods.emplace_back(newElement); }

@@ -161,12 +161,17 @@ TEST_F(LevelPair, FinishedPiecesCrossIntoTheSecondLevelOnly) {
 }
 
 // Without stations every piece reaches the table, so a level is lost only when its table has more
-// bases than pieces. This variant of level 1 gets one base more than it has pieces.
-TEST_F(LevelPair, ALossShowsTheLosePanelAndTheRetryCarriesThePlacedPieces) {
+// bases than pieces. This variant of level 1 gets one base more than it has pieces; the retry loads
+// the level as authored and is won.
+TEST_F(LevelPair, ALossThenAWinCarriesOnlyTheWinningPiecesIntoTheSecondLevel) {
     Application app(Settings(6));
     AutoPlayer player(app.world(), false);
     std::vector<bool> results;
-    player.onLevelEnd = [&](const AutoPlayer::LevelResult& r) { results.push_back(r.won); };
+    std::vector<Ref<SceneObject>> winners;
+    player.onLevelEnd = [&](const AutoPlayer::LevelResult& r) {
+        results.push_back(r.won);
+        if (r.won) winners = GameManager::Instance().baseObj;
+    };
     app.SetLiveInput(&player);
     ASSERT_TRUE(app.Start());
     Ref<SceneObject> shelf = app.world().FindByName("Shelf");
@@ -188,16 +193,35 @@ TEST_F(LevelPair, ALossShowsTheLosePanelAndTheRetryCarriesThePlacedPieces) {
     std::getline(in, finish);
     EXPECT_EQ(nlohmann::json::parse(finish)["completed"], false);
     EXPECT_EQ(nlohmann::json::parse(finish)["level"], "1");
+    const std::vector<Ref<SceneObject>> losers = app.world().FindAllWithTag("Old");
+    ASSERT_EQ(losers.size(), 4u);
 
-    // The player presses retry: the same level again, and the pieces placed in an even level come along.
+    // The player presses retry: the same level again. The lost attempt's pieces come along (an even
+    // level), find no marker in level 1 and go, so the retry's table is clean.
     Ref<SceneObject> oldController = app.world().FindByName("GameManager");
     runner.RunUntil([&] { return !oldController; }, 200);
     runner.Run(2);
     EXPECT_EQ(GameManager::Instance().levelCount, 0);
+    EXPECT_TRUE(app.world().FindAllWithTag("Old").empty());
+    for (auto& piece : losers) EXPECT_FALSE(piece);
+
+    runner.RunUntil([&] { return results.size() == 2; }, 20000);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[1]);
+    ASSERT_EQ(winners.size(), 4u);
+    runner.RunUntil([&] { return GameManager::Instance().levelCount == 1; }, 200);
+    runner.Run(2);
+    ASSERT_EQ(GameManager::Instance().levelCount, 1);
+    // Level 2 shows exactly the four pieces of the winning attempt, on its markers.
     auto carried = app.world().FindAllWithTag("Old");
+    auto markers = app.world().FindAllWithTag("OldBase");
     ASSERT_EQ(carried.size(), 4u);
-    // Level 1 has no markers for them: they stay where they stood but belong to the loaded scene.
-    for (auto& piece : carried) EXPECT_EQ(&piece->scene(), &app.world().ActiveScene());
+    ASSERT_EQ(markers.size(), 4u);
+    for (size_t i = 0; i < carried.size(); ++i) {
+        EXPECT_NE(std::find(winners.begin(), winners.end(), carried[i]), winners.end()) << i;
+        EXPECT_LT(glm::length(carried[i]->transform().position() - markers[i]->transform().position()), 1e-4f) << i;
+        EXPECT_EQ(carried[i]->transform().parent(), markers[i]->transform().parent());
+    }
 }
 
 // Taps at the middle of the screen, all in one frame.

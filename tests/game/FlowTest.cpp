@@ -88,7 +88,7 @@ TEST_F(Flow, ALevelStartsFromTheStoredCounterAndReportsIt) {
     EXPECT_EQ(lines[2]["completed"], false);
 }
 
-TEST_F(Flow, CarriedPiecesGoOntoTheMarkersAndExtrasJoinTheScene) {
+TEST_F(Flow, CarriedPiecesGoOntoTheMarkersAndThoseWithoutOneGo) {
     MakeHud();
     MakeInputPanel();
     GameManager& gm = MakeController();
@@ -111,15 +111,18 @@ TEST_F(Flow, CarriedPiecesGoOntoTheMarkersAndExtrasJoinTheScene) {
         pieces.emplace_back(p);
     }
     gm.Initialize();
-    ASSERT_EQ(gm.baseObj.size(), 3u);
+    ASSERT_EQ(gm.baseObj.size(), 2u);
     for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(gm.baseObj[i], pieces[i]);
         EXPECT_EQ(pieces[i]->transform().parent(), &table.transform());
         EXPECT_EQ(pieces[i]->transform().position(), markers[i]->transform().position());
         EXPECT_NEAR(pieces[i]->transform().eulerAngles().y, 90.0f, 1e-3f);
     }
-    // The third has no marker: it stays put but now belongs to the loaded scene.
-    EXPECT_EQ(pieces[2]->transform().parent(), nullptr);
-    EXPECT_EQ(&pieces[2]->scene(), &world.ActiveScene());
+    // The third has no marker: it goes at the end of the frame.
+    EXPECT_TRUE(pieces[2]);
+    Frames(1);
+    EXPECT_FALSE(pieces[2]);
+    EXPECT_TRUE(pieces[0] && pieces[1]);
 }
 
 TEST_F(Flow, TheFirstTouchStartsTheRunOnce) {
