@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
             player->onLevelEnd = [&](const AutoPlayer::LevelResult& r) {
                 GameManager& gm = GameManager::Instance();
                 int32_t stored = Engine::KeyValueStore::GetInt("LEVEL", 0);
-                nlohmann::json line{{"level", gm.levelCount + 1},
+                nlohmann::json line{{"level", static_cast<int64_t>(gm.levelCount) + 1},
                                     {"template", GameManager::TemplateIndex(gm.levelCount, gm.levels.size(), gm.repeatLevel)},
                                     {"won", r.won},
                                     {"score", gm.totalPoint},

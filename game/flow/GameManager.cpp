@@ -1,5 +1,7 @@
 #include "game/flow/GameManager.h"
 
+#include <limits>
+
 #include "corekit/input/InputPanel.h"
 #include "game/assembly/EndGame.h"
 #include "game/flow/Analytics.h"
@@ -94,7 +96,8 @@ void GameManager::Add(Wood& newElement) { woods.emplace_back(newElement); }
 void GameManager::LevelWin() {
     Analytics::SendLevelComplete(LevelIdentifier(), 0, true);
     UIManager::Instance().PanelActiveControls(1);
-    KeyValueStore::SetInt("LEVEL", levelCount + 1);
+    // The largest counter stays as it is rather than wrapping round to a negative one.
+    KeyValueStore::SetInt("LEVEL", levelCount < std::numeric_limits<int32_t>::max() ? levelCount + 1 : levelCount);
 }
 
 void GameManager::LevelLose() {

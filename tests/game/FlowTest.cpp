@@ -1,5 +1,8 @@
 #include "GameFixture.h"
 
+#include <functional>
+#include <limits>
+
 using namespace Engine;
 
 namespace GameTesting {
@@ -86,6 +89,36 @@ TEST_F(Flow, ALevelStartsFromTheStoredCounterAndReportsIt) {
     EXPECT_EQ(lines[1]["score"], 0.0);
     EXPECT_EQ(lines[1]["level"], "2");
     EXPECT_EQ(lines[2]["completed"], false);
+}
+
+TEST_F(Flow, TheStoredCounterSaturatesAndNonIntegersStartAtLevelOne) {
+    MakeHud();
+    MakeInputPanel();
+    GameManager& gm = MakeController();
+    constexpr int32_t top = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* label;
+        std::function<void()> store;
+        int32_t levelCount, afterWin;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"largest", [] { KeyValueStore::SetInt("LEVEL", top); }, top, top, "Level 2147483648"},
+        {"one below", [] { KeyValueStore::SetInt("LEVEL", top - 1); }, top - 1, top, "Level 2147483647"},
+        {"text", [] { KeyValueStore::SetString("LEVEL", "7"); }, 0, 1, "Level 1"},
+        {"float", [] { KeyValueStore::SetFloat("LEVEL", 3.0f); }, 0, 1, "Level 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.store();
+        gm.CreateLevel();
+        EXPECT_EQ(gm.levelCount, c.levelCount);
+        EXPECT_EQ(UIManager::Instance().levelText->text, c.shown);
+        gm.LevelWin();
+        EXPECT_EQ(KeyValueStore::GetInt("LEVEL", -1), c.afterWin);
+    }
+    EXPECT_EQ(AnalyticsLines().back()["level"], "1");
+    EXPECT_EQ(AnalyticsLines()[1]["level"], "2147483648");
 }
 
 TEST_F(Flow, CarriedPiecesGoOntoTheMarkersAndThoseWithoutOneGo) {
