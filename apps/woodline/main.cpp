@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source (same seed, same run)")->check(NonNegativeInteger());
     cli.add_option("--data-dir", dataDir, "Folder for saved progress and reports, instead of the app data folder");
     cli.add_option("--scene", scene, "Start in assets/scenes/NAME.scene.json instead of the main scene");
-    cli.add_option("--screenshot", screenshot, "Render the frames, then write the last one to this PNG file (needs --frames)");
+    cli.add_option("--screenshot", screenshot,
+                   "Render the frames, then write the last one to this PNG file (needs --frames); with --autoplay, "
+                   "a run whose levels end before frame N writes the frame it ends on");
     cli.add_option("--record", record, "Write the pointer events of the run to this file");
     cli.add_option("--replay", replay, "Feed the pointer events of this recording back, frame for frame");
     cli.add_flag("--autoplay", autoplay, "The built-in player plays through the pointer; one JSON line per finished level");
