@@ -134,7 +134,14 @@ int main(int argc, char** argv) {
             }
         }
         app.Finish();
-        if (!player) std::cout << report.ToJson() << std::endl;
+        if (!player) {
+            // The same fingerprint as the built-in player's lines, so a replay can be checked from outside.
+            nlohmann::json line = nlohmann::json::parse(report.ToJson());
+            Engine::Ref<GameManager> gm = app.world().FindFirst<GameManager>();
+            int32_t stored = Engine::KeyValueStore::GetInt("LEVEL", 0);
+            line["hash"] = StateHash::Hex(StateHash::Of(app.world(), gm ? gm->totalPoint : 0, stored));
+            std::cout << line.dump() << std::endl;
+        }
     } catch (const std::exception& e) {
         std::cerr << "woodline: " << e.what() << "\n";
         return 1;

@@ -121,6 +121,14 @@ TEST_F(LevelPair, ARecordedRunReplaysToTheSameState) {
         GameManager& gm = GameManager::Instance();
         EXPECT_EQ(StateHash::Hex(StateHash::Of(app.world(), gm.totalPoint, KeyValueStore::GetInt("LEVEL", 0))), hash) << i;
     }
+
+    // From outside: the runner's line of a replay carries the same hash.
+    GameRun replayed = Play("--replay " + rec.string() + " --frames " + std::to_string(frames) + " --seed 9 --data-dir " +
+                            (dir / "b").string());
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.text;
+    ASSERT_EQ(replayed.lines.size(), 1u) << replayed.text;
+    EXPECT_EQ(replayed.lines[0]["frames"], frames);
+    EXPECT_EQ(replayed.lines[0]["hash"], hash);
 }
 
 // In process, to look at the scene: the pieces placed in level 1 stand on level 2's markers, and the
