@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source (same seed, same run)")->check(NonNegativeInteger());
     cli.add_option("--data-dir", dataDir, "Folder for saved progress and reports, instead of the app data folder");
     cli.add_option("--scene", scene, "Start in assets/scenes/NAME.scene.json instead of the main scene");
-    cli.add_option("--screenshot", screenshot, "Render the frames, then write the last one to this PNG file (needs --frames)");
+    cli.add_option("--screenshot", screenshot,
+                   "Render the frames, then write the last one to this PNG file (needs --frames); with --autoplay, "
+                   "a run whose levels end before frame N writes the frame it ends on");
     cli.add_option("--record", record, "Write the pointer events of the run to this file");
     cli.add_option("--replay", replay, "Feed the pointer events of this recording back, frame for frame");
     cli.add_flag("--autoplay", autoplay, "The built-in player plays through the pointer; one JSON line per finished level");
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
             player->onLevelEnd = [&](const AutoPlayer::LevelResult& r) {
                 GameManager& gm = GameManager::Instance();
                 int32_t stored = Engine::KeyValueStore::GetInt("LEVEL", 0);
-                nlohmann::json line{{"level", gm.levelCount + 1},
+                nlohmann::json line{{"level", static_cast<int64_t>(gm.levelCount) + 1},
                                     {"template", GameManager::TemplateIndex(gm.levelCount, gm.levels.size(), gm.repeatLevel)},
                                     {"won", r.won},
                                     {"score", gm.totalPoint},
@@ -141,7 +143,14 @@ int main(int argc, char** argv) {
             }
         }
         app.Finish();
-        if (!player) std::cout << report.ToJson() << std::endl;
+        if (!player) {
+            // The same fingerprint as the built-in player's lines, so a replay can be checked from outside.
+            nlohmann::json line = nlohmann::json::parse(report.ToJson());
+            Engine::Ref<GameManager> gm = app.world().FindFirst<GameManager>();
+            int32_t stored = Engine::KeyValueStore::GetInt("LEVEL", 0);
+            line["hash"] = StateHash::Hex(StateHash::Of(app.world(), gm ? gm->totalPoint : 0, stored));
+            std::cout << line.dump() << std::endl;
+        }
     } catch (const std::exception& e) {
         std::cerr << "woodline: " << e.what() << "\n";
         return 1;

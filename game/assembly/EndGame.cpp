@@ -58,7 +58,8 @@ void EndGame::Transfer() {
     std::vector<Ref<Wood>> none;
     auto& timbers = conveyor ? conveyor->timbers : none;
     for (size_t i = 0; i < timbers.size(); ++i) {
-        Transform& holder = *timbers[i]->transform().parent();
+        // A piece without a holder, or no slot at all, ends the transfer with a missing reference.
+        Transform& holder = *Ref<Transform>(timbers[i]->transform().parent());
         list.emplace_back(holder.sceneObject());
         holder.SetEulerAngles({90, 0, 90});
         if (i < parentList.size()) {
@@ -68,7 +69,7 @@ void EndGame::Transfer() {
             continue;
         }
         // More pieces than slots: the row of slots goes on, one slot spacing further per piece.
-        Transform& last = *parentList.back();
+        Transform& last = *(parentList.empty() ? Ref<Transform>() : parentList.back());
         Vector3 step = parentList.size() >= 2 ? last.position() - parentList[parentList.size() - 2]->position() : last.right();
         holder.SetParent(last.parent(), true);
         holder.SetLocalScale(holder.localScale() * 0.5f);

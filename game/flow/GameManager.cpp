@@ -1,5 +1,7 @@
 #include "game/flow/GameManager.h"
 
+#include <limits>
+
 #include "corekit/input/InputPanel.h"
 #include "game/assembly/EndGame.h"
 #include "game/flow/UIManager.h"
@@ -73,21 +75,17 @@ void GameManager::CreateLevel() {
 void GameManager::Initialize() {
     baseObj = FindAllWithTag("Old");
     oldBaseList = FindAllWithTag("OldBase");
-    for (size_t i = 0; i < baseObj.size(); ++i) {
+    for (size_t i = 0; i < baseObj.size() && i < oldBaseList.size(); ++i) {
         Transform& p = baseObj[i]->transform();
-        if (i >= oldBaseList.size()) {
-            // More pieces than markers (after a loss in an even level): they stay where they stand,
-            // but join the loaded scene so the next load takes them along instead of piling them up.
-            if (!p.parent() && &p.sceneObject().scene() != &World::Current().ActiveScene()) {
-                World::Current().MoveToScene(p.sceneObject(), World::Current().ActiveScene());
-            }
-            continue;
-        }
         Transform& m = oldBaseList[i]->transform();
         p.SetParent(m.parent(), true);
         p.SetPosition(m.position());
         p.SetEulerAngles(m.eulerAngles());
     }
+    // Pieces this layout has no marker for (a retry after a loss) go, so a retry starts clean and
+    // only the pieces of the winning attempt reach the next level.
+    for (size_t i = oldBaseList.size(); i < baseObj.size(); ++i) Destroy(*baseObj[i]);
+    if (baseObj.size() > oldBaseList.size()) baseObj.resize(oldBaseList.size());
 }
 
 void GameManager::Add(Wood& newElement) { woods.emplace_back(newElement); }
@@ -95,7 +93,8 @@ void GameManager::Add(Wood& newElement) { woods.emplace_back(newElement); }
 void GameManager::LevelWin() {
     Analytics::SendLevelComplete(LevelIdentifier(), 0, true);
     UIManager::Instance().PanelActiveControls(UIManager::WinPanel);
-    KeyValueStore::SetInt("LEVEL", levelCount + 1);
+    // The largest counter stays as it is rather than wrapping round to a negative one.
+    KeyValueStore::SetInt("LEVEL", levelCount < std::numeric_limits<int32_t>::max() ? levelCount + 1 : levelCount);
 }
 
 void GameManager::LevelLose() {
@@ -116,7 +115,11 @@ void GameManager::FindObjects() {
 }
 
 void GameManager::StartGame() {
-    if (auto trigger = CoreKit::InputPanel::Instance().GetComponent<EventTrigger>()) Destroy(*trigger);
+    // Off at once: a destroyed trigger lives to the end of the frame, and further presses in it would start again.
+    if (auto trigger = CoreKit::InputPanel::Instance().GetComponent<EventTrigger>()) {
+        trigger->SetEnabled(false);
+        Destroy(*trigger);
+    }
     woodManager->StartGame();
     UIManager::Instance().PanelActiveControls(UIManager::InGamePanel);
 }

@@ -45,17 +45,18 @@ void Wood::OnFirstFrame() {
 void Wood::Paint(Vector2 coordinate, Color color, int32_t, bool side) {
     Texture2D& t = *texture;
     const int32_t h = t.height();
-    const int32_t j = static_cast<int32_t>(coordinate.y * static_cast<float>(h));
+    // The hit row, truncated, and held to the texture: a coordinate outside 0..1 neither paints
+    // rows that are not there nor widens the band past the texture (the paint points stay at most 20).
+    const float v = coordinate.y * static_cast<float>(h);
+    const int32_t row = !(v > 0.0f) ? 0 : v >= static_cast<float>(h) ? h : static_cast<int32_t>(v);
     const float dr = color.r - correctColor.r, dg = color.g - correctColor.g, db = color.b - correctColor.b,
                 da = color.a - correctColor.a;
     const bool correct = dr * dr + dg * dg + db * db + da * da < 1e-10f;
-    // Rows outside the texture are not there to paint; the band keeps what was asked.
-    const int32_t row = std::clamp(j, 0, h);
     if (side) {
-        if (correct) paintArea = {0, std::max(j, paintArea.y)};
+        if (correct) paintArea = {0, std::max(row, paintArea.y)};
         t.FillRows(0, row, color);
     } else {
-        if (correct) paintArea = {std::min(j, paintArea.x), h};
+        if (correct) paintArea = {std::min(row, paintArea.x), h};
         t.FillRows(row, h - row, color);
     }
     t.Apply(true);

@@ -47,7 +47,8 @@ Routine WoodManager::MoveRoutine() {
         transform().SetPosition(c);
         for (size_t b = 0; b < timbers.size(); ++b) {
             const size_t n = timbers.size();
-            Transform& h = *timbers[b]->transform().parent();
+            // A piece without a holder ends the motion with a missing reference, not a crash.
+            Transform& h = *Ref<Transform>(timbers[b]->transform().parent());
             Vector3 p = h.position();
             float x = p.x + (c.x - p.x) * FollowWeight(dragSensitivity, b, n);
             float z = p.z + (c.z + woodDistance * static_cast<float>(b) - p.z) * 0.1f;
@@ -101,9 +102,10 @@ void WoodManager::AddList() {
 void WoodManager::ChangeListElement(Ref<Wood> deleteWood, Ref<Wood> enter) {
     for (size_t i = 0; i < timbers.size(); ++i) {
         if (timbers[i] != deleteWood) continue;
+        // Looked up first, so a newcomer without a holder leaves the column as it was.
+        Transform& holder = *Ref<Transform>(enter->transform().parent());
         timbers.erase(timbers.begin() + static_cast<std::ptrdiff_t>(i));
         timbers.insert(timbers.begin() + static_cast<std::ptrdiff_t>(i), enter);
-        Transform& holder = *enter->transform().parent();
         Vector3 p = holder.position();
         holder.SetPosition({p.x, 0, p.z});
         auto& woods = GameManager::Instance().woods;

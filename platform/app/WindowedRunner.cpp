@@ -21,12 +21,14 @@ RunReport WindowedRunner::Run(uint64_t frames, double fixedStep, const std::stri
         last = now;
         world_.RunFrame(dt);
         ++r.frames;
-        if (!screenshotPath.empty() && frames != 0 && i + 1 == frames) {
+        const bool done = until && until();
+        // A run that `until` ends early still leaves its last frame.
+        if (!screenshotPath.empty() && ((frames != 0 && i + 1 == frames) || done)) {
             auto pixels = Screenshot::ReadFramebuffer(window_.drawableWidth(), window_.drawableHeight());
             Screenshot::WritePng(screenshotPath, window_.drawableWidth(), window_.drawableHeight(), pixels);
         }
         window_.Swap();
-        if (until && until()) break;
+        if (done) break;
         int32_t fps = world_.clock().targetFrameRate;
         if (fixedStep <= 0 && fps > 0) {
             auto frameEnd = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));

@@ -19,7 +19,9 @@ public:
     WindowedRunner(World& world, Window& window, Input& input) : world_(world), window_(window), input_(input) {}
 
     // Runs `frames` frames (0: until the window closes). A positive `fixedStep` makes every
-    // frame that long, as for screenshots and replays; otherwise frames take real time.
+    // frame that long, as for screenshots and replays; otherwise frames take real time. With a
+    // `screenshotPath`, the last frame run is written there: frame `frames`, or the frame after
+    // which `until` ended the run.
     RunReport Run(uint64_t frames, double fixedStep, const std::string& screenshotPath = {});
     // Ends the run early when it answers true after a frame.
     std::function<bool()> until;

@@ -173,7 +173,9 @@ SceneObject& World::Instantiate(const SceneObject& original, Transform* parent, 
 
 void World::Destroy(Object& target, float delay) {
     if (target.IsDestroyed()) return;
-    pendingDestroys_.push_back({Ref<Object>(&target), clock_.time + std::max(0.0f, delay)});
+    // Counted from the game time the caller sees (the fixed time inside a fixed step), as routine waits are.
+    const double now = clock_.inFixedStep ? clock_.fixedTime : clock_.time;
+    pendingDestroys_.push_back({Ref<Object>(&target), now + std::max(0.0f, delay)});
 }
 
 void World::DestroyNow(Object& target) {
@@ -653,6 +655,8 @@ void World::RunFrame(double realDelta) {
     c.unscaledTime += c.unscaledDeltaTime;
     c.time += c.deltaTime;
 
+    // Newcomers (a loaded scene's objects too) start before input, so a touch never meets a half-started scene.
+    RunFirstFrames();
     RunStage(FrameStage::Input);
 
     while (c.fixedDeltaTime > 0 && c.fixedTime + c.fixedDeltaTime <= c.time + StepEpsilon) {

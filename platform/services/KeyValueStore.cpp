@@ -3,17 +3,21 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <variant>
 
 #include "platform/core/Log.h"
 #include "platform/services/AppPaths.h"
@@ -38,7 +42,6 @@ struct Connection {
     // Declared after db so they are finalized before it closes.
     StmtPtr set{nullptr, &sqlite3_finalize};
     StmtPtr get{nullptr, &sqlite3_finalize};
-    StmtPtr has{nullptr, &sqlite3_finalize};
     StmtPtr erase{nullptr, &sqlite3_finalize};
     StmtPtr eraseAll{nullptr, &sqlite3_finalize};
 };
@@ -58,8 +61,8 @@ struct StatementUse {
 
 enum class Outcome {
     Ready,
-    Unusable, // the file itself is bad: move it aside and start fresh
-    Failed,   // something around the file is wrong (locked, I/O): leave it alone
+    Unusable, // SQLite finds the file damaged or not a database: move it aside and start fresh
+    Failed,   // anything else (permissions, locks, I/O, a database that is not this store): leave it alone
 };
 
 struct Attempt {
@@ -95,21 +98,28 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 }
 
 // Checked before SQLite touches the file: on a foreign file SQLite would
-// otherwise treat a stray -journal next to it as hot and consume it.
-std::string ForeignFileProblem(const fs::path& file) {
+// otherwise treat a stray -journal next to it as hot and consume it. A file
+// without the database header is what SQLite reports as not a database; one
+// that cannot be read is left alone, since it may well be healthy.
+Attempt CheckHeader(const fs::path& file) {
     std::error_code ec;
     auto status = fs::status(file, ec);
-    if (ec || !fs::exists(status)) return {};
-    if (!fs::is_regular_file(status)) return "it is not a regular file";
+    if (ec || !fs::exists(status)) return Fail(Outcome::Ready, {});
+    if (!fs::is_regular_file(status)) return Fail(Outcome::Failed, "it is not a regular file");
     std::ifstream in(file, std::ios::binary);
-    if (!in) return "it cannot be read";
+    if (!in) {
+        std::error_code reason(errno, std::generic_category());
+        return Fail(Outcome::Failed, "it cannot be read: " + reason.message());
+    }
     static constexpr char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     char header[sizeof(magic)] = {};
     in.read(header, sizeof(header));
     auto got = in.gcount();
-    if (got == 0) return {}; // an empty file is an empty database
-    if (got != sizeof(magic) || !std::equal(std::begin(magic), std::end(magic), header)) return "it is not a database";
-    return {};
+    if (got == 0) return Fail(Outcome::Ready, {}); // an empty file is an empty database
+    if (got != sizeof(magic) || !std::equal(std::begin(magic), std::end(magic), header)) {
+        return Fail(Outcome::Unusable, "it is not a database");
+    }
+    return Fail(Outcome::Ready, {});
 }
 
 // Fixed SQL only; nothing built from keys or values.
@@ -161,9 +171,10 @@ Attempt CheckSchema(sqlite3* db) {
         }
         return Fail(Outcome::Ready, {});
     }
-    if (version == 0) return Fail(Outcome::Unusable, "it holds tables but no key-value schema");
+    // A sound database that is not this store (another program's, a newer version's) is not ours to move.
+    if (version == 0) return Fail(Outcome::Failed, "it holds tables but no key-value schema");
     if (version != schemaVersion) {
-        return Fail(Outcome::Unusable, "unknown schema version " + std::to_string(version));
+        return Fail(Outcome::Failed, "unknown schema version " + std::to_string(version));
     }
 
     struct Column {
@@ -188,18 +199,16 @@ Attempt CheckSchema(sqlite3* db) {
                        ColumnText(stmt.get(), 2) == expected[count].type &&
                        sqlite3_column_int(stmt.get(), 3) == expected[count].notNull &&
                        sqlite3_column_int(stmt.get(), 5) == expected[count].primaryKey;
-        if (!matches) return Fail(Outcome::Unusable, "unexpected layout of the keyvalues table");
+        if (!matches) return Fail(Outcome::Failed, "unexpected layout of the keyvalues table");
         ++count;
     }
     if (rc != SQLITE_DONE) return FailFromSqlite(rc, db, "reading the schema");
-    if (count != std::size(expected)) return Fail(Outcome::Unusable, "no keyvalues table of the expected layout");
+    if (count != std::size(expected)) return Fail(Outcome::Failed, "no keyvalues table of the expected layout");
     return Fail(Outcome::Ready, {});
 }
 
 Attempt TryOpen(const fs::path& file) {
-    if (std::string problem = ForeignFileProblem(file); !problem.empty()) {
-        return Fail(Outcome::Unusable, problem);
-    }
+    if (Attempt a = CheckHeader(file); a.outcome != Outcome::Ready) return a;
 
     auto c = std::make_unique<Connection>();
     c->file = file;
@@ -207,13 +216,7 @@ Attempt TryOpen(const fs::path& file) {
     int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     c->db.reset(raw);
-    if (rc != SQLITE_OK) {
-        std::error_code ec;
-        bool exists = fs::exists(file, ec);
-        Attempt a = FailFromSqlite(rc, c->db.get(), "opening");
-        if ((rc & 0xff) == SQLITE_CANTOPEN && exists) a.outcome = Outcome::Unusable;
-        return a;
-    }
+    if (rc != SQLITE_OK) return FailFromSqlite(rc, c->db.get(), "opening");
     sqlite3* db = c->db.get();
     sqlite3_busy_timeout(db, 2000); // a second copy of the game may hold the lock briefly
 
@@ -235,7 +238,6 @@ Attempt TryOpen(const fs::path& file) {
     const Prepared statements[] = {
         {c->set, "INSERT OR REPLACE INTO keyvalues (key, type, value) VALUES (?1, ?2, ?3)"},
         {c->get, "SELECT type, value FROM keyvalues WHERE key = ?1"},
-        {c->has, "SELECT 1 FROM keyvalues WHERE key = ?1"},
         {c->erase, "DELETE FROM keyvalues WHERE key = ?1"},
         {c->eraseAll, "DELETE FROM keyvalues"},
     };
@@ -303,12 +305,13 @@ fs::path MoveAside(const fs::path& file, std::string& error) {
     return target;
 }
 
-std::unique_ptr<Connection> OpenStore(const fs::path& file) {
+// Opens the store at file, moving a damaged one aside first. When none can be
+// opened, returns null and says why in problem.
+std::unique_ptr<Connection> OpenStore(const fs::path& file, std::string& problem) {
     Attempt first = TryOpen(file);
     if (first.outcome == Outcome::Ready) return std::move(first.connection);
     if (first.outcome == Outcome::Failed) {
-        Log::Error("KeyValueStore: cannot open '" + file.string() + "': " + first.reason +
-                   "; settings will not be saved");
+        problem = "cannot open '" + file.string() + "': " + first.reason;
         return nullptr;
     }
 
@@ -316,8 +319,7 @@ std::unique_ptr<Connection> OpenStore(const fs::path& file) {
     std::string error;
     fs::path aside = MoveAside(file, error);
     if (aside.empty()) {
-        Log::Error("KeyValueStore: '" + file.string() + "' is unusable (" + first.reason + ") and " + error +
-                   "; settings will not be saved");
+        problem = "'" + file.string() + "' is unusable (" + first.reason + ") and " + error;
         return nullptr;
     }
     Log::Error("KeyValueStore: '" + file.string() + "' is unusable (" + first.reason + "); moved it to '" +
@@ -325,15 +327,22 @@ std::unique_ptr<Connection> OpenStore(const fs::path& file) {
 
     Attempt fresh = TryOpen(file);
     if (fresh.outcome == Outcome::Ready) return std::move(fresh.connection);
-    Log::Error("KeyValueStore: cannot create a fresh store at '" + file.string() + "': " + fresh.reason +
-               "; settings will not be saved");
+    problem = "cannot create a fresh store at '" + file.string() + "': " + fresh.reason;
     return nullptr;
 }
 
+// A stored value; monostate for a key whose value no getter can read.
+using Value = std::variant<std::monostate, int, float, std::string>;
+
 struct StoreState {
     std::mutex mutex;
+    std::optional<fs::path> file; // set by Open; else the data folder's store
     std::unique_ptr<Connection> connection;
-    bool openFailed = false; // logged once; no retry on every call until Open or Close
+    // Changes the file has not taken yet (none: a deleted key). Reads see them, and every write
+    // tries to save them all, so progress is saved as soon as the store can be written again.
+    bool clearAll = false;
+    std::map<std::string, std::optional<Value>, std::less<>> unsaved;
+    bool failing = false; // in a failure streak, which is logged once
 };
 
 StoreState& State() {
@@ -341,181 +350,199 @@ StoreState& State() {
     return state;
 }
 
+// The first failure of a streak is logged; the next ones are not, until a write succeeds again.
+void Problem(StoreState& s, const std::string& what) {
+    if (s.failing) return;
+    s.failing = true;
+    Log::Error("KeyValueStore: " + what + "; changes are kept for this run and saved as soon as the store can be written");
+}
+
+// The open store; without one, tries to open it now, so a store that failed before is retried.
 Connection* Current(StoreState& s) {
-    if (s.connection || s.openFailed) return s.connection.get();
+    if (s.connection) return s.connection.get();
     fs::path file;
-    try {
-        file = AppPaths::DataDir() / storeFileName;
-    } catch (const std::exception& e) {
-        Log::Error(std::string("KeyValueStore: no data folder: ") + e.what() + "; settings will not be saved");
-        s.openFailed = true;
-        return nullptr;
+    if (s.file) {
+        file = *s.file;
+    } else {
+        try {
+            file = AppPaths::DataDir() / storeFileName;
+        } catch (const std::exception& e) {
+            Problem(s, std::string("no data folder: ") + e.what());
+            return nullptr;
+        }
     }
-    s.connection = OpenStore(file);
-    s.openFailed = !s.connection;
+    std::string problem;
+    s.connection = OpenStore(file, problem);
+    if (!s.connection) Problem(s, problem);
     return s.connection.get();
 }
 
-void LogFailure(const Connection& c, std::string_view operation, std::optional<std::string_view> key) {
+// A failed statement ends the connection: the next call opens the file afresh, which also
+// regains writing when the file had been opened read-only.
+void Lost(StoreState& s, std::string_view operation, std::optional<std::string_view> key, const std::string& message) {
     std::string call = std::string(operation) + (key ? "('" + std::string(*key) + "')" : "()");
-    Log::Error("KeyValueStore: " + call + " failed in '" + c.file.string() + "': " + sqlite3_errmsg(c.db.get()));
-}
-
-// Runs op on the process-wide store, or returns fallback when there is none.
-template <class T, class Op>
-T WithStore(T fallback, Op op) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    Connection* c = Current(s);
-    return c == nullptr ? fallback : op(*c);
-}
-
-// Binds the key and, through bindValue, the rest; steps once to completion.
-template <class BindValue>
-void Write(Connection& c, sqlite3_stmt* stmt, std::string_view operation, std::string_view key,
-           BindValue bindValue) {
-    StatementUse use(stmt);
-    int rc = BindText(stmt, 1, key);
-    if (rc == SQLITE_OK) rc = bindValue(stmt);
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) LogFailure(c, operation, key);
-}
-
-// Hands the stored type and the statement (value in column 1) to read when
-// the key exists.
-template <class Read>
-void ReadRow(Connection& c, std::string_view operation, std::string_view key, Read read) {
-    sqlite3_stmt* stmt = c.get.get();
-    StatementUse use(stmt);
-    int rc = BindText(stmt, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        read(static_cast<ValueType>(sqlite3_column_int64(stmt, 0)), stmt);
-    } else if (rc != SQLITE_DONE) {
-        LogFailure(c, operation, key);
-    }
+    Problem(s, call + " failed in '" + s.connection->file.string() + "': " + message);
+    s.connection.reset();
 }
 
 int BindType(sqlite3_stmt* stmt, ValueType type) {
     return sqlite3_bind_int64(stmt, 2, static_cast<int64_t>(type));
 }
 
+int BindValue(sqlite3_stmt* stmt, const Value& value) {
+    if (const int* i = std::get_if<int>(&value)) {
+        int rc = BindType(stmt, ValueType::Int);
+        return rc == SQLITE_OK ? sqlite3_bind_int64(stmt, 3, *i) : rc;
+    }
+    if (const float* f = std::get_if<float>(&value)) {
+        int rc = BindType(stmt, ValueType::Float);
+        if (rc != SQLITE_OK) return rc;
+        // SQLite turns NaN into NULL anyway; say so explicitly and read it back as NaN.
+        return std::isnan(*f) ? sqlite3_bind_null(stmt, 3) : sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+    }
+    int rc = BindType(stmt, ValueType::String);
+    return rc == SQLITE_OK ? BindText(stmt, 3, std::get<std::string>(value)) : rc;
+}
+
+// Writes every unsaved change in one transaction. Returns SQLite's message when it fails, and
+// then the file is as it was.
+std::optional<std::string> Flush(Connection& c, const StoreState& s) {
+    sqlite3* db = c.db.get();
+    bool ok = Exec(db, "BEGIN IMMEDIATE") == SQLITE_OK;
+    if (!ok) return std::string(sqlite3_errmsg(db));
+    if (s.clearAll) {
+        StatementUse use(c.eraseAll.get());
+        ok = sqlite3_step(c.eraseAll.get()) == SQLITE_DONE;
+    }
+    for (auto it = s.unsaved.begin(); ok && it != s.unsaved.end(); ++it) {
+        sqlite3_stmt* stmt = it->second ? c.set.get() : c.erase.get();
+        StatementUse use(stmt);
+        int rc = BindText(stmt, 1, it->first);
+        if (rc == SQLITE_OK && it->second) rc = BindValue(stmt, *it->second);
+        ok = rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_DONE;
+    }
+    if (ok && Exec(db, "COMMIT") == SQLITE_OK) return std::nullopt;
+    std::string message = sqlite3_errmsg(db);
+    Exec(db, "ROLLBACK");
+    return message;
+}
+
+// Records a change, then tries to save it with everything else unsaved.
+void Write(std::string_view operation, std::optional<std::string_view> key, std::optional<Value> change) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (key) {
+        s.unsaved.insert_or_assign(std::string(*key), std::move(change));
+    } else {
+        s.unsaved.clear();
+        s.clearAll = true;
+    }
+    Connection* c = Current(s);
+    if (c == nullptr) return;
+    if (auto failure = Flush(*c, s)) {
+        Lost(s, operation, key, *failure);
+        return;
+    }
+    s.unsaved.clear();
+    s.clearAll = false;
+    if (s.failing) {
+        s.failing = false;
+        Log::Info("KeyValueStore: saving to '" + c->file.string() + "' again");
+    }
+}
+
+// The value under key, unsaved changes first; none when the key is absent.
+std::optional<Value> Read(std::string_view operation, std::string_view key) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (auto it = s.unsaved.find(key); it != s.unsaved.end()) return it->second;
+    if (s.clearAll) return std::nullopt;
+    Connection* c = Current(s);
+    if (c == nullptr) return std::nullopt;
+    sqlite3_stmt* stmt = c->get.get();
+    StatementUse use(stmt);
+    int rc = BindText(stmt, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) {
+        Lost(s, operation, key, sqlite3_errmsg(c->db.get()));
+        return std::nullopt;
+    }
+    auto type = static_cast<ValueType>(sqlite3_column_int64(stmt, 0));
+    int column = sqlite3_column_type(stmt, 1);
+    if (type == ValueType::Int && column == SQLITE_INTEGER) {
+        int64_t stored = sqlite3_column_int64(stmt, 1);
+        if (stored >= std::numeric_limits<int>::min() && stored <= std::numeric_limits<int>::max()) {
+            return Value(static_cast<int>(stored));
+        }
+    } else if (type == ValueType::Float && column == SQLITE_FLOAT) {
+        return Value(static_cast<float>(sqlite3_column_double(stmt, 1)));
+    } else if (type == ValueType::Float && column == SQLITE_NULL) {
+        return Value(std::numeric_limits<float>::quiet_NaN());
+    } else if (type == ValueType::String && column == SQLITE_TEXT) {
+        return Value(ColumnText(stmt, 1));
+    }
+    return Value();
+}
+
+template <class T>
+T ReadAs(std::string_view operation, std::string_view key, T defaultValue) {
+    std::optional<Value> v = Read(operation, key);
+    const T* got = v ? std::get_if<T>(&*v) : nullptr;
+    return got ? *got : std::move(defaultValue);
+}
+
 } // namespace
 
-void KeyValueStore::SetInt(std::string_view key, int value) {
-    WithStore(0, [&](Connection& c) {
-        Write(c, c.set.get(), "SetInt", key, [&](sqlite3_stmt* stmt) {
-            int rc = BindType(stmt, ValueType::Int);
-            return rc == SQLITE_OK ? sqlite3_bind_int64(stmt, 3, value) : rc;
-        });
-        return 0;
-    });
-}
+void KeyValueStore::SetInt(std::string_view key, int value) { Write("SetInt", key, Value(value)); }
 
-int KeyValueStore::GetInt(std::string_view key, int defaultValue) {
-    return WithStore(defaultValue, [&](Connection& c) {
-        int result = defaultValue;
-        ReadRow(c, "GetInt", key, [&](ValueType type, sqlite3_stmt* stmt) {
-            if (type != ValueType::Int || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) return;
-            int64_t stored = sqlite3_column_int64(stmt, 1);
-            if (stored >= std::numeric_limits<int>::min() && stored <= std::numeric_limits<int>::max()) {
-                result = static_cast<int>(stored);
-            }
-        });
-        return result;
-    });
-}
+int KeyValueStore::GetInt(std::string_view key, int defaultValue) { return ReadAs("GetInt", key, defaultValue); }
 
-void KeyValueStore::SetFloat(std::string_view key, float value) {
-    WithStore(0, [&](Connection& c) {
-        Write(c, c.set.get(), "SetFloat", key, [&](sqlite3_stmt* stmt) {
-            int rc = BindType(stmt, ValueType::Float);
-            if (rc != SQLITE_OK) return rc;
-            // SQLite turns NaN into NULL anyway; say so explicitly and read it back as NaN.
-            return std::isnan(value) ? sqlite3_bind_null(stmt, 3)
-                                     : sqlite3_bind_double(stmt, 3, static_cast<double>(value));
-        });
-        return 0;
-    });
-}
+void KeyValueStore::SetFloat(std::string_view key, float value) { Write("SetFloat", key, Value(value)); }
 
-float KeyValueStore::GetFloat(std::string_view key, float defaultValue) {
-    return WithStore(defaultValue, [&](Connection& c) {
-        float result = defaultValue;
-        ReadRow(c, "GetFloat", key, [&](ValueType type, sqlite3_stmt* stmt) {
-            if (type != ValueType::Float) return;
-            int column = sqlite3_column_type(stmt, 1);
-            if (column == SQLITE_FLOAT) result = static_cast<float>(sqlite3_column_double(stmt, 1));
-            if (column == SQLITE_NULL) result = std::numeric_limits<float>::quiet_NaN();
-        });
-        return result;
-    });
-}
+float KeyValueStore::GetFloat(std::string_view key, float defaultValue) { return ReadAs("GetFloat", key, defaultValue); }
 
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
-    WithStore(0, [&](Connection& c) {
-        Write(c, c.set.get(), "SetString", key, [&](sqlite3_stmt* stmt) {
-            int rc = BindType(stmt, ValueType::String);
-            return rc == SQLITE_OK ? BindText(stmt, 3, value) : rc;
-        });
-        return 0;
-    });
+    Write("SetString", key, Value(std::string(value)));
 }
 
 std::string KeyValueStore::GetString(std::string_view key, std::string defaultValue) {
-    std::string result = std::move(defaultValue);
-    WithStore(0, [&](Connection& c) {
-        ReadRow(c, "GetString", key, [&](ValueType type, sqlite3_stmt* stmt) {
-            if (type == ValueType::String && sqlite3_column_type(stmt, 1) == SQLITE_TEXT) {
-                result = ColumnText(stmt, 1);
-            }
-        });
-        return 0;
-    });
-    return result;
+    return ReadAs("GetString", key, std::move(defaultValue));
 }
 
-bool KeyValueStore::HasKey(std::string_view key) {
-    return WithStore(false, [&](Connection& c) {
-        sqlite3_stmt* stmt = c.has.get();
-        StatementUse use(stmt);
-        int rc = BindText(stmt, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) LogFailure(c, "HasKey", key);
-        return rc == SQLITE_ROW;
-    });
-}
+bool KeyValueStore::HasKey(std::string_view key) { return Read("HasKey", key).has_value(); }
 
-void KeyValueStore::DeleteKey(std::string_view key) {
-    WithStore(0, [&](Connection& c) {
-        Write(c, c.erase.get(), "DeleteKey", key, [](sqlite3_stmt*) { return SQLITE_OK; });
-        return 0;
-    });
-}
+void KeyValueStore::DeleteKey(std::string_view key) { Write("DeleteKey", key, std::nullopt); }
 
-void KeyValueStore::DeleteAll() {
-    WithStore(0, [&](Connection& c) {
-        sqlite3_stmt* stmt = c.eraseAll.get();
-        StatementUse use(stmt);
-        if (sqlite3_step(stmt) != SQLITE_DONE) LogFailure(c, "DeleteAll", std::nullopt);
-        return 0;
-    });
+void KeyValueStore::DeleteAll() { Write("DeleteAll", std::nullopt, std::nullopt); }
+
+namespace {
+// Forgets the store and its unsaved changes, saying so when there were some.
+void Reset(StoreState& s) {
+    if (!s.unsaved.empty() || s.clearAll) {
+        Log::Warning("KeyValueStore: changes to " + std::to_string(s.unsaved.size()) + " keys" +
+                     (s.clearAll ? " and a deletion of all keys" : "") + " were never saved");
+    }
+    s.connection.reset();
+    s.file.reset();
+    s.unsaved.clear();
+    s.clearAll = false;
+    s.failing = false;
 }
+} // namespace
 
 bool KeyValueStore::Open(const std::filesystem::path& file) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    s.connection.reset();
-    s.connection = OpenStore(file);
-    s.openFailed = !s.connection;
-    return !s.openFailed;
+    Reset(s);
+    s.file = file;
+    return Current(s) != nullptr;
 }
 
 void KeyValueStore::Close() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    s.connection.reset();
-    s.openFailed = false;
+    Reset(s);
 }
 
 } // namespace Engine

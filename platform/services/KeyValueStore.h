@@ -11,7 +11,11 @@ namespace Engine {
 
 // Every write is committed and synced before the call returns. Reads of a
 // missing key, or of a key stored with another type, give the default. No
-// call throws: storage errors are logged and the call does nothing.
+// call throws. When the store cannot be opened or written (permissions, a
+// lock, a full disk), changes are kept for the run, reads see them, and every
+// later write tries again to save them all; the first failure of such a
+// streak is logged. Only a file SQLite finds damaged or not a database is
+// moved aside; any other file is left alone.
 class KeyValueStore {
 public:
     static void SetInt(std::string_view key, int value);
@@ -24,12 +28,14 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
 
-    // Opens (or reopens) the process-wide store at an explicit file. A file
-    // that is not a usable store is moved aside and a fresh one started.
-    // Returns false, after logging, when no store could be opened.
+    // Opens (or reopens) the process-wide store at an explicit file, forgetting
+    // unsaved changes. A damaged file is moved aside and a fresh one started.
+    // Returns false, after logging, when the store cannot be opened now; later
+    // calls try again.
     static bool Open(const std::filesystem::path& file);
 
-    // The next call reopens from the data folder.
+    // Forgets the store and its unsaved changes (a warning says when there were
+    // some); the next call reopens from the data folder.
     static void Close();
 };
 

@@ -50,6 +50,12 @@ TEST_F(Runner, PrintsOneJsonLineWithWhatRan) {
     EXPECT_EQ(j["fixedSteps"], 100); // 2 s at 0.02 s
     EXPECT_NEAR(j["gameTime"].get<double>(), 2.0, 1e-9);
     EXPECT_GE(j["wallTime"].get<double>(), 0.0);
+    // The state hash of the bot's lines, the same for the same run.
+    ASSERT_TRUE(j.contains("hash")) << r.out;
+    EXPECT_EQ(j["hash"].get<std::string>().size(), 16u);
+    Result again = RunGame("--headless --frames 120 --seed 5 --data-dir " + (dataDir / "again").string());
+    ASSERT_EQ(again.exitCode, 0) << again.out;
+    EXPECT_EQ(nlohmann::json::parse(again.out)["hash"], j["hash"]);
 }
 
 TEST_F(Runner, BadCommandLinesExitWithTwo) {

@@ -82,6 +82,26 @@ TEST_P(DemoScreenshot, ShowsTheLitSceneTheHudAndTheGui) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DemoScreenshot, ::testing::Values("xvfb", "offscreen"));
 
+// The built-in player finishes its level long before the frame asked for: the run ends there and
+// still leaves its last frame, with the win panel's green button.
+TEST(LevelScreenshot, ARunThatEndsEarlyWritesItsLastFrame) {
+    fs::path dir = fs::temp_directory_path() / ("woodline-level-shot-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path shot = dir / "level.png";
+    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ") + Quiet + WOODLINE_EXE +
+                      " --autoplay --levels 1 --frames 100000 --seed 3 --data-dir " + dir.string() + " --screenshot " +
+                      shot.string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+    Png png = Load(shot);
+    ASSERT_EQ(png.width, 540);
+    ASSERT_EQ(png.height, 960);
+    auto next = png.At(270, 810);
+    EXPECT_GT(next[1], next[0] + 60) << "the Next button";
+    EXPECT_GT(next[1], next[2] + 30) << "the Next button";
+    fs::remove_all(dir);
+}
+
 TEST(DemoScene, TheButtonChangesTheCaption) {
     fs::path dir = fs::temp_directory_path() / ("woodline-demo-" + std::to_string(::getpid()));
     Engine::AppSettings s;

@@ -35,6 +35,25 @@ TEST_F(Lifecycle, CreateAndActivateRunInsideAddThenFirstFrameBeforeFrame) {
                                                   "probe.OnLateFrame", "probe.OnFrame", "probe.OnLateFrame"}));
 }
 
+TEST_F(Lifecycle, ObjectsOfALoadedSceneStartBeforeTheFramesInput) {
+    struct InputStage : System {
+        void Run(FrameStage stage) override {
+            if (stage == FrameStage::Input) Events().push_back("input");
+        }
+    } input;
+    world.AddSystem(input);
+    world.SetSceneSource([](World& w, const std::string&, Scene& staging) {
+        w.CreateObject("loaded", &staging).AddComponent<Probe>().label = "loaded";
+    });
+    world.SetBuildScenes({"main"});
+    LoadScene(0); // at the end of the frame
+    world.RunFrame(1.0 / 60);
+    Events().clear();
+    world.RunFrame(1.0 / 60);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"loaded.OnFirstFrame", "input", "loaded.OnFrame", "loaded.OnLateFrame"}));
+    world.RemoveSystem(input);
+}
+
 TEST_F(Lifecycle, InactiveObjectsGetNoCallbacksUntilActivated) {
     auto& parent = world.CreateObject("parent");
     parent.SetActive(false);
@@ -112,6 +131,34 @@ TEST_F(Lifecycle, DelayedDestroyCountsGameTime) {
     EXPECT_TRUE(s);
     world.RunFrame(1.0 / 60);
     EXPECT_FALSE(s);
+}
+
+TEST_F(Lifecycle, DelayedDestroyAndRoutineWaitsCountTheSameClock) {
+    // Both asked for from a physics step, whose fixed time lags the frame's time.
+    struct Scheduler : Component {
+        Ref<SceneObject> target;
+        uint64_t wokeInFrame = 0;
+        Routine Wait() {
+            co_await WaitForSeconds{0.075f};
+            wokeInFrame = Time::frameCount();
+        }
+        void OnPhysicsStep() override {
+            if (!target || IsRoutineRunning("Wait") || wokeInFrame) return;
+            StartRoutine("Wait", Wait());
+            Destroy(*target, 0.075f);
+        }
+    };
+    world.clock().fixedDeltaTime = 0.02;
+    auto& s = world.CreateObject("scheduler").AddComponent<Scheduler>();
+    s.target = world.CreateObject("doomed");
+    Ref<SceneObject> doomed = s.target;
+    for (int i = 0; i < 12; ++i) {
+        world.RunFrame(1.0 / 60);
+        if (s.wokeInFrame) break;
+        EXPECT_TRUE(doomed) << "frame " << Time::frameCount();
+    }
+    ASSERT_NE(s.wokeInFrame, 0u);
+    EXPECT_FALSE(doomed) << "still there at the end of frame " << s.wokeInFrame << ", in which the wait ended";
 }
 
 TEST_F(Lifecycle, DestroyNowRemovesAtOnceEvenFromInsideACallback) {

@@ -13,11 +13,16 @@
 
 #include "AutoPlayer.h"
 #include "StateHash.h"
+#include "corekit/input/InputPanel.h"
 #include "game/assembly/EndGame.h"
 #include "game/flow/GameManager.h"
+#include "game/line/WoodManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
+#include "platform/input/PointerScript.h"
+#include "platform/render/Camera.h"
 #include "platform/services/KeyValueStore.h"
+#include "platform/ui/EventTrigger.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -116,6 +121,14 @@ TEST_F(LevelPair, ARecordedRunReplaysToTheSameState) {
         GameManager& gm = GameManager::Instance();
         EXPECT_EQ(StateHash::Hex(StateHash::Of(app.world(), gm.totalPoint, KeyValueStore::GetInt("LEVEL", 0))), hash) << i;
     }
+
+    // From outside: the runner's line of a replay carries the same hash.
+    GameRun replayed = Play("--replay " + rec.string() + " --frames " + std::to_string(frames) + " --seed 9 --data-dir " +
+                            (dir / "b").string());
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.text;
+    ASSERT_EQ(replayed.lines.size(), 1u) << replayed.text;
+    EXPECT_EQ(replayed.lines[0]["frames"], frames);
+    EXPECT_EQ(replayed.lines[0]["hash"], hash);
 }
 
 // In process, to look at the scene: the pieces placed in level 1 stand on level 2's markers, and the
@@ -156,12 +169,17 @@ TEST_F(LevelPair, FinishedPiecesCrossIntoTheSecondLevelOnly) {
 }
 
 // Without stations every piece reaches the table, so a level is lost only when its table has more
-// bases than pieces. This variant of level 1 gets one base more than it has pieces.
-TEST_F(LevelPair, ALossShowsTheLosePanelAndTheRetryCarriesThePlacedPieces) {
+// bases than pieces. This variant of level 1 gets one base more than it has pieces; the retry loads
+// the level as authored and is won.
+TEST_F(LevelPair, ALossThenAWinCarriesOnlyTheWinningPiecesIntoTheSecondLevel) {
     Application app(Settings(6));
     AutoPlayer player(app.world(), false);
     std::vector<bool> results;
-    player.onLevelEnd = [&](const AutoPlayer::LevelResult& r) { results.push_back(r.won); };
+    std::vector<Ref<SceneObject>> winners;
+    player.onLevelEnd = [&](const AutoPlayer::LevelResult& r) {
+        results.push_back(r.won);
+        if (r.won) winners = GameManager::Instance().baseObj;
+    };
     app.SetLiveInput(&player);
     ASSERT_TRUE(app.Start());
     Ref<SceneObject> shelf = app.world().FindByName("Shelf");
@@ -183,16 +201,86 @@ TEST_F(LevelPair, ALossShowsTheLosePanelAndTheRetryCarriesThePlacedPieces) {
     std::getline(in, finish);
     EXPECT_EQ(nlohmann::json::parse(finish)["completed"], false);
     EXPECT_EQ(nlohmann::json::parse(finish)["level"], "1");
+    const std::vector<Ref<SceneObject>> losers = app.world().FindAllWithTag("Old");
+    ASSERT_EQ(losers.size(), 4u);
 
-    // The player presses retry: the same level again, and the pieces placed in an even level come along.
+    // The player presses retry: the same level again. The lost attempt's pieces come along (an even
+    // level), find no marker in level 1 and go, so the retry's table is clean.
     Ref<SceneObject> oldController = app.world().FindByName("GameManager");
     runner.RunUntil([&] { return !oldController; }, 200);
     runner.Run(2);
     EXPECT_EQ(GameManager::Instance().levelCount, 0);
+    EXPECT_TRUE(app.world().FindAllWithTag("Old").empty());
+    for (auto& piece : losers) EXPECT_FALSE(piece);
+
+    runner.RunUntil([&] { return results.size() == 2; }, 20000);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[1]);
+    ASSERT_EQ(winners.size(), 4u);
+    runner.RunUntil([&] { return GameManager::Instance().levelCount == 1; }, 200);
+    runner.Run(2);
+    ASSERT_EQ(GameManager::Instance().levelCount, 1);
+    // Level 2 shows exactly the four pieces of the winning attempt, on its markers.
     auto carried = app.world().FindAllWithTag("Old");
+    auto markers = app.world().FindAllWithTag("OldBase");
     ASSERT_EQ(carried.size(), 4u);
-    // Level 1 has no markers for them: they stay where they stood but belong to the loaded scene.
-    for (auto& piece : carried) EXPECT_EQ(&piece->scene(), &app.world().ActiveScene());
+    ASSERT_EQ(markers.size(), 4u);
+    for (size_t i = 0; i < carried.size(); ++i) {
+        EXPECT_NE(std::find(winners.begin(), winners.end(), carried[i]), winners.end()) << i;
+        EXPECT_LT(glm::length(carried[i]->transform().position() - markers[i]->transform().position()), 1e-4f) << i;
+        EXPECT_EQ(carried[i]->transform().parent(), markers[i]->transform().parent());
+    }
+}
+
+// Taps at the middle of the screen, all in one frame.
+PointerScript TapsAt(uint64_t frame, int count, const AppSettings& s) {
+    PointerScript script;
+    const Vector2 at(static_cast<float>(s.screenWidth) * 0.5f, static_cast<float>(s.screenHeight) * 0.4f);
+    for (int i = 0; i < count; ++i) {
+        script.Add(frame, {PointerAction::Down, at});
+        script.Add(frame, {PointerAction::Up, at});
+    }
+    return script;
+}
+
+bool AtTheTable(World& world) {
+    Ref<Camera> camera = world.FindFirst<Camera>();
+    Transform* parent = camera ? camera->transform().parent() : nullptr;
+    return parent && parent->sceneObject().name() == "Table View";
+}
+
+// A tap queued while the level loads lands in the first frame: it meets a started scene, so the
+// whole column runs down the line to the table.
+TEST_F(LevelPair, ATapInTheFirstFrameStartsTheFullColumn) {
+    AppSettings s = Settings(7);
+    PointerScript taps = TapsAt(1, 1, s);
+    Application app(s);
+    app.SetLiveInput(&taps);
+    ASSERT_TRUE(app.Start());
+    HeadlessRunner runner(app.world());
+    runner.Run(1);
+    GameManager& gm = GameManager::Instance();
+    ASSERT_TRUE(gm.woodManager);
+    EXPECT_EQ(gm.woodManager->timbers.size(), 4u);
+    EXPECT_TRUE(app.world().FindByName("In-Game Panel"));
+    runner.RunUntil([&] { return AtTheTable(app.world()); }, 3000);
+    EXPECT_TRUE(AtTheTable(app.world()));
+    EXPECT_EQ(gm.endgame->list.size(), 4u);
+}
+
+// Many presses in one frame start the run once: the column collected once, one drag listener.
+TEST_F(LevelPair, AFloodOfTapsInOneFrameStartsTheRunOnce) {
+    AppSettings s = Settings(8);
+    PointerScript taps = TapsAt(10, 3000, s);
+    Application app(s);
+    app.SetLiveInput(&taps);
+    ASSERT_TRUE(app.Start());
+    HeadlessRunner(app.world()).Run(10);
+    GameManager& gm = GameManager::Instance();
+    ASSERT_TRUE(gm.woodManager);
+    EXPECT_EQ(gm.woodManager->timbers.size(), 4u);
+    EXPECT_EQ(CoreKit::InputPanel::Instance().OnDragDelta.RuntimeListenerCount(), 1u);
+    EXPECT_FALSE(CoreKit::InputPanel::Instance().GetComponent<EventTrigger>());
 }
 
 } // namespace

@@ -218,3 +218,44 @@ TEST_F(Assembly, TheTransferLaysTheColumnOnTheSlotsAndContinuesTheRowPastThem) {
 
 } // namespace
 } // namespace GameTesting
+
+namespace GameTesting {
+namespace {
+
+// The transfer meets a piece without a holder, or a table without slots: the engine's missing
+// reference ends the trigger callback, reported with the component and the callback.
+TEST_F(Assembly, TheTransferReportsAMissingHolderOrSlot) {
+    struct Case {
+        const char* label;
+        bool holder;
+        int slots;
+    };
+    for (const Case c : {Case{"no holder", false, 1}, Case{"no slot", true, 0}}) {
+        SCOPED_TRACE(c.label);
+        for (auto& o : world.RootObjects(world.ActiveScene())) world.DestroyNow(*o);
+        MakeHud();
+        MakeInputPanel();
+        MakeCamera();
+        auto& gm = world.CreateObject("GameManager").AddComponent<GameManager>();
+        auto& conveyor = world.CreateObject("conveyor").AddComponent<WoodManager>();
+        gm.woodManager = conveyor;
+        auto& volume = world.CreateObject("end");
+        auto& box = volume.AddComponent<BoxCollider>();
+        box.size = {2, 2, 2};
+        box.isTrigger = true;
+        auto& end = volume.AddComponent<EndGame>();
+        end.endGame = world.CreateObject("celebration");
+        for (int i = 0; i < c.slots; ++i) end.parentList.emplace_back(world.CreateObject("slot").transform());
+        Wood& piece = c.holder ? MakePiece({0, 0, 0}) : MakeLoosePiece({0, 0, 0});
+        conveyor.timbers.emplace_back(piece);
+        Frames(2); // inside the volume
+        Transform& moved = c.holder ? *piece.transform().parent() : piece.transform();
+        moved.SetPosition({0, 0, 10});
+        Log::Clear();
+        Frames(2); // it leaves
+        EXPECT_TRUE(Log::Contains(LogLevel::Error, "EndGame.OnTriggerEnd on 'end' failed: missing reference: the Transform"));
+    }
+}
+
+} // namespace
+} // namespace GameTesting

@@ -1,5 +1,8 @@
 #include "GameFixture.h"
 
+#include <functional>
+#include <limits>
+
 using namespace Engine;
 
 namespace GameTesting {
@@ -88,7 +91,37 @@ TEST_F(Flow, ALevelStartsFromTheStoredCounterAndReportsIt) {
     EXPECT_EQ(lines[2]["completed"], false);
 }
 
-TEST_F(Flow, CarriedPiecesGoOntoTheMarkersAndExtrasJoinTheScene) {
+TEST_F(Flow, TheStoredCounterSaturatesAndNonIntegersStartAtLevelOne) {
+    MakeHud();
+    MakeInputPanel();
+    GameManager& gm = MakeController();
+    constexpr int32_t top = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* label;
+        std::function<void()> store;
+        int32_t levelCount, afterWin;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"largest", [] { KeyValueStore::SetInt("LEVEL", top); }, top, top, "Level 2147483648"},
+        {"one below", [] { KeyValueStore::SetInt("LEVEL", top - 1); }, top - 1, top, "Level 2147483647"},
+        {"text", [] { KeyValueStore::SetString("LEVEL", "7"); }, 0, 1, "Level 1"},
+        {"float", [] { KeyValueStore::SetFloat("LEVEL", 3.0f); }, 0, 1, "Level 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.store();
+        gm.CreateLevel();
+        EXPECT_EQ(gm.levelCount, c.levelCount);
+        EXPECT_EQ(UIManager::Instance().levelText->text, c.shown);
+        gm.LevelWin();
+        EXPECT_EQ(KeyValueStore::GetInt("LEVEL", -1), c.afterWin);
+    }
+    EXPECT_EQ(AnalyticsLines().back()["level"], "1");
+    EXPECT_EQ(AnalyticsLines()[1]["level"], "2147483648");
+}
+
+TEST_F(Flow, CarriedPiecesGoOntoTheMarkersAndThoseWithoutOneGo) {
     MakeHud();
     MakeInputPanel();
     GameManager& gm = MakeController();
@@ -111,15 +144,18 @@ TEST_F(Flow, CarriedPiecesGoOntoTheMarkersAndExtrasJoinTheScene) {
         pieces.emplace_back(p);
     }
     gm.Initialize();
-    ASSERT_EQ(gm.baseObj.size(), 3u);
+    ASSERT_EQ(gm.baseObj.size(), 2u);
     for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(gm.baseObj[i], pieces[i]);
         EXPECT_EQ(pieces[i]->transform().parent(), &table.transform());
         EXPECT_EQ(pieces[i]->transform().position(), markers[i]->transform().position());
         EXPECT_NEAR(pieces[i]->transform().eulerAngles().y, 90.0f, 1e-3f);
     }
-    // The third has no marker: it stays put but now belongs to the loaded scene.
-    EXPECT_EQ(pieces[2]->transform().parent(), nullptr);
-    EXPECT_EQ(&pieces[2]->scene(), &world.ActiveScene());
+    // The third has no marker: it goes at the end of the frame.
+    EXPECT_TRUE(pieces[2]);
+    Frames(1);
+    EXPECT_FALSE(pieces[2]);
+    EXPECT_TRUE(pieces[0] && pieces[1]);
 }
 
 TEST_F(Flow, TheFirstTouchStartsTheRunOnce) {

@@ -95,6 +95,14 @@ protected:
         piece.AddComponent<BoxCollider>().size = size;
         return piece.AddComponent<Wood>();
     }
+    // A workpiece at the scene root, without the holder every piece should have.
+    Wood& MakeLoosePiece(const Vector3& at) {
+        Wood& w = MakePiece(at);
+        Transform* holder = w.transform().parent();
+        w.transform().SetParent(nullptr, true);
+        world.DestroyNow(holder->sceneObject());
+        return w;
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.RunFrame(0.02);
     }

@@ -122,6 +122,21 @@ TEST_F(Line, ChangeListElementSwapsInPlace) {
     EXPECT_EQ(conveyor->timbers[0], b);
 }
 
+TEST_F(Line, APieceWithoutAHolderIsAMissingReference) {
+    Ref<Wood> held = MakePiece({0, 0, 0});
+    Ref<Wood> loose = MakeLoosePiece({1, 0, 0});
+    Frames(1);
+    Log::Clear();
+    conveyor->StartGame(); // the motion's first pass meets the loose piece
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "WoodManager.routine MoveRoutine on 'conveyor' failed: missing reference: the Transform"));
+    EXPECT_FALSE(conveyor->IsRoutineRunning("MoveRoutine"));
+
+    Ref<Wood> newcomer = MakeLoosePiece({2, 0, 0});
+    EXPECT_THROW(conveyor->ChangeListElement(held, newcomer), MissingReference);
+    EXPECT_EQ(std::count(conveyor->timbers.begin(), conveyor->timbers.end(), held), 1);
+    EXPECT_EQ(std::count(gm->woods.begin(), gm->woods.end(), held), 1);
+}
+
 struct PaintCase {
     float v;
     Color color;
@@ -145,12 +160,18 @@ TEST_F(Line, PaintFillsBandsAndTracksTheCorrectOne) {
         {0.25f, blue, false, {0, 64}, {0, 64}, 16, 48},
         {0.0f, red, true, {64, 0}, {0, 0}, 0, 0},
         {1.0f, red, false, {10, 0}, {10, 64}, 64, 0},
+        // Outside 0..1 the band ends at the texture's edges, as the painted rows do.
+        {1.5f, red, true, {64, 0}, {0, 64}, 0, 64},
+        {-0.5f, red, false, {10, 0}, {0, 64}, 0, 64},
+        {1e30f, red, true, {64, 0}, {0, 64}, 0, 64},
+        {-1e30f, red, true, {64, 0}, {0, 0}, 0, 0},
     };
     for (const auto& c : cases) {
         w.paintArea = c.before;
         w.texture->FillRows(0, 64, Color::White());
         w.Paint({0.3f, c.v}, c.color, 0, c.side);
         EXPECT_EQ(w.paintArea, c.after) << c.v;
+        EXPECT_LE(EndGame::PiecePoints(w), 40) << c.v;
         for (int32_t row = 0; row < 64; ++row) {
             bool painted = row >= c.firstRow && row < c.firstRow + c.rowCount;
             EXPECT_EQ(w.texture->GetPixel(17, row), painted ? c.color : Color::White()) << c.v << " row " << row;

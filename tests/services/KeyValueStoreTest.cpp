@@ -71,9 +71,10 @@ protected:
         AppPaths::SetDataDirOverride("");
     }
 
-    void Reopen() {
+    void Reopen() { Reopen(file); }
+    void Reopen(const fs::path& at) {
         KeyValueStore::Close();
-        ASSERT_TRUE(KeyValueStore::Open(file));
+        ASSERT_TRUE(KeyValueStore::Open(at));
     }
 
     ScratchDir scratch;
@@ -231,20 +232,25 @@ std::string DatabaseBytes(const ScratchDir& scratch, const std::string& sql) {
     return bytes;
 }
 
-std::string DamagedStoreBytes(const ScratchDir& scratch) {
+// The SQL of a healthy store holding `keys` strings.
+std::string StoreSql(int keys) {
     std::ostringstream sql;
     sql << "CREATE TABLE keyvalues (key TEXT NOT NULL PRIMARY KEY, type INTEGER NOT NULL, value);"
            "PRAGMA user_version = 1;";
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < keys; ++i) {
         sql << "INSERT INTO keyvalues VALUES ('key" << i << "', 2, '" << std::string(100, 'v') << "');";
     }
-    std::string bytes = DatabaseBytes(scratch, sql.str());
+    return sql.str();
+}
+
+std::string DamagedStoreBytes(const ScratchDir& scratch) {
+    std::string bytes = DatabaseBytes(scratch, StoreSql(200));
     // Scribble over the table's root page, past the file header.
     for (size_t i = 4096; i < 4096 + 200 && i < bytes.size(); ++i) bytes[i] = '\xff';
     return bytes;
 }
 
-TEST_F(ServicesKeyValueStore, UnusableFileIsMovedAsideAndStoreStartsEmpty) {
+TEST_F(ServicesKeyValueStore, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
     KeyValueStore::Close();
     struct Case {
         const char* label;
@@ -253,12 +259,6 @@ TEST_F(ServicesKeyValueStore, UnusableFileIsMovedAsideAndStoreStartsEmpty) {
     const Case cases[] = {
         {"garbage", "this is not a database at all\n"s + std::string(3000, '\x01')},
         {"short garbage", "SQLite"},
-        {"foreign schema", DatabaseBytes(scratch, "CREATE TABLE scores (name TEXT, points INTEGER);"
-                                                  "INSERT INTO scores VALUES ('k', 1);")},
-        {"wrong layout", DatabaseBytes(scratch, "CREATE TABLE keyvalues (key TEXT, value TEXT);"
-                                                "PRAGMA user_version = 1;")},
-        {"newer version", DatabaseBytes(scratch, "CREATE TABLE keyvalues (key TEXT NOT NULL PRIMARY KEY, "
-                                                 "type INTEGER NOT NULL, value); PRAGMA user_version = 2;")},
         {"damaged page", DamagedStoreBytes(scratch)},
     };
     for (const auto& c : cases) {
@@ -280,6 +280,54 @@ TEST_F(ServicesKeyValueStore, UnusableFileIsMovedAsideAndStoreStartsEmpty) {
         EXPECT_EQ(ReadBytes(aside[0]), c.bytes);
         EXPECT_TRUE(LoggedError(target.string()));
         EXPECT_TRUE(LoggedError(aside[0].string()));
+    }
+}
+
+// Only what SQLite calls damaged or not a database is moved aside. A file the store cannot use for
+// any other reason may be healthy (someone else's, a newer version's, one it may not read): it is
+// left as it is, the run goes on without saving, and nothing is lost.
+TEST_F(ServicesKeyValueStore, AFileThatIsNotDamagedIsLeftAlone) {
+    KeyValueStore::Close();
+    struct Case {
+        const char* label;
+        std::string bytes; // empty: a folder in the file's place
+        mode_t mode = 0644;
+    };
+    std::vector<Case> cases = {
+        {"foreign schema", DatabaseBytes(scratch, "CREATE TABLE scores (name TEXT, points INTEGER);"
+                                                  "INSERT INTO scores VALUES ('k', 1);")},
+        {"wrong layout", DatabaseBytes(scratch, "CREATE TABLE keyvalues (key TEXT, value TEXT);"
+                                                "PRAGMA user_version = 1;")},
+        {"newer version", DatabaseBytes(scratch, "CREATE TABLE keyvalues (key TEXT NOT NULL PRIMARY KEY, "
+                                                 "type INTEGER NOT NULL, value); PRAGMA user_version = 2;")},
+        {"a folder", ""},
+    };
+    // Permissions do not hold back root.
+    if (::geteuid() != 0) cases.push_back({"unreadable", DatabaseBytes(scratch, StoreSql(3)), 0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchDir dir;
+        const fs::path target = dir / "keyvalues.sqlite";
+        if (c.bytes.empty()) {
+            fs::create_directory(target);
+        } else {
+            WriteBytes(target, c.bytes);
+            fs::permissions(target, static_cast<fs::perms>(c.mode));
+        }
+        Log::Clear();
+
+        EXPECT_FALSE(KeyValueStore::Open(target));
+        EXPECT_TRUE(LoggedError("cannot open '" + target.string() + "'"));
+        KeyValueStore::SetString("k", "kept");
+        EXPECT_EQ(KeyValueStore::GetString("k"), "kept"); // for the rest of the run
+        KeyValueStore::Close();
+
+        fs::permissions(target, fs::perms::owner_all);
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(ReadBytes(target), c.bytes);
+        }
+        EXPECT_TRUE(MovedAside(dir.Path()).empty());
+        EXPECT_FALSE(LoggedError("moved"));
     }
 }
 
@@ -322,21 +370,82 @@ TEST_F(ServicesKeyValueStore, RepeatedDamageKeepsEveryCopy) {
     EXPECT_EQ(found, (std::vector<std::string>{"first garbage", "second garbage", "third garbage"}));
 }
 
-TEST_F(ServicesKeyValueStore, StorageErrorsAreLoggedAndGiveDefaults) {
-    KeyValueStore::SetInt("k", 1);
-    ExecOn(file, "DROP TABLE keyvalues;");
-    Log::Clear();
-
-    KeyValueStore::SetInt("k", 2);
-    EXPECT_TRUE(LoggedError("SetInt"));
-    EXPECT_EQ(KeyValueStore::GetInt("k", -1), -1);
-    EXPECT_EQ(KeyValueStore::GetString("k", "d"), "d");
-    EXPECT_FALSE(KeyValueStore::HasKey("k"));
-    KeyValueStore::DeleteAll();
-    EXPECT_TRUE(LoggedError("DeleteAll"));
+size_t ErrorCount() {
+    auto entries = Log::Entries();
+    return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](auto& e) { return e.level == LogLevel::Error; }));
 }
 
-TEST_F(ServicesKeyValueStore, NoUsableLocationIsLoggedAndGivesDefaults) {
+// A store that cannot be opened or written keeps the run's changes, tries again at every write,
+// logs once per streak of failures, and saves everything as soon as it can.
+TEST_F(ServicesKeyValueStore, FailuresAreRetriedAtEveryWriteAndLoggedOncePerStreak) {
+    KeyValueStore::Close();
+    const fs::path folder = scratch / "data";
+    const fs::path store = folder / "keyvalues.sqlite";
+    WriteBytes(folder, "a file where the folder should be");
+    Log::Clear();
+
+    EXPECT_FALSE(KeyValueStore::Open(store));
+    KeyValueStore::SetInt("LEVEL", 5);
+    KeyValueStore::SetString("name", "oak");
+    KeyValueStore::SetInt("gone", 1);
+    KeyValueStore::DeleteKey("gone");
+    EXPECT_EQ(ErrorCount(), 1u);
+    EXPECT_TRUE(LoggedError(store.string()));
+    EXPECT_EQ(KeyValueStore::GetInt("LEVEL"), 5);
+    EXPECT_FALSE(KeyValueStore::HasKey("gone"));
+
+    // The folder can be made now: the next write saves everything kept so far.
+    fs::remove(folder);
+    fs::create_directory(folder);
+    KeyValueStore::SetInt("LEVEL", 6);
+    EXPECT_TRUE(Log::Contains(LogLevel::Info, "saving to '" + store.string() + "' again"));
+    Reopen(store);
+    EXPECT_EQ(KeyValueStore::GetInt("LEVEL"), 6);
+    EXPECT_EQ(KeyValueStore::GetString("name"), "oak");
+    EXPECT_FALSE(KeyValueStore::HasKey("gone"));
+
+    // A second streak: the table goes, writes fail until it is back.
+    ExecOn(store, "DROP TABLE keyvalues;");
+    Log::Clear();
+    KeyValueStore::SetInt("LEVEL", 7);
+    EXPECT_TRUE(LoggedError("SetInt('LEVEL') failed in '" + store.string() + "'"));
+    KeyValueStore::DeleteAll();
+    KeyValueStore::SetInt("LEVEL", 8);
+    EXPECT_EQ(ErrorCount(), 1u);
+    EXPECT_EQ(KeyValueStore::GetInt("LEVEL"), 8);
+    EXPECT_FALSE(KeyValueStore::HasKey("name"));
+    ExecOn(store, "CREATE TABLE keyvalues (key TEXT NOT NULL PRIMARY KEY, type INTEGER NOT NULL, value);"
+                  "INSERT INTO keyvalues VALUES ('stale', 0, 1);");
+    KeyValueStore::SetInt("LEVEL", 9);
+    Reopen(store);
+    EXPECT_EQ(KeyValueStore::GetInt("LEVEL"), 9);
+    EXPECT_FALSE(KeyValueStore::HasKey("stale")); // the kept DeleteAll went in before it
+    EXPECT_TRUE(MovedAside(folder).empty());
+}
+
+// Another program holding the lock: the file is left alone and the progress goes in once it lets go.
+TEST_F(ServicesKeyValueStore, ALockedStoreIsLeftAloneAndWrittenOnceFree) {
+    KeyValueStore::SetInt("LEVEL", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Log::Clear();
+
+    KeyValueStore::SetInt("LEVEL", 2); // waits out the busy timeout
+    EXPECT_TRUE(LoggedError("SetInt('LEVEL') failed"));
+    EXPECT_EQ(KeyValueStore::GetInt("LEVEL"), 2);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    KeyValueStore::SetString("name", "pine");
+    Reopen();
+    EXPECT_EQ(KeyValueStore::GetInt("LEVEL"), 2);
+    EXPECT_EQ(KeyValueStore::GetString("name"), "pine");
+    EXPECT_TRUE(MovedAside(scratch.Path()).empty());
+    EXPECT_EQ(ErrorCount(), 1u);
+}
+
+TEST_F(ServicesKeyValueStore, NoUsableLocationIsLoggedAndKeepsTheRunsValues) {
     const fs::path blocker = scratch / "a-file";
     WriteBytes(blocker, "x");
     Log::Clear();
@@ -344,10 +453,11 @@ TEST_F(ServicesKeyValueStore, NoUsableLocationIsLoggedAndGivesDefaults) {
     EXPECT_FALSE(KeyValueStore::Open(scratch / "missing" / "keyvalues.sqlite"));
     EXPECT_TRUE(LoggedError("missing"));
     KeyValueStore::SetInt("k", 1);
-    EXPECT_EQ(KeyValueStore::GetInt("k", -1), -1);
+    EXPECT_EQ(KeyValueStore::GetInt("k", -1), 1);
 
-    // Lazy opening swallows the data folder's exception.
+    // Lazy opening swallows the data folder's exception; Close forgot the unsaved value, and says so.
     KeyValueStore::Close();
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "never saved"));
     AppPaths::SetDataDirOverride(blocker / "below");
     Log::Clear();
     EXPECT_EQ(KeyValueStore::GetInt("k", -1), -1);
