@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "bench/common/RatioReporter.h"
 #include "bench/core/EmptyCallbacks.h"
 #include "corekit/patterns/MonoSingleton.h"
@@ -230,10 +234,22 @@ constexpr int LiveChips = 2000;
 constexpr int ChipsPerFrame = 40;
 constexpr int WarmUpFrames = 3 * LiveChips / ChipsPerFrame;
 
+// The frame build frees its draw lists at the top of the heap every frame. Whether glibc hands
+// that memory back to the kernel, to fault it in again page by page in the next frame, depends on
+// where the heap happens to end, which any allocation anywhere moves: a swing of a third of the
+// frame between two builds of the same code. The chip benchmarks keep freed memory instead.
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
 // A lit stage with a floor and LiveChips chips copied from one template; the renderer keeps
 // its null backend, so a frame gathers the draws and draws nothing.
 struct ChipStage {
     ChipStage() : renderer(world) {
+        KeepFreedMemory();
         world.clock().fixedDeltaTime = 1e9; // no fixed step: no physics system takes part
         auto& cam = world.CreateObject("Camera").AddComponent<Camera>();
         cam.transform().SetPosition({0, 6, -8});
