@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "platform/core/World.h"
-#include "platform/reflect/ComponentRegistry.h"
-#include "platform/reflect/Fields.h"
 
 using namespace Engine;
 
@@ -23,22 +21,16 @@ std::map<std::string, std::vector<std::string>>& SeenOnDestroyed() {
 
 struct Part : Component {
     std::string label;
-    void Reflect(Fields& f) override { f("label", label); }
     void OnDestroyed() override;
 };
 struct Chip final : Part {};
 struct Tag final : Component {};
 
-std::vector<std::string> Labels(const std::vector<Ref<Part>>& parts) {
-    std::vector<std::string> out;
-    for (auto& p : parts) out.push_back(p->label);
-    return out;
-}
 template <class T>
 std::vector<std::string> Found() {
-    std::vector<Ref<Part>> parts;
-    for (auto& r : FindAll<T>()) parts.emplace_back(r.Get());
-    return Labels(parts);
+    std::vector<std::string> out;
+    for (auto& r : FindAll<T>()) out.push_back(r->label);
+    return out;
 }
 
 void Part::OnDestroyed() { SeenOnDestroyed()[label] = Found<Part>(); }
@@ -46,9 +38,6 @@ void Part::OnDestroyed() { SeenOnDestroyed()[label] = Found<Part>(); }
 class Search : public ::testing::Test {
 protected:
     void SetUp() override {
-        WOODLINE_COMPONENT(Part);
-        WOODLINE_COMPONENT(Chip);
-        WOODLINE_COMPONENT(Tag);
         world.clock().fixedDeltaTime = 1.0;
         SeenOnDestroyed().clear();
     }
