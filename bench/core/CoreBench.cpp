@@ -1,10 +1,17 @@
-// Engine core operations against hand-written equivalents run in the same process.
+// Engine core operations against hand-written equivalents run in the same process, and
+// a frame of many chips while chips come and go against the same frame while none do.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "bench/common/RatioReporter.h"
 #include "bench/core/EmptyCallbacks.h"
@@ -12,6 +19,14 @@
 #include "platform/core/World.h"
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshPrimitives.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/render/Renderer.h"
 
 using namespace Engine;
 
@@ -201,13 +216,153 @@ void BM_VirtualCallLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_VirtualCallLoop);
 
+// ---------------------------------------------------------------- chip churn
+
+// What a station's chip carries besides its mesh; searched by type every frame as the game would.
+struct BenchChip : Component {
+    float mass = 0.05f;
+    Vector3 size{0.1f, 0.02f, 0.05f};
+    int32_t species = 0;
+    void Reflect(Fields& f) override {
+        f("mass", mass);
+        f("size", size);
+        f("species", species);
+    }
+};
+
+constexpr int LiveChips = 2000;
+constexpr int ChipsPerFrame = 40;
+constexpr int WarmUpFrames = 3 * LiveChips / ChipsPerFrame;
+
+// The frame build frees its draw lists at the top of the heap every frame. Whether glibc hands
+// that memory back to the kernel, to fault it in again page by page in the next frame, depends on
+// where the heap happens to end, which any allocation anywhere moves: a swing of a third of the
+// frame between two builds of the same code. The chip benchmarks keep freed memory instead.
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
+// A lit stage with a floor and LiveChips chips copied from one template; the renderer keeps
+// its null backend, so a frame gathers the draws and draws nothing.
+struct ChipStage {
+    ChipStage() : renderer(world) {
+        KeepFreedMemory();
+        world.clock().fixedDeltaTime = 1e9; // no fixed step: no physics system takes part
+        auto& cam = world.CreateObject("Camera").AddComponent<Camera>();
+        cam.transform().SetPosition({0, 6, -8});
+        cam.transform().SetEulerAngles({35, 0, 0});
+        world.CreateObject("Light").AddComponent<Light>().transform().SetEulerAngles({50, 30, 0});
+        auto& floor = world.CreateObject("Floor");
+        floor.AddComponent<MeshFilter>().mesh = plane.get();
+        floor.AddComponent<MeshRenderer>().SetSharedMaterial(&material);
+
+        SceneObject& chip = world.CreateObject("Chip", &world.CreateUnloadedScene("Templates"));
+        chip.transform().SetLocalScale({0.1f, 0.02f, 0.05f});
+        chip.AddComponent<MeshFilter>().mesh = cube.get();
+        auto& r = chip.AddComponent<MeshRenderer>();
+        r.SetSharedMaterial(&material);
+        r.receiveShadows = false; // chips shade the floor, not each other
+        chip.AddComponent<BenchChip>();
+        chipTemplate = &chip;
+        for (int i = 0; i < LiveChips; ++i) AddChip();
+        world.RunFrame(1.0 / 60); // first-frame callbacks out of the way
+        // Every live chip is replaced a few times first, so both benchmarks walk chips spread over
+        // the heap as a played level's are, not the tidy block made above.
+        for (int i = 0; i < WarmUpFrames; ++i) {
+            Churn();
+            Frame();
+        }
+    }
+    void AddChip() {
+        const float x = static_cast<float>(next % 50) * 0.1f - 2.5f;
+        const float z = static_cast<float>((next / 50) % 40) * 0.1f;
+        ++next;
+        chips.push_back(&world.Instantiate(*chipTemplate, nullptr, Vector3(x, 0.5f, z)));
+    }
+    // The oldest chips leave at the end of the frame, as Destroy removes them; new ones come in now.
+    void Churn() {
+        for (int i = 0; i < ChipsPerFrame; ++i) {
+            world.Destroy(*chips.front());
+            chips.pop_front();
+        }
+        for (int i = 0; i < ChipsPerFrame; ++i) AddChip();
+    }
+    // The engine's share of a frame: the loop (the renderer simulates particles), the frame the
+    // renderer would draw, and the searches by type the game makes each frame.
+    void Frame() {
+        world.RunFrame(1.0 / 60);
+        RenderFrame f = renderer.BuildFrame();
+        benchmark::DoNotOptimize(f.meshes.data());
+        benchmark::DoNotOptimize(Camera::Main());
+        benchmark::DoNotOptimize(world.FindAll<BenchChip>().size());
+        benchmark::DoNotOptimize(world.FindFirst<BenchChip>());
+    }
+
+    std::unique_ptr<Mesh> cube = MeshPrimitives::Cube();
+    std::unique_ptr<Mesh> plane = MeshPrimitives::Plane();
+    Material material{Shader::Lit(), "Oak"};
+    World world;
+    Renderer renderer;
+    SceneObject* chipTemplate = nullptr;
+    std::deque<SceneObject*> chips;
+    int next = 0;
+};
+
+// Manual time: each benchmark times the frames only, so the chips' creation can be left out or put in.
+template <class Fn>
+double Seconds(Fn&& fn) {
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ChipFrameSteady(benchmark::State& state) {
+    ChipStage s;
+    for (auto _ : state) state.SetIterationTime(Seconds([&] { s.Frame(); }));
+    state.counters["chips"] = static_cast<double>(s.chips.size());
+}
+BENCHMARK(BM_ChipFrameSteady)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// The chips come and go as a station's script would make them: the frame removes the 40 oldest at
+// its end; the 40 new ones are copied in before it, untimed, as the game's own work.
+void BM_ChipFrameWithChurn(benchmark::State& state) {
+    ChipStage s;
+    for (auto _ : state) {
+        s.Churn();
+        state.SetIterationTime(Seconds([&] { s.Frame(); }));
+    }
+    state.counters["chips"] = static_cast<double>(s.chips.size());
+}
+BENCHMARK(BM_ChipFrameWithChurn)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// The same frame with the 40 copies timed too.
+void BM_ChipFrameWithChurnAndCopies(benchmark::State& state) {
+    ChipStage s;
+    for (auto _ : state) {
+        state.SetIterationTime(Seconds([&] {
+            s.Churn();
+            s.Frame();
+        }));
+    }
+    state.counters["chips"] = static_cast<double>(s.chips.size());
+}
+BENCHMARK(BM_ChipFrameWithChurnAndCopies)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
+    RegisterRenderComponents();
+    WOODLINE_COMPONENT(BenchChip);
     return Bench::RunWithRatios(argc, argv,
                                 {
                                     {"Instance", "BM_SingletonInstance", "BM_RawPointerRead", 1.5},
                                     {"Instantiate", "BM_InstantiateTree", "BM_BuildTreeByHand", std::nullopt},
                                     {"frame", "BM_FrameOfIdleComponents", "BM_VirtualCallLoop", 2.0},
+                                    {"chip churn", "BM_ChipFrameWithChurn/manual_time", "BM_ChipFrameSteady/manual_time", 1.2},
+                                    {"chip churn with the copies", "BM_ChipFrameWithChurnAndCopies/manual_time",
+                                     "BM_ChipFrameSteady/manual_time", std::nullopt},
                                 });
 }

@@ -68,31 +68,19 @@ SceneObject& World::CreateObject(std::string name, Scene* scene) {
     return o;
 }
 
-const std::vector<Component*>& World::Matching(const std::type_info& type, bool (*is)(Component*)) const {
-    TypeCache& cache = typeCache_[std::type_index(type)];
-    if (cache.generation != generation_) {
-        cache.list.clear();
-        for (Component* c : components_) {
-            if (c && !c->destroying_ && c->owner_->activeInHierarchy_ && is(c)) cache.list.push_back(c);
-        }
-        cache.generation = generation_;
-    }
-    return cache.list;
-}
-
 void World::Register(Component& component) {
-    Changed();
     component.worldIndex_ = components_.size();
     components_.push_back(&component);
+    if (Searchable(component)) Listed(component);
     for (int b = 0; b < 8; ++b) {
         if (component.callbacks_ & (1u << b)) ++callbackUsers_[b];
     }
 }
 
 void World::Unregister(Component& component) {
-    Changed();
     if (component.worldIndex_ >= components_.size() || components_[component.worldIndex_] != &component) return;
     components_[component.worldIndex_] = nullptr;
+    ++emptySlots_;
     for (int b = 0; b < 8; ++b) {
         if (component.callbacks_ & (1u << b)) --callbackUsers_[b];
     }
@@ -197,8 +185,7 @@ void World::NotifyRemoved(Object& object) {
 
 void World::RemoveComponent(Component& c) {
     if (c.destroying_) return;
-    Changed();
-    c.destroying_ = true;
+    MarkDestroying(c);
     c.runMask_ = 0;
     if (c.activated_) {
         c.activated_ = false;
@@ -209,7 +196,6 @@ void World::RemoveComponent(Component& c) {
     NotifyRemoved(c);
     c.MarkDestroyed();
     Unregister(c);
-    needsCompaction_ = true;
     auto& list = c.owner_->components_;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == &c) {
@@ -222,7 +208,6 @@ void World::RemoveComponent(Component& c) {
 
 void World::RemoveObjectTree(SceneObject& root) {
     if (root.destroying_ || root.IsDestroyed()) return;
-    Changed();
     std::vector<SceneObject*> tree;
     std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
         if (o.destroying_) return;
@@ -244,7 +229,7 @@ void World::RemoveObjectTree(SceneObject& root) {
     for (SceneObject* o : tree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
-            c.destroying_ = true;
+            MarkDestroying(c);
             if (c.created_) Call(c, "OnDestroyed", [&] { c.OnDestroyed(); });
         }
     }
@@ -269,16 +254,15 @@ void World::Retire(SceneObject& o) {
         Unregister(*c);
     }
     o.MarkDestroyed();
-    needsCompaction_ = true;
     if (o.worldIndex_ < objects_.size() && objects_[o.worldIndex_].get() == &o) {
         graveyard_.push_back(std::move(objects_[o.worldIndex_]));
+        ++emptySlots_;
     }
 }
 
 // ---------------------------------------------------------------- activation
 
 void World::SetSceneRecursive(SceneObject& object, Scene* scene) {
-    Changed();
     object.scene_ = scene;
     for (Transform* child : object.transform_->children_) SetSceneRecursive(*child->owner_, scene);
 }
@@ -292,19 +276,17 @@ void World::RefreshObject(SceneObject& o) {
 
 void World::UpdateActiveFlags(SceneObject& o) {
     if (o.destroying_ || o.IsDestroyed()) return;
-    Changed();
     Transform* p = o.transform_->parent_;
     bool parentActive = p ? p->owner_->activeInHierarchy_ : true;
-    o.activeInHierarchy_ = parentActive && o.activeSelf_ && o.scene_->isLoaded();
+    SetActiveInHierarchy(o, parentActive && o.activeSelf_ && o.scene_->isLoaded());
     for (Transform* child : o.transform_->children_) UpdateActiveFlags(*child->owner_);
 }
 
 void World::RunActivation(SceneObject& o) {
     if (o.destroying_ || o.IsDestroyed()) return;
-    Changed();
     Transform* p = o.transform_->parent_;
     bool parentActive = p ? p->owner_->activeInHierarchy_ : true;
-    o.activeInHierarchy_ = parentActive && o.activeSelf_ && o.scene_->isLoaded();
+    SetActiveInHierarchy(o, parentActive && o.activeSelf_ && o.scene_->isLoaded());
     // Callbacks may add, remove or reorder anything; re-read the lists at every step.
     for (size_t i = 0; i < o.components_.size(); ++i) {
         RefreshComponent(*o.components_[i]);
@@ -347,6 +329,109 @@ void World::RefreshComponent(Component& c) {
 }
 
 // ---------------------------------------------------------------- search
+
+size_t World::NextSearchSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+bool World::Searchable(const Component& c) const {
+    // The Transform is never registered, so it is never found by type.
+    return !c.destroying_ && c.owner_ && c.owner_->activeInHierarchy_ && &c != c.owner_->transform_;
+}
+
+const World::TypeList& World::Matching(size_t slot, bool (*is)(const Component*)) const {
+    if (slot >= typeLists_.size()) typeLists_.resize(slot + 1);
+    std::unique_ptr<TypeList>& list = typeLists_[slot];
+    if (!list) {
+        // The one full scan a type gets; afterwards the list follows every change.
+        list = std::make_unique<TypeList>();
+        list->is = is;
+        for (Component* c : components_) {
+            if (c && Searchable(*c) && is(c)) list->members.push_back({c, c->worldIndex_});
+        }
+        listsOfType_.clear(); // each dynamic type is tested again, against the new list too
+    } else if (Untidy(*list)) {
+        // Many components left without an end of frame in between (toggled in a loop).
+        Tidy(*list, false);
+    }
+    return *list;
+}
+
+const std::vector<World::TypeList*>& World::ListsFor(const Component& c) const {
+    const std::type_info& type = typeid(c);
+    auto it = listsOfType_.find(&type);
+    if (it != listsOfType_.end()) return it->second;
+    std::vector<TypeList*> lists;
+    for (auto& list : typeLists_) {
+        if (list && list->is(&c)) lists.push_back(list.get());
+    }
+    return listsOfType_.emplace(&type, std::move(lists)).first->second;
+}
+
+std::vector<World::Member>::iterator World::Position(std::vector<Member>& members, size_t order) {
+    // Holes keep their order, so the binary search passes over them.
+    return std::lower_bound(members.begin(), members.end(), order, [](const Member& m, size_t o) { return m.order < o; });
+}
+
+void World::Listed(Component& c) {
+    const size_t order = c.worldIndex_;
+    for (TypeList* list : ListsFor(c)) {
+        auto& members = list->members;
+        if (members.empty() || members.back().order < order) {
+            members.push_back({&c, order}); // the usual case: the newest component
+            continue;
+        }
+        auto at = Position(members, order);
+        if (at != members.end() && at->order == order) {
+            // Its own hole: it left and came back since the last tidy-up.
+            if (!at->component) --list->holes;
+            at->component = &c;
+        } else {
+            members.insert(at, {&c, order});
+        }
+    }
+}
+
+void World::Unlisted(Component& c) {
+    for (TypeList* list : ListsFor(c)) {
+        auto at = Position(list->members, c.worldIndex_);
+        if (at != list->members.end() && at->component == &c) {
+            at->component = nullptr;
+            ++list->holes;
+        }
+    }
+}
+
+void World::Tidy(TypeList& list, bool renumbered) {
+    if (list.holes == 0 && !renumbered) return;
+    size_t w = 0;
+    for (Member& m : list.members) {
+        if (!m.component) continue;
+        list.members[w++] = {m.component, m.component->worldIndex_};
+    }
+    list.members.resize(w);
+    list.holes = 0;
+}
+
+void World::SetActiveInHierarchy(SceneObject& o, bool active) {
+    if (o.activeInHierarchy_ == active) return;
+    o.activeInHierarchy_ = active;
+    if (typeLists_.empty()) return;
+    for (auto& c : o.components_) {
+        if (c.get() == o.transform_ || c->destroying_) continue;
+        if (active) {
+            Listed(*c);
+        } else {
+            Unlisted(*c);
+        }
+    }
+}
+
+void World::MarkDestroying(Component& c) {
+    if (Searchable(c)) Unlisted(c);
+    c.destroying_ = true;
+}
 
 std::vector<Ref<SceneObject>> World::FindAllWithTag(std::string_view tag) const {
     std::vector<Ref<SceneObject>> out;
@@ -707,8 +792,15 @@ void World::EndOfFrame() {
 void World::Compact() {
     SweepRoutines();
     graveyard_.clear();
-    if (!needsCompaction_) return;
-    needsCompaction_ = false;
+    // Empty slots cost the passes little; closing them walks everything, so it waits until
+    // they are a quarter of the slots and costs each removal a constant share.
+    if (emptySlots_ * 4 <= components_.size() + objects_.size()) {
+        for (auto& list : typeLists_) {
+            if (list && Untidy(*list)) Tidy(*list, false);
+        }
+        return;
+    }
+    emptySlots_ = 0;
     size_t w = 0;
     for (size_t i = 0; i < components_.size(); ++i) {
         if (!components_[i]) continue;
@@ -723,6 +815,10 @@ void World::Compact() {
         objects_[w++] = std::move(objects_[i]);
     }
     objects_.resize(w);
+    // Same order, new numbers.
+    for (auto& list : typeLists_) {
+        if (list) Tidy(*list, true);
+    }
 }
 
 } // namespace Engine

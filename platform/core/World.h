@@ -52,17 +52,22 @@ public:
     void DestroyNow(Object& target);
 
     // --- search (active objects of loaded scenes, creation order) ---
+    // Components of type T or derived, enabled or not, on objects active in the hierarchy.
     template <class T>
     Ref<T> FindFirst() const {
-        const auto& list = Matching(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
-        return list.empty() ? Ref<T>() : Ref<T>(dynamic_cast<T*>(list.front()));
+        for (const Member& m : Matching(SearchSlotOf<T>(), &IsA<T>).members) {
+            if (m.component) return Ref<T>(As<T>(m.component));
+        }
+        return {};
     }
     template <class T>
     std::vector<Ref<T>> FindAll() const {
-        const auto& list = Matching(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+        const TypeList& list = Matching(SearchSlotOf<T>(), &IsA<T>);
         std::vector<Ref<T>> out;
-        out.reserve(list.size());
-        for (Component* c : list) out.emplace_back(dynamic_cast<T*>(c));
+        out.reserve(list.members.size() - list.holes);
+        for (const Member& m : list.members) {
+            if (m.component) out.emplace_back(As<T>(m.component));
+        }
         return out;
     }
     std::vector<Ref<SceneObject>> FindAllWithTag(std::string_view tag) const;
@@ -161,10 +166,50 @@ private:
         double due;
     };
 
-    // Components of active objects that pass `is`, creation order; cached per type until anything
-    // that could change the answer (activation, removal, new components) happens.
-    const std::vector<Component*>& Matching(const std::type_info& type, bool (*is)(Component*)) const;
-    void Changed() { ++generation_; }
+    // Per searched type, the searchable components that pass its test, in creation order. Built on
+    // the first search for the type, then kept up to date as components become searchable or stop
+    // being so (registered, not being destroyed, object active in the hierarchy).
+    struct Member {
+        Component* component; // null: left since the last tidy-up, a hole that keeps the order
+        size_t order;         // the component's worldIndex_, refreshed when the world compacts
+    };
+    struct TypeList {
+        bool (*is)(const Component*);
+        std::vector<Member> members;
+        size_t holes = 0;
+    };
+    // Search slots are handed out once per type and process, on first use, like system slots.
+    static size_t NextSearchSlot();
+    template <class T>
+    static size_t SearchSlotOf() {
+        static const size_t slot = NextSearchSlot();
+        return slot;
+    }
+    template <class T>
+    static bool IsA(const Component* c) {
+        return dynamic_cast<const T*>(c) != nullptr;
+    }
+    // The list holds only components that passed IsA<T>, so a static downcast is enough where C++ allows one.
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (requires(Component* p) { static_cast<T*>(p); }) {
+            return static_cast<T*>(c);
+        } else {
+            return dynamic_cast<T*>(c);
+        }
+    }
+    const TypeList& Matching(size_t slot, bool (*is)(const Component*)) const;
+    // Which lists a component of this dynamic type belongs in; worked out once per type.
+    const std::vector<TypeList*>& ListsFor(const Component& component) const;
+    bool Searchable(const Component& component) const;
+    void Listed(Component& component);
+    void Unlisted(Component& component);
+    static std::vector<Member>::iterator Position(std::vector<Member>& members, size_t order);
+    // Drops the holes; `renumbered` when compaction gave the components new worldIndex_ values.
+    static void Tidy(TypeList& list, bool renumbered);
+    static bool Untidy(const TypeList& list) { return list.holes * 4 > list.members.size(); }
+    void SetActiveInHierarchy(SceneObject& object, bool active);
+    void MarkDestroying(Component& component);
     void Register(Component& component);
     void Unregister(Component& component);
     void RefreshObject(SceneObject& object);
@@ -232,13 +277,9 @@ private:
     std::vector<std::string> buildScenes_;
     SceneSource sceneSource_;
     std::optional<std::pair<std::string, int32_t>> pendingLoad_;
-    bool needsCompaction_ = false;
-    struct TypeCache {
-        uint64_t generation = UINT64_MAX;
-        std::vector<Component*> list;
-    };
-    uint64_t generation_ = 0;
-    mutable std::unordered_map<std::type_index, TypeCache> typeCache_;
+    size_t emptySlots_ = 0; // null slots in components_ and objects_, closed by Compact
+    mutable std::vector<std::unique_ptr<TypeList>> typeLists_;                      // by SearchSlotOf<T>(), null until searched
+    mutable std::unordered_map<const std::type_info*, std::vector<TypeList*>> listsOfType_; // by dynamic type
     size_t callbackUsers_[8] = {}; // live components per ComponentCallback bit, to skip empty passes
     int32_t nextSceneHandle_ = 1;
     World* previous_ = nullptr;
