@@ -15,8 +15,8 @@ namespace {
 constexpr const char* NotInitialized = "This pool can not be used, it's not initialized properly!";
 // An "unbounded" maximum of 2147483647 must not reserve gigabytes up front; larger pools grow as they go.
 constexpr int32_t MaxReserved = 4096;
-constexpr float ShrinkAfterIdle = 60;    // seconds without a handing-out before the pool shrinks
-constexpr float ShrinkInterval = 0.5f;   // seconds between two destructions of the shrink step
+constexpr float ShrinkAfterIdle = 60;  // seconds without a handing-out before the pool shrinks
+constexpr float ShrinkInterval = 0.5f; // seconds between two destructions of the shrink step
 
 } // namespace
 

@@ -26,7 +26,8 @@ void ParticleData::Play() const {
 
 Engine::Ref<Engine::ParticleSystem> ParticleData::PlayCopy(Engine::SceneObject& copy) const {
     // The copy's systems stand in the template's order, so the template's index finds its twin.
-    const std::vector<Engine::Ref<Engine::ParticleSystem>> originals = effect->sceneObject().GetComponents<Engine::ParticleSystem>();
+    const std::vector<Engine::Ref<Engine::ParticleSystem>> originals =
+        effect->sceneObject().GetComponents<Engine::ParticleSystem>();
     const std::vector<Engine::Ref<Engine::ParticleSystem>> copies = copy.GetComponents<Engine::ParticleSystem>();
     Engine::Ref<Engine::ParticleSystem> played;
     for (size_t i = 0; i < originals.size() && i < copies.size(); ++i) {

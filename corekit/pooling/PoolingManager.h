@@ -24,7 +24,8 @@ public:
 
     // The pool of `templateObject` (its id is the template's instance id in decimal), made with
     // these arguments and hanging its copies under this manager; a pool that exists already is
-    // returned unchanged. None, with an error, for a missing template.
+    // returned unchanged. None, with an error, for a missing template. Pools live as long as this
+    // manager, which goes with its scene.
     ObjectPool* CreatePool(const Engine::Ref<Engine::SceneObject>& templateObject, int32_t minSize, int32_t maxSize,
                            bool autoShrink, float autoReleaseDelay = std::numeric_limits<float>::infinity());
 

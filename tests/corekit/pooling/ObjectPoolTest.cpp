@@ -49,7 +49,8 @@ TEST_P(PoolSizes, GrowsToItsMaximumThenHandsOutTheSameCopiesAgain) {
     const SizeCase c = GetParam();
     ObjectPool pool("crates", Template(), c.minSize, c.maxSize, false, Never, holder.transform());
     EXPECT_EQ(pool.AvailableCount(), c.idle);
-    EXPECT_EQ(holder.transform().childCount(), static_cast<size_t>(c.idle) + 1) << "the idle copies and the template copy";
+    EXPECT_EQ(holder.transform().childCount(), static_cast<size_t>(c.idle) + 1)
+        << "the idle copies and the template copy";
 
     std::set<SceneObject*> seen;
     size_t nones = 0;
