@@ -15,7 +15,13 @@ namespace {
 // Marks a rowFill_ entry as known; the low 32 bits are then the row's one colour.
 constexpr uint64_t FilledBit = uint64_t{1} << 32;
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// Rounds half away from zero, as lround does, without the library call: for 0 <= x the
+// fraction x - floor(x) is exact. NaN stores 0.
+uint8_t ToByte(float v) {
+    const float x = (v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f;
+    const auto whole = static_cast<int32_t>(x);
+    return static_cast<uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
 
 uint32_t Packed(const uint8_t* px) {
     uint32_t v;
