@@ -1,7 +1,6 @@
-// Wood grain textures kept on disk, so a start need not generate them: one file per species, size
-// and seed in a cache folder, checked by size and checksum before it is used and written atomically
-// (a temporary file, then a rename); a file that fails a check is ignored and made afresh.
-// Per instance (one folder). Depends on WoodGrain, platform/render (Texture2D) and the engine log.
+// Wood grain textures on disk, one file per species, size and seed in a folder: checked by size and checksum
+// before use, written through a temporary file and a rename; a file failing a check is made afresh. Per instance
+// (one folder). Depends on WoodGrain, platform/render (Texture2D) and the engine log.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
-// An RGBA8 image on the CPU (row 0 at the bottom) with pixel reads and writes, and its box-filtered
-// mip chain once a backend that samples mipmaps asks for it; Apply sends only the rows changed since
-// the last Apply (and the mip rows under them) to the current World's Renderer backend (NullBackend
-// without one). Depends on the engine colour, RowSpan, GpuResource, Renderer and stb_image for PNG files.
+// An RGBA8 image on the CPU (row 0 at the bottom), pixel reads and writes, and its box-filtered mip chain once a
+// backend asks for one; Apply sends the rows changed since the last Apply, and the mip rows under them, to the current
+// World's Renderer backend (NullBackend without one). Depends on Color, RowSpan, GpuResource, Renderer and stb_image.
 #pragma once
 
 #include <algorithm>
