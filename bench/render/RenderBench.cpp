@@ -194,5 +194,6 @@ int main(int argc, char** argv) {
                                  {"paint stroke, nothing changing, mipmapped, vs memset of the half band",
                                   "BM_PaintHalfBandMipmapped/0/real_time", "BM_MemsetHalfBand/real_time", std::nullopt},
                                  {"paint stroke, the whole half band changing, mipmapped, vs memset of it",
-                                  "BM_PaintHalfBandMipmapped/512/real_time", "BM_MemsetHalfBand/real_time", std::nullopt}});
+                                  "BM_PaintHalfBandMipmapped/512/real_time", "BM_MemsetHalfBand/real_time",
+                                  std::nullopt}});
 }

@@ -84,7 +84,8 @@ private:
 // Three octaves, weighted 0.5, 0.3 and 0.2.
 struct GridFractal {
     GridFractal(int32_t size, float inv, float scaleX, float scaleY, uint32_t seed)
-        : octaves{GridNoise(size, inv, scaleX, 1.0f, scaleY, 1.0f, seed), GridNoise(size, inv, scaleX, 2.1f, scaleY, 2.1f, seed + 1),
+        : octaves{GridNoise(size, inv, scaleX, 1.0f, scaleY, 1.0f, seed),
+                  GridNoise(size, inv, scaleX, 2.1f, scaleY, 2.1f, seed + 1),
                   GridNoise(size, inv, scaleX, 4.3f, scaleY, 4.3f, seed + 2)} {}
     GridNoise octaves[3];
 };
@@ -102,8 +103,9 @@ struct Layers {
 void GenerateRows(const Layers& layers, int32_t size, float inv, float rings, const Color& tint, int32_t firstRow,
                   int32_t lastRow, uint8_t* out) {
     RowScratch s;
-    const GridNoise* noises[7] = {&layers.warp.octaves[0],  &layers.warp.octaves[1],  &layers.warp.octaves[2], &layers.fibre,
-                                  &layers.stain.octaves[0], &layers.stain.octaves[1], &layers.stain.octaves[2]};
+    const GridNoise* noises[7] = {&layers.warp.octaves[0], &layers.warp.octaves[1], &layers.warp.octaves[2],
+                                  &layers.fibre, &layers.stain.octaves[0], &layers.stain.octaves[1],
+                                  &layers.stain.octaves[2]};
     for (int32_t y = firstRow; y < lastRow; ++y) {
         for (int i = 0; i < 7; ++i) noises[i]->Row(y, s.lower[i], s.upper[i]);
         auto noise = [&](int i, int32_t x) { return noises[i]->At(x, y, s.lower[i], s.upper[i]); };
@@ -122,7 +124,8 @@ void GenerateRows(const Layers& layers, int32_t size, float inv, float rings, co
             const float fibre = noise(3, x);
             const float stain = 0.5f * noise(4, x) + 0.3f * noise(5, x) + 0.2f * noise(6, x);
             const float shade = 1.04f - 0.26f * ring - 0.05f * lateWood - 0.10f * (fibre - 0.5f) - 0.06f * stain;
-            Texture2D::Encode({tint.r * shade, tint.g * shade * 0.98f, tint.b * shade * 0.95f, 1}, row + static_cast<size_t>(x) * 4);
+            const Color c{tint.r * shade, tint.g * shade * 0.98f, tint.b * shade * 0.95f, 1};
+            Texture2D::Encode(c, row + static_cast<size_t>(x) * 4);
         }
     }
 }

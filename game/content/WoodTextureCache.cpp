@@ -101,7 +101,9 @@ std::string Read(const fs::path& file, const Key& key, std::vector<uint8_t>& pix
         GetU64(&header[32]) != pixelBytes) {
         return "holds another texture";
     }
-    if (GetU64(&header[ChecksumAt]) != ChecksumOf(header.data(), pixels.data(), pixelBytes)) return "fails its checksum";
+    if (GetU64(&header[ChecksumAt]) != ChecksumOf(header.data(), pixels.data(), pixelBytes)) {
+        return "fails its checksum";
+    }
     return {};
 }
 
@@ -136,8 +138,9 @@ std::string Write(const fs::path& file, const Key& key, const Texture2D& texture
 WoodTextureCache::WoodTextureCache(fs::path folder) : folder_(std::move(folder)) {}
 
 fs::path WoodTextureCache::FileOf(WoodSpecies species, int32_t size, uint32_t seed) const {
-    return folder_ / ("wood-" + std::string(WoodGrain::Name(species)) + "-" + std::to_string(size) + "-seed" + std::to_string(seed) +
-                      "-v" + std::to_string(FormatVersion) + "." + std::to_string(WoodGrain::Version) + ".grain");
+    return folder_ / ("wood-" + std::string(WoodGrain::Name(species)) + "-" + std::to_string(size) + "-seed" +
+                      std::to_string(seed) + "-v" + std::to_string(FormatVersion) + "." +
+                      std::to_string(WoodGrain::Version) + ".grain");
 }
 
 std::unique_ptr<Texture2D> WoodTextureCache::Load(WoodSpecies species, int32_t size, uint32_t seed) {
@@ -149,7 +152,8 @@ std::unique_ptr<Texture2D> WoodTextureCache::Load(WoodSpecies species, int32_t s
         std::vector<uint8_t> pixels;
         const std::string fault = Read(file, key, pixels);
         if (fault.empty()) {
-            auto texture = std::make_unique<Texture2D>(size, size, Engine::Color::White(), std::string("wood-") + WoodGrain::Name(species));
+            const std::string name = std::string("wood-") + WoodGrain::Name(species);
+            auto texture = std::make_unique<Texture2D>(size, size, Engine::Color::White(), name);
             texture->SetRgbaBytes(pixels.data(), pixels.size());
             lastSource_ = Source::File;
             return texture;
@@ -161,6 +165,8 @@ std::unique_ptr<Texture2D> WoodTextureCache::Load(WoodSpecies species, int32_t s
     std::string fault;
     fs::create_directories(folder_, ec);
     fault = ec ? "cannot create the folder (" + ec.message() + ")" : Write(file, key, *texture);
-    if (!fault.empty()) Engine::Log::Warning("wood grain cache: " + file.string() + ": " + fault + "; the texture is not kept");
+    if (!fault.empty()) {
+        Engine::Log::Warning("wood grain cache: " + file.string() + ": " + fault + "; the texture is not kept");
+    }
     return texture;
 }

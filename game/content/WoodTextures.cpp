@@ -18,7 +18,8 @@ std::unique_ptr<Engine::Texture2D> Make(WoodSpecies species) {
     try {
         return WoodTextureCache(Engine::AppPaths::CacheDir()).Load(species, WoodTextures::Size, Seed);
     } catch (const std::exception& e) {
-        Engine::Log::Warning(std::string("wood grain cache unavailable (") + e.what() + "); generating wood-" + WoodGrain::Name(species));
+        Engine::Log::Warning(std::string("wood grain cache unavailable (") + e.what() + "); generating wood-" +
+                             WoodGrain::Name(species));
         return WoodGrain::Generate(species, WoodTextures::Size, Seed);
     }
 }

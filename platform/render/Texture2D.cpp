@@ -175,8 +175,8 @@ void Texture2D::FillRows(int32_t firstRow, int32_t rowCount, const Color& c) {
 
 void Texture2D::SetRgbaBytes(const uint8_t* rgba, size_t size) {
     if (size != pixels_.size()) {
-        throw std::invalid_argument("Texture2D::SetRgbaBytes: expected " + std::to_string(pixels_.size()) + " bytes, got " +
-                                    std::to_string(size));
+        throw std::invalid_argument("Texture2D::SetRgbaBytes: expected " + std::to_string(pixels_.size()) +
+                                    " bytes, got " + std::to_string(size));
     }
     std::memcpy(pixels_.data(), rgba, size);
     MarkRows(0, height_ - 1);

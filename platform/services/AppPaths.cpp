@@ -35,7 +35,8 @@ std::filesystem::path DefaultDir(const char* variable, const std::filesystem::pa
     if (xdg.is_absolute()) return xdg / "woodline";
     std::filesystem::path home = EnvPath("HOME");
     if (home.empty()) {
-        throw std::runtime_error(std::string("AppPaths: neither ") + variable + " nor HOME is set; cannot place the " + what);
+        throw std::runtime_error(std::string("AppPaths: neither ") + variable + " nor HOME is set; cannot place the " +
+                                 what);
     }
     return home / homeRelative;
 }
@@ -48,7 +49,8 @@ std::filesystem::path Created(const std::filesystem::path& dir, const char* what
         ec = std::make_error_code(std::errc::not_a_directory);
     }
     if (ec) {
-        throw std::runtime_error(std::string("AppPaths: cannot create ") + what + " '" + dir.string() + "': " + ec.message());
+        throw std::runtime_error(std::string("AppPaths: cannot create ") + what + " '" + dir.string() +
+                                 "': " + ec.message());
     }
     return dir;
 }
@@ -70,7 +72,9 @@ std::filesystem::path AppPaths::DataDir() {
         std::lock_guard lock(s.mutex);
         dir = s.dataDirOverride;
     }
-    if (dir.empty()) dir = DefaultDir("XDG_DATA_HOME", std::filesystem::path(".local") / "share" / "woodline", "data folder");
+    if (dir.empty()) {
+        dir = DefaultDir("XDG_DATA_HOME", std::filesystem::path(".local") / "share" / "woodline", "data folder");
+    }
     return Created(dir, "data folder");
 }
 

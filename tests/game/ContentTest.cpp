@@ -75,9 +75,11 @@ TEST(WoodContent, CachedGrainIsTheGeneratorsOwnAndKeyedByItsParameters) {
         int32_t size;
         uint32_t seed;
     };
-    const Case cases[] = {{WoodSpecies::Pine, 48, 1}, {WoodSpecies::Oak, 48, 1}, {WoodSpecies::Oak, 48, 2}, {WoodSpecies::Oak, 32, 1}};
+    const Case cases[] = {
+        {WoodSpecies::Pine, 48, 1}, {WoodSpecies::Oak, 48, 1}, {WoodSpecies::Oak, 48, 2}, {WoodSpecies::Oak, 32, 1}};
     for (const Case& c : cases) {
-        const std::string label = std::string(WoodGrain::Name(c.species)) + " " + std::to_string(c.size) + " seed " + std::to_string(c.seed);
+        const std::string label =
+            std::string(WoodGrain::Name(c.species)) + " " + std::to_string(c.size) + " seed " + std::to_string(c.seed);
         auto generated = WoodGrain::Generate(c.species, c.size, c.seed);
         WoodTextureCache first(dir.Path());
         auto made = first.Load(c.species, c.size, c.seed);

@@ -138,7 +138,9 @@ TEST(RenderTexture, StrokesRebuildOnlyTheMipRowsUnderThemAndMatchAFullRebuild) {
     t.FillRows(8, 4, Color::Red());
     t.Apply(true);
     const std::vector<std::vector<RowSpan>> expected = {{{4, 2}}, {{2, 1}}, {{1, 1}}, {{0, 1}}, {{0, 1}}};
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(t.LastMipSpans(static_cast<int32_t>(i) + 1), expected[i]) << "level " << i + 1;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(t.LastMipSpans(static_cast<int32_t>(i) + 1), expected[i]) << "level " << i + 1;
+    }
     EXPECT_EQ(t.MipRow(2, 2)[1], 0) << "a painted band stays its colour down the chain";
     EXPECT_EQ(t.MipRow(3, 1)[1], 128) << "half red, half white";
 }
@@ -156,8 +158,19 @@ TEST(RenderTexture, FillRowsLeavesRowsThatHoldTheColourClean) {
         {"a band", [](Texture2D& x) { x.FillRows(0, 8, Color::Red()); }, {0, 1, 2, 3, 4, 5, 6, 7}},
         {"the same band", [](Texture2D& x) { x.FillRows(0, 8, Color::Red()); }, {}},
         {"the band grown", [](Texture2D& x) { x.FillRows(0, 10, Color::Red()); }, {8, 9}},
-        {"one pixel off, repainted", [](Texture2D& x) { x.SetPixel(5, 3, Color::Black()); x.FillRows(0, 10, Color::Red()); }, {3}},
-        {"red made by pixels", [](Texture2D& x) { x.FillRect(0, 12, 32, 1, Color::Red()); x.Apply(); x.FillRows(12, 1, Color::Red()); }, {}},
+        {"one pixel off, repainted",
+         [](Texture2D& x) {
+             x.SetPixel(5, 3, Color::Black());
+             x.FillRows(0, 10, Color::Red());
+         },
+         {3}},
+        {"red made by pixels",
+         [](Texture2D& x) {
+             x.FillRect(0, 12, 32, 1, Color::Red());
+             x.Apply();
+             x.FillRows(12, 1, Color::Red());
+         },
+         {}},
         {"another colour", [](Texture2D& x) { x.FillRows(2, 2, {0, 0, 1, 1}); }, {2, 3}},
     };
     for (const Step& s : steps) {
