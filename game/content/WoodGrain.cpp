@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -161,12 +162,18 @@ std::unique_ptr<Texture2D> WoodGrain::Generate(WoodSpecies species, int32_t size
     // Rows are independent: a few workers share them, so a cold start waits less.
     const int32_t workers =
         std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, std::min(4, std::max(size / 64, 1)));
+    auto rows = [&](int32_t part) {
+        GenerateRows(layers, size, inv, rings, tint, size * part / workers, size * (part + 1) / workers, rgba.data());
+    };
     std::vector<std::thread> threads;
-    for (int32_t w = 1; w < workers; ++w) {
-        threads.emplace_back(GenerateRows, std::cref(layers), size, inv, rings, std::cref(tint), size * w / workers,
-                             size * (w + 1) / workers, rgba.data());
+    int32_t part = 1;
+    try {
+        for (; part < workers; ++part) threads.emplace_back(rows, part);
+    } catch (const std::system_error&) {
+        // No thread to be had: this one makes the rest.
     }
-    GenerateRows(layers, size, inv, rings, tint, 0, size / workers, rgba.data());
+    rows(0);
+    for (int32_t rest = part; rest < workers; ++rest) rows(rest);
     for (auto& t : threads) t.join();
     auto tex = std::make_unique<Texture2D>(size, size, Color::White(), std::string("wood-") + Name(species));
     tex->SetRgbaBytes(rgba.data(), rgba.size());
