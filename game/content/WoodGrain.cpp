@@ -161,7 +161,7 @@ std::unique_ptr<Texture2D> WoodGrain::Generate(WoodSpecies species, int32_t size
     std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
     // Rows are independent: a few workers share them, so a cold start waits less.
     const int32_t workers =
-        std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, std::min(4, std::max(size / 64, 1)));
+        std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, std::min(8, std::max(size / 64, 1)));
     auto rows = [&](int32_t part) {
         GenerateRows(layers, size, inv, rings, tint, size * part / workers, size * (part + 1) / workers, rgba.data());
     };
