@@ -88,7 +88,7 @@ private:
     std::vector<uint8_t> pixels_;
     std::vector<uint8_t> dirty_; // one flag per row
     int32_t dirtyLow_ = 0, dirtyHigh_ = -1;
-    // Per row: its one colour with FilledBit set when FillRows left the row in one colour, else 0.
+    // Per row: its one colour, tagged, while FillRows knows the row holds only that; 0 when not known.
     std::vector<uint64_t> rowFill_;
     std::vector<RowSpan> lastSpans_;
     int64_t totalRows_ = 0;
