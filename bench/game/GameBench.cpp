@@ -1,5 +1,6 @@
-// Painting a band of a workpiece texture against a plain memset of the same bytes,
-// and a whole level played headless by the built-in player against the wall clock.
+// Painting a band of a workpiece texture against a plain memset of the same bytes, a wood grain
+// texture read from the cache folder against generating it, and a whole level played headless by
+// the built-in player against the wall clock.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,6 +13,9 @@
 #include "RatioReporter.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
+#include "game/content/WoodGrain.h"
+#include "game/content/WoodTextureCache.h"
+#include "game/content/WoodTextures.h"
 #include "game/line/Wood.h"
 #include "platform/app/Application.h"
 #include "platform/app/EngineComponents.h"
@@ -57,6 +61,22 @@ void BM_MemsetHalfBand(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * Size * Size / 2 * 4);
 }
 BENCHMARK(BM_MemsetHalfBand);
+
+// Start-up's share of the wood grain: one texture read back from the cache folder against making it.
+void BM_WoodGrainGenerated(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(WoodGrain::Generate(WoodSpecies::Oak, WoodTextures::Size)->data());
+}
+BENCHMARK(BM_WoodGrainGenerated)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WoodGrainFromCache(benchmark::State& state) {
+    auto dir = std::filesystem::temp_directory_path() / ("woodline-bench-grain-" + std::to_string(::getpid()));
+    WoodTextureCache cache(dir);
+    cache.Load(WoodSpecies::Oak, WoodTextures::Size, 1); // writes the file
+    for (auto _ : state) benchmark::DoNotOptimize(cache.Load(WoodSpecies::Oak, WoodTextures::Size, 1)->data());
+    if (cache.lastSource() != WoodTextureCache::Source::File) state.SkipWithError("the cache file was not used");
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_WoodGrainFromCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 long PeakResidentKb() {
     std::ifstream status("/proc/self/status");
@@ -118,6 +138,8 @@ int main(int argc, char** argv) {
     RegisterGameComponents();
     return Bench::RunWithRatios(argc, argv,
                                 {{"paint half band", "BM_PaintHalfBand", "BM_MemsetHalfBand", 1.5},
+                                 {"wood grain from the cache folder vs generated", "BM_WoodGrainFromCache/real_time",
+                                  "BM_WoodGrainGenerated/real_time", std::nullopt},
                                  // a wall millisecond against the wall time of one game millisecond: the speed-up
                                  // over real time, meant to stay at or above 1000
                                  {"level speed-up over real time (goal >= 1000)", "BM_RealTime", "BM_LevelHeadless", std::nullopt}});

@@ -1,10 +1,12 @@
-// A representative scene frame against a clear-only frame at two portrait sizes, and
-// Apply of a half-painted texture against uploading it whole. GL (Mesa offscreen) when a
-// context can be made, else the null backend; the program says which.
+// A representative scene frame against a clear-only frame at two portrait sizes, Apply of a
+// half-painted texture against uploading it whole, and paint strokes on a mipmapped texture
+// against a memset of the band. GL (Mesa offscreen) when a context can be made, else the null
+// backend; the program says which.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -132,6 +134,43 @@ void BM_UploadWholeTexture(benchmark::State& state) { UploadBench(state, false);
 BENCHMARK(BM_ApplyHalfPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UploadWholeTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Paint strokes on a 1024 x 1024 texture with mipmaps, upload included. Every stroke asks for a half
+// band, as a nozzle does; two nozzles of opposite sides take turns over the same `changed` rows, so
+// that many rows really change colour per stroke: 0 repaints the band as it stands, 32 is about one
+// physics step of a piece moving under a nozzle, 512 turns the whole half band over every time.
+void BM_PaintHalfBandMipmapped(benchmark::State& state) {
+    const auto changed = static_cast<int32_t>(state.range(0));
+    Stage s(64, 64);
+    Texture2D t(1024, 1024, Color::White());
+    t.Apply(); // on GL the first upload builds the mip chain
+    if (!t.HasMipChain()) t.BuildMipChain(); // the null backend: still pay for the CPU levels
+    bool lower = true;
+    for (auto _ : state) {
+        if (lower) {
+            t.FillRows(0, 512, Color::Red());
+        } else {
+            t.FillRows(512 - changed, 512 + changed, Color(0, 0, 1, 1));
+        }
+        lower = !lower;
+        t.Apply(true);
+        if (s.context) s.renderer.ReadPixels(); // a readback forces the upload to finish
+    }
+    state.counters["rows"] = t.LastUploadRowCount();
+}
+BENCHMARK(BM_PaintHalfBandMipmapped)->Arg(0)->Arg(32)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The baseline of the strokes: the bytes of a half band set by memset.
+void BM_MemsetHalfBand(benchmark::State& state) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(1024) * 1024 * 4);
+    uint8_t value = 0;
+    for (auto _ : state) {
+        std::memset(pixels.data(), ++value, pixels.size() / 2);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemsetHalfBand)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -149,5 +188,12 @@ int main(int argc, char** argv) {
                                  {"scene frame vs clear-only, 1080x1920", "BM_SceneFrame/1080/1920/real_time",
                                   "BM_ClearOnlyFrame/1080/1920/real_time", std::nullopt},
                                  {"Apply of half the rows vs whole texture", "BM_ApplyHalfPainted/real_time",
-                                  "BM_UploadWholeTexture/real_time", 0.75}});
+                                  "BM_UploadWholeTexture/real_time", 0.75},
+                                 {"paint stroke, 32 rows changing, mipmapped, vs memset of the half band",
+                                  "BM_PaintHalfBandMipmapped/32/real_time", "BM_MemsetHalfBand/real_time", 2.0},
+                                 {"paint stroke, nothing changing, mipmapped, vs memset of the half band",
+                                  "BM_PaintHalfBandMipmapped/0/real_time", "BM_MemsetHalfBand/real_time", std::nullopt},
+                                 {"paint stroke, the whole half band changing, mipmapped, vs memset of it",
+                                  "BM_PaintHalfBandMipmapped/512/real_time", "BM_MemsetHalfBand/real_time",
+                                  std::nullopt}});
 }

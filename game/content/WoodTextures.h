@@ -1,6 +1,6 @@
-// The game's generated textures: one grain texture per wood species, registered
-// with RenderAssets as "generated/wood-pine", "generated/wood-oak" and
-// "generated/wood-walnut". Per process. Depends on platform/render and WoodGrain.
+// The game's grain textures, one per wood species, registered with RenderAssets as "generated/wood-pine", "-oak" and
+// "-walnut"; a World keeps each across scene loads, the app's cache folder across starts. Per process. Depends on
+// platform/render, platform/services (AppPaths), WoodGrain and WoodTextureCache.
 #pragma once
 
 #include <cstdint>

@@ -52,6 +52,8 @@ void Wood::Paint(Vector2 coordinate, Color color, int32_t, bool side) {
     const float dr = color.r - correctColor.r, dg = color.g - correctColor.g, db = color.b - correctColor.b,
                 da = color.a - correctColor.a;
     const bool correct = dr * dr + dg * dg + db * db + da * da < 1e-10f;
+    // FillRows leaves rows that already hold the colour alone, so a stroke over a painted band
+    // writes and uploads (mipmaps included) only the rows it changes.
     if (side) {
         if (correct) paintArea = {0, std::max(row, paintArea.y)};
         t.FillRows(0, row, color);

@@ -215,7 +215,12 @@ struct GlBackend::Impl {
         glBindTexture(GL_TEXTURE_2D, fresh->id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // The mip chain lives on the CPU, so a paint stroke rebuilds and sends only the rows under it.
+        t.BuildMipChain();
+        for (int32_t level = 1; level < t.MipLevelCount(); ++level) {
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, t.MipWidth(level), t.MipHeight(level), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, t.MipRow(level, 0));
+        }
         GpuTexture& out = *fresh;
         t.gpu() = std::move(fresh);
         return out;
@@ -413,7 +418,13 @@ void GlBackend::UploadTexture(const Texture2D& texture, const std::vector<RowSpa
     for (const RowSpan& r : rows) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, r.first, texture.width(), r.count, GL_RGBA, GL_UNSIGNED_BYTE, texture.Row(r.first));
     }
-    if (updateMipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (!updateMipmaps) return;
+    for (int32_t level = 1; level < texture.MipLevelCount(); ++level) {
+        for (const RowSpan& r : texture.LastMipSpans(level)) {
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, r.first, texture.MipWidth(level), r.count, GL_RGBA,
+                            GL_UNSIGNED_BYTE, texture.MipRow(level, r.first));
+        }
+    }
 }
 
 void GlBackend::Draw(const RenderFrame& f) {

@@ -1,6 +1,5 @@
 #include "platform/render/Texture2D.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -12,19 +11,68 @@
 
 namespace Engine {
 namespace {
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-void Pack(const Color& c, uint8_t* p) {
-    p[0] = ToByte(c.r);
-    p[1] = ToByte(c.g);
-    p[2] = ToByte(c.b);
-    p[3] = ToByte(c.a);
+
+// Marks a rowFill_ entry as known; the low 32 bits are then the row's one colour.
+constexpr uint64_t FilledBit = uint64_t{1} << 32;
+
+// Rounds half away from zero, as lround does, without the library call: for 0 <= x the
+// fraction x - floor(x) is exact. NaN stores 0.
+uint8_t ToByte(float v) {
+    const float x = (v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f;
+    const auto whole = static_cast<int32_t>(x);
+    return static_cast<uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
+
+uint32_t Packed(const uint8_t* px) {
+    uint32_t v;
+    std::memcpy(&v, px, 4);
+    return v;
+}
+
+// `count` pixels of one colour, by doubling copies.
+void FillPixels(uint8_t* out, int32_t count, uint32_t packed) {
+    std::memcpy(out, &packed, 4);
+    const size_t total = static_cast<size_t>(count) * 4;
+    for (size_t done = 4; done < total; done *= 2) std::memcpy(out + done, out, std::min(done, total - done));
+}
+
+// Moves the runs of set flags in [low, high] into `out`, bottom to top, and clears them.
+void TakeRuns(std::vector<uint8_t>& flags, int32_t low, int32_t high, std::vector<RowSpan>& out) {
+    for (int32_t y = low; y <= high; ++y) {
+        if (!flags[static_cast<size_t>(y)]) continue;
+        int32_t end = y;
+        while (end + 1 <= high && flags[static_cast<size_t>(end) + 1]) ++end;
+        out.push_back({y, end - y + 1});
+        std::fill(flags.begin() + y, flags.begin() + end + 1, uint8_t{0});
+        y = end;
+    }
+}
+
+const std::vector<RowSpan>& NoSpans() {
+    static const std::vector<RowSpan> none;
+    return none;
+}
+
 } // namespace
+
+void Texture2D::Encode(const Color& c, uint8_t* rgba) {
+    rgba[0] = ToByte(c.r);
+    rgba[1] = ToByte(c.g);
+    rgba[2] = ToByte(c.b);
+    rgba[3] = ToByte(c.a);
+}
 
 Texture2D::Texture2D(int32_t width, int32_t height, const Color& fill, std::string name)
     : Object(std::move(name)), width_(std::max(width, 1)), height_(std::max(height, 1)),
-      pixels_(static_cast<size_t>(width_) * height_ * 4), dirty_(static_cast<size_t>(height_), 0) {
-    FillRows(0, height_, fill);
+      pixels_(static_cast<size_t>(width_) * height_ * 4), dirty_(static_cast<size_t>(height_), 0),
+      rowFill_(static_cast<size_t>(height_), 0) {
+    uint8_t px[4];
+    Encode(fill, px);
+    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    FillPixels(pixels_.data(), width_, Packed(px));
+    for (int32_t y = 1; y < height_; ++y) std::memcpy(&pixels_[y * rowBytes], pixels_.data(), rowBytes);
+    MarkRows(0, height_ - 1); // a new texture uploads whole
+    std::fill(rowFill_.begin(), rowFill_.end(), FilledBit | Packed(px));
 }
 
 std::unique_ptr<Texture2D> Texture2D::LoadPng(const std::filesystem::path& file) {
@@ -36,7 +84,7 @@ std::unique_ptr<Texture2D> Texture2D::LoadPng(const std::filesystem::path& file)
         throw std::runtime_error(file.string() + ": cannot read the image (" + (why ? why : "unknown") + ")");
     }
     auto t = std::make_unique<Texture2D>(w, h, Color::Clear(), file.filename().string());
-    std::memcpy(t->pixels_.data(), data, t->pixels_.size());
+    t->SetRgbaBytes(data, static_cast<size_t>(w) * h * 4);
     stbi_image_free(data);
     return t;
 }
@@ -50,7 +98,7 @@ Color Texture2D::GetPixel(int32_t x, int32_t y) const {
 
 void Texture2D::SetPixel(int32_t x, int32_t y, const Color& c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    Pack(c, &pixels_[(static_cast<size_t>(y) * width_ + x) * 4]);
+    Encode(c, &pixels_[(static_cast<size_t>(y) * width_ + x) * 4]);
     MarkRows(y, y);
 }
 
@@ -63,7 +111,7 @@ void Texture2D::SetPixels(int32_t x, int32_t y, int32_t w, int32_t h, const std:
     for (int32_t yy = y0; yy < y1; ++yy) {
         uint8_t* row = &pixels_[static_cast<size_t>(yy) * width_ * 4];
         const Color* src = &colors[static_cast<size_t>(yy - y) * w + (x0 - x)];
-        for (int32_t xx = x0; xx < x1; ++xx) Pack(*src++, row + xx * 4);
+        for (int32_t xx = x0; xx < x1; ++xx) Encode(*src++, row + xx * 4);
     }
     MarkRows(y0, y1 - 1);
 }
@@ -73,7 +121,7 @@ void Texture2D::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, const Color
     const int32_t x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);
     if (x0 >= x1 || y0 >= y1) return;
     uint8_t px[4];
-    Pack(c, px);
+    Encode(c, px);
     for (int32_t yy = y0; yy < y1; ++yy) {
         uint8_t* row = &pixels_[static_cast<size_t>(yy) * width_ * 4];
         for (int32_t xx = x0; xx < x1; ++xx) std::memcpy(row + xx * 4, px, 4);
@@ -81,17 +129,57 @@ void Texture2D::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, const Color
     MarkRows(y0, y1 - 1);
 }
 
+bool Texture2D::RowHolds(int32_t y, uint32_t packed) const {
+    const uint8_t* row = Row(y);
+    for (int32_t x = 0; x < width_; ++x) {
+        if (Packed(row + static_cast<size_t>(x) * 4) != packed) return false;
+    }
+    return true;
+}
+
 void Texture2D::FillRows(int32_t firstRow, int32_t rowCount, const Color& c) {
     const int32_t y0 = std::max(firstRow, 0), y1 = std::min(firstRow + rowCount, height_);
     if (y0 >= y1) return;
     uint8_t px[4];
-    Pack(c, px);
-    uint8_t* first = &pixels_[static_cast<size_t>(y0) * width_ * 4];
-    // One row by pixels, the rest by whole-row copies.
-    for (int32_t xx = 0; xx < width_; ++xx) std::memcpy(first + xx * 4, px, 4);
+    Encode(c, px);
+    const uint32_t packed = Packed(px);
+    const uint64_t filled = FilledBit | packed;
     const size_t rowBytes = static_cast<size_t>(width_) * 4;
-    for (int32_t yy = y0 + 1; yy < y1; ++yy) std::memcpy(first + (yy - y0) * rowBytes, first, rowBytes);
-    MarkRows(y0, y1 - 1);
+    const uint8_t* model = nullptr; // a row known to hold the colour, copied whole
+    int32_t runStart = -1;
+    auto endRun = [&](int32_t end) {
+        if (runStart < 0) return;
+        MarkRows(runStart, end - 1);
+        std::fill(rowFill_.begin() + runStart, rowFill_.begin() + end, filled);
+        runStart = -1;
+    };
+    for (int32_t y = y0; y < y1; ++y) {
+        uint64_t& known = rowFill_[static_cast<size_t>(y)];
+        if (known == filled || (known == 0 && RowHolds(y, packed))) {
+            known = filled;
+            if (!model) model = Row(y);
+            endRun(y);
+            continue;
+        }
+        uint8_t* row = &pixels_[static_cast<size_t>(y) * rowBytes];
+        if (model) {
+            std::memcpy(row, model, rowBytes);
+        } else {
+            FillPixels(row, width_, packed);
+            model = row;
+        }
+        if (runStart < 0) runStart = y;
+    }
+    endRun(y1);
+}
+
+void Texture2D::SetRgbaBytes(const uint8_t* rgba, size_t size) {
+    if (size != pixels_.size()) {
+        throw std::invalid_argument("Texture2D::SetRgbaBytes: expected " + std::to_string(pixels_.size()) +
+                                    " bytes, got " + std::to_string(size));
+    }
+    std::memcpy(pixels_.data(), rgba, size);
+    MarkRows(0, height_ - 1);
 }
 
 void Texture2D::CopyFrom(const Texture2D& other) {
@@ -104,14 +192,24 @@ void Texture2D::CopyFrom(const Texture2D& other) {
     filterLinear = other.filterLinear;
     if (resized) {
         dirty_.assign(static_cast<size_t>(height_), 0);
+        rowFill_.assign(static_cast<size_t>(height_), 0);
+        dirtyLow_ = 0;
         dirtyHigh_ = -1;
-        gpu_.reset(); // the backend remakes it at the new size
+        gpu_.reset(); // the backend remakes it, and the chain with it, at the new size
+        mips_.clear();
+        mipFill_.clear();
+        mipSpans_.clear();
+        mipStale_.clear();
+        mipStaleLow_ = 0;
+        mipStaleHigh_ = -1;
     }
     MarkRows(0, height_ - 1);
+    rowFill_ = other.rowFill_;
 }
 
 void Texture2D::MarkRows(int32_t first, int32_t last) {
     std::fill(dirty_.begin() + first, dirty_.begin() + last + 1, uint8_t{1});
+    std::fill(rowFill_.begin() + first, rowFill_.begin() + last + 1, uint64_t{0});
     if (dirtyHigh_ < dirtyLow_) {
         dirtyLow_ = first;
         dirtyHigh_ = last;
@@ -127,22 +225,113 @@ int32_t Texture2D::LastUploadRowCount() const {
     return n;
 }
 
+const uint8_t* Texture2D::MipRow(int32_t level, int32_t y) const {
+    if (level == 0) return Row(y);
+    return mips_[static_cast<size_t>(level) - 1].data() + static_cast<size_t>(y) * MipWidth(level) * 4;
+}
+
+const std::vector<RowSpan>& Texture2D::LastMipSpans(int32_t level) const {
+    if (level < 1 || level > static_cast<int32_t>(mipSpans_.size())) return NoSpans();
+    return mipSpans_[static_cast<size_t>(level) - 1];
+}
+
+void Texture2D::DownsampleRow(int32_t level, int32_t y) const {
+    const int32_t srcW = MipWidth(level - 1), srcH = MipHeight(level - 1), w = MipWidth(level);
+    const int32_t y0 = 2 * y, y1 = std::min(2 * y + 1, srcH - 1);
+    const std::vector<uint64_t>& srcFill = level == 1 ? rowFill_ : mipFill_[static_cast<size_t>(level) - 2];
+    uint64_t& fill = mipFill_[static_cast<size_t>(level) - 1][static_cast<size_t>(y)];
+    uint8_t* out = mips_[static_cast<size_t>(level) - 1].data() + static_cast<size_t>(y) * w * 4;
+    // Two rows of one colour make a row of that colour: painted bands cost a fill per level.
+    fill = srcFill[static_cast<size_t>(y0)] == srcFill[static_cast<size_t>(y1)] ? srcFill[static_cast<size_t>(y0)] : 0;
+    if (fill != 0) {
+        FillPixels(out, w, static_cast<uint32_t>(fill));
+        return;
+    }
+    const uint8_t* a = MipRow(level - 1, y0);
+    const uint8_t* b = MipRow(level - 1, y1);
+    if (srcW == 1) { // a one-pixel column repeats its pixel
+        for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((2 * a[c] + 2 * b[c] + 2) >> 2);
+        return;
+    }
+    // w = srcW / 2 rounded down, so 2x + 1 is always inside the source row.
+    for (int32_t x = 0; x < w; ++x) {
+        for (int32_t c = 0; c < 4; ++c) {
+            const int32_t s = x * 8 + c;
+            out[x * 4 + c] = static_cast<uint8_t>((a[s] + a[s + 4] + b[s] + b[s + 4] + 2) >> 2);
+        }
+    }
+}
+
+void Texture2D::BuildMipChain() const {
+    int32_t levels = 0;
+    while (MipWidth(levels) > 1 || MipHeight(levels) > 1) ++levels;
+    mips_.resize(static_cast<size_t>(levels));
+    mipFill_.resize(static_cast<size_t>(levels));
+    mipSpans_.assign(static_cast<size_t>(levels), {});
+    for (int32_t level = 1; level <= levels; ++level) {
+        mips_[static_cast<size_t>(level) - 1].resize(static_cast<size_t>(MipWidth(level)) * MipHeight(level) * 4);
+        mipFill_[static_cast<size_t>(level) - 1].assign(static_cast<size_t>(MipHeight(level)), 0);
+        for (int32_t y = 0; y < MipHeight(level); ++y) DownsampleRow(level, y);
+    }
+    mipStale_.assign(static_cast<size_t>(height_), 0);
+    mipStaleLow_ = 0;
+    mipStaleHigh_ = -1;
+}
+
+void Texture2D::UpdateMipChain() {
+    std::vector<RowSpan> below; // the changed rows of the level above the one being rebuilt
+    TakeRuns(mipStale_, mipStaleLow_, mipStaleHigh_, below);
+    mipStaleLow_ = 0;
+    mipStaleHigh_ = -1;
+    for (int32_t level = 1; level < MipLevelCount(); ++level) {
+        std::vector<RowSpan>& spans = mipSpans_[static_cast<size_t>(level) - 1];
+        spans.clear();
+        const int32_t h = MipHeight(level);
+        for (const RowSpan& s : below) {
+            // Row y is made from rows 2y and 2y + 1; the last row of an odd height feeds no row.
+            const int32_t first = s.first / 2, last = std::min((s.first + s.count - 1) / 2, h - 1);
+            if (first > last) continue;
+            if (!spans.empty() && first <= spans.back().first + spans.back().count) {
+                spans.back().count = std::max(spans.back().count, last - spans.back().first + 1);
+            } else {
+                spans.push_back({first, last - first + 1});
+            }
+        }
+        for (const RowSpan& s : spans) {
+            for (int32_t y = s.first; y < s.first + s.count; ++y) DownsampleRow(level, y);
+        }
+        below = spans;
+    }
+}
+
 void Texture2D::Apply(bool updateMipmaps) {
     lastSpans_.clear();
-    for (int32_t y = dirtyLow_; y <= dirtyHigh_; ++y) {
-        if (!dirty_[static_cast<size_t>(y)]) continue;
-        int32_t end = y;
-        while (end + 1 <= dirtyHigh_ && dirty_[static_cast<size_t>(end) + 1]) ++end;
-        lastSpans_.push_back({y, end - y + 1});
-        std::fill(dirty_.begin() + y, dirty_.begin() + end + 1, uint8_t{0});
-        y = end;
-    }
+    TakeRuns(dirty_, dirtyLow_, dirtyHigh_, lastSpans_);
     dirtyLow_ = 0;
     dirtyHigh_ = -1;
     ++applyCount_;
     const int32_t rows = LastUploadRowCount();
     totalRows_ += rows;
-    if (rows == 0) return;
+    bool mipRows = false;
+    if (HasMipChain()) {
+        for (auto& spans : mipSpans_) spans.clear();
+        // Rows sent without their mips stay stale until an Apply that updates them.
+        for (const RowSpan& s : lastSpans_) {
+            std::fill(mipStale_.begin() + s.first, mipStale_.begin() + s.first + s.count, uint8_t{1});
+            if (mipStaleHigh_ < mipStaleLow_) {
+                mipStaleLow_ = s.first;
+                mipStaleHigh_ = s.first + s.count - 1;
+            } else {
+                mipStaleLow_ = std::min(mipStaleLow_, s.first);
+                mipStaleHigh_ = std::max(mipStaleHigh_, s.first + s.count - 1);
+            }
+        }
+        if (updateMipmaps) {
+            UpdateMipChain();
+            mipRows = !mipSpans_.front().empty();
+        }
+    }
+    if (rows == 0 && !mipRows) return;
     World* world = World::CurrentOrNull();
     Renderer* r = world ? world->Get<Renderer>() : nullptr;
     RenderBackend& backend = r ? r->backend() : NullBackend::Shared();

@@ -1,9 +1,9 @@
-// An RGBA8 image on the CPU (row 0 at the bottom) with pixel reads and writes;
-// Apply sends only the rows changed since the last Apply to the current World's
-// Renderer backend (NullBackend without one). Depends on the engine colour, RowSpan,
-// GpuResource, Renderer and stb_image for PNG files.
+// An RGBA8 image on the CPU (row 0 at the bottom), pixel reads and writes, and its box-filtered mip chain once a
+// backend asks for one; Apply sends the rows changed since the last Apply, and the mip rows under them, to the current
+// World's Renderer backend (NullBackend without one). Depends on Color, RowSpan, GpuResource, Renderer and stb_image.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -28,18 +28,27 @@ public:
     bool repeat = true;     // wrap mode; false clamps to the edge
     bool filterLinear = true;
 
+    // ---- Pixels (level 0)
     // Coordinates outside the image are clamped for reads and ignored for writes.
     Color GetPixel(int32_t x, int32_t y) const;
     void SetPixel(int32_t x, int32_t y, const Color& c);
     // `colors` holds w * h values, row by row from the bottom; the rectangle is clipped to the image.
     void SetPixels(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<Color>& colors);
     void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, const Color& c);
-    // Whole rows set to one colour: the cheap path for painted bands.
+    // Whole rows set to one colour: the cheap path for painted bands. Rows that already hold the
+    // colour are left alone and stay clean, so repainting a band costs only the rows it changes.
     void FillRows(int32_t firstRow, int32_t rowCount, const Color& c);
+    // Every pixel from `width * height * 4` bytes of RGBA rows, bottom row first; throws
+    // std::invalid_argument when `size` is not that.
+    void SetRgbaBytes(const uint8_t* rgba, size_t size);
+    // The four bytes a colour is stored as (each channel clamped to 0..1, rounded to the nearest step).
+    static void Encode(const Color& c, uint8_t* rgba);
     // Takes the other texture's size and pixels.
     void CopyFrom(const Texture2D& other);
 
-    // Sends the changed rows; also what a later backend sees as current.
+    // ---- Uploads
+    // Sends the changed rows; also what a later backend sees as current. With `updateMipmaps` the
+    // mip chain (when there is one) is rebuilt under every row changed since its last rebuild.
     void Apply(bool updateMipmaps = true);
 
     bool IsRowDirty(int32_t row) const { return row >= 0 && row < height_ && dirty_[static_cast<size_t>(row)]; }
@@ -53,17 +62,44 @@ public:
     const uint8_t* Row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * width_ * 4; }
     std::unique_ptr<GpuResource>& gpu() const { return gpu_; }
 
+    // ---- Mip chain
+    // Levels 1 and down to 1 x 1 exist only after BuildMipChain; each pixel is the rounded mean of the
+    // 2 x 2 block above it (an edge of one pixel repeats). A backend that samples mipmaps builds the
+    // chain when it first takes the texture; later Apply(true) calls keep it current row by row.
+    bool HasMipChain() const { return !mips_.empty(); }
+    // Makes every level afresh from level 0.
+    void BuildMipChain() const;
+    // 1 + floor(log2(max(width, height))) with a chain, else 1.
+    int32_t MipLevelCount() const { return 1 + static_cast<int32_t>(mips_.size()); }
+    int32_t MipWidth(int32_t level) const { return std::max(width_ >> level, 1); }
+    int32_t MipHeight(int32_t level) const { return std::max(height_ >> level, 1); }
+    // Row y of `level` (0 is the image itself); `level` below MipLevelCount().
+    const uint8_t* MipRow(int32_t level, int32_t y) const;
+    // Rows of `level` (1 and up) that the last Apply rebuilt; empty without a chain or a rebuild.
+    const std::vector<RowSpan>& LastMipSpans(int32_t level) const;
+
 private:
-    void MarkRows(int32_t first, int32_t last); // inclusive
+    void MarkRows(int32_t first, int32_t last); // inclusive; forgets what the rows were filled with
+    bool RowHolds(int32_t y, uint32_t packed) const;
+    void UpdateMipChain();
+    void DownsampleRow(int32_t level, int32_t y) const;
 
     int32_t width_, height_;
     std::vector<uint8_t> pixels_;
     std::vector<uint8_t> dirty_; // one flag per row
     int32_t dirtyLow_ = 0, dirtyHigh_ = -1;
+    // Per row: its one colour, tagged, while FillRows knows the row holds only that; 0 when not known.
+    std::vector<uint64_t> rowFill_;
     std::vector<RowSpan> lastSpans_;
     int64_t totalRows_ = 0;
     int32_t applyCount_ = 0;
     mutable std::unique_ptr<GpuResource> gpu_;
+    // Levels 1.. of the chain, and per level-0 row whether the chain is stale under it.
+    mutable std::vector<std::vector<uint8_t>> mips_;
+    mutable std::vector<std::vector<uint64_t>> mipFill_; // as rowFill_, per level
+    mutable std::vector<uint8_t> mipStale_;
+    mutable int32_t mipStaleLow_ = 0, mipStaleHigh_ = -1;
+    mutable std::vector<std::vector<RowSpan>> mipSpans_;
 };
 
 } // namespace Engine

@@ -12,6 +12,7 @@ namespace {
 struct PathsState {
     std::mutex mutex;
     std::filesystem::path dataDirOverride;
+    std::filesystem::path cacheDirOverride;
     bool insideEditor = false;
 };
 
@@ -26,16 +27,40 @@ std::filesystem::path EnvPath(const char* name) {
     return value;
 }
 
-std::filesystem::path DefaultDataDir() {
+// $XDG_variable/woodline, else $HOME/homeRelative.
+std::filesystem::path DefaultDir(const char* variable, const std::filesystem::path& homeRelative, const char* what) {
     // Relative XDG values are invalid by the convention's own rules; fall
-    // back to HOME rather than scatter data relative to the working folder.
-    std::filesystem::path xdg = EnvPath("XDG_DATA_HOME");
+    // back to HOME rather than scatter files relative to the working folder.
+    std::filesystem::path xdg = EnvPath(variable);
     if (xdg.is_absolute()) return xdg / "woodline";
     std::filesystem::path home = EnvPath("HOME");
     if (home.empty()) {
-        throw std::runtime_error("AppPaths: neither XDG_DATA_HOME nor HOME is set; cannot place the data folder");
+        throw std::runtime_error(std::string("AppPaths: neither ") + variable + " nor HOME is set; cannot place the " +
+                                 what);
     }
-    return home / ".local" / "share" / "woodline";
+    return home / homeRelative;
+}
+
+// Checked every call: the folder may be removed while the app runs.
+std::filesystem::path Created(const std::filesystem::path& dir, const char* what) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec && !std::filesystem::is_directory(dir, ec) && !ec) {
+        ec = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (ec) {
+        throw std::runtime_error(std::string("AppPaths: cannot create ") + what + " '" + dir.string() +
+                                 "': " + ec.message());
+    }
+    return dir;
+}
+
+// Made absolute now so a later change of working folder does not move it.
+std::filesystem::path Absolute(const std::filesystem::path& path) {
+    if (path.empty()) return {};
+    std::error_code ec;
+    std::filesystem::path resolved = std::filesystem::absolute(path, ec);
+    return ec ? path : resolved;
 }
 
 } // namespace
@@ -47,31 +72,37 @@ std::filesystem::path AppPaths::DataDir() {
         std::lock_guard lock(s.mutex);
         dir = s.dataDirOverride;
     }
-    if (dir.empty()) dir = DefaultDataDir();
+    if (dir.empty()) {
+        dir = DefaultDir("XDG_DATA_HOME", std::filesystem::path(".local") / "share" / "woodline", "data folder");
+    }
+    return Created(dir, "data folder");
+}
 
-    // Checked every call: the folder may be removed while the app runs.
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!ec && !std::filesystem::is_directory(dir, ec) && !ec) {
-        ec = std::make_error_code(std::errc::not_a_directory);
+std::filesystem::path AppPaths::CacheDir() {
+    std::filesystem::path dir;
+    {
+        auto& s = State();
+        std::lock_guard lock(s.mutex);
+        dir = !s.cacheDirOverride.empty() ? s.cacheDirOverride
+              : !s.dataDirOverride.empty() ? s.dataDirOverride / "cache"
+                                           : std::filesystem::path();
     }
-    if (ec) {
-        throw std::runtime_error("AppPaths: cannot create data folder '" + dir.string() + "': " + ec.message());
-    }
-    return dir;
+    if (dir.empty()) dir = DefaultDir("XDG_CACHE_HOME", std::filesystem::path(".cache") / "woodline", "cache folder");
+    return Created(dir, "cache folder");
 }
 
 void AppPaths::SetDataDirOverride(const std::filesystem::path& path) {
-    // Made absolute now so a later change of working folder does not move it.
-    std::filesystem::path resolved;
-    if (!path.empty()) {
-        std::error_code ec;
-        resolved = std::filesystem::absolute(path, ec);
-        if (ec) resolved = path;
-    }
+    std::filesystem::path resolved = Absolute(path);
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.dataDirOverride = resolved;
+}
+
+void AppPaths::SetCacheDirOverride(const std::filesystem::path& path) {
+    std::filesystem::path resolved = Absolute(path);
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.cacheDirOverride = resolved;
 }
 
 bool AppPaths::InsideEditor() {

@@ -1,5 +1,5 @@
-// Where the app keeps its per-user data, and whether it runs inside the editor;
-// per process. Depends on the environment (XDG_DATA_HOME, HOME) and std::filesystem only.
+// Where the app keeps its per-user data and its cache, and whether it runs inside the editor;
+// per process. Depends on the environment (XDG_DATA_HOME, XDG_CACHE_HOME, HOME) and std::filesystem only.
 #pragma once
 
 #include <filesystem>
@@ -15,6 +15,14 @@ public:
 
     // What --data-dir sets; an empty path clears it.
     static void SetDataDirOverride(const std::filesystem::path& path);
+
+    // Files the app can remake at any time (generated textures). The cache override if set, else
+    // "cache" inside the data dir override if that is set (so --data-dir keeps a run to one folder),
+    // else $XDG_CACHE_HOME/woodline, else $HOME/.cache/woodline. Created as DataDir is, and throws
+    // the same way.
+    static std::filesystem::path CacheDir();
+    // An empty path clears it.
+    static void SetCacheDirOverride(const std::filesystem::path& path);
 
     static bool InsideEditor();
     static void SetInsideEditor(bool insideEditor);

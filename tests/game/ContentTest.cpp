@@ -1,16 +1,23 @@
-// The game's content: wood grain textures and the authored materials that name them.
+// The game's content: wood grain textures, their copies on disk and the authored materials that name them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "game/content/WoodGrain.h"
+#include "game/content/WoodTextureCache.h"
 #include "game/content/WoodTextures.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/SceneLoader.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderAssets.h"
+#include "platform/services/AppPaths.h"
+#include "tests/services/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -33,7 +40,118 @@ TEST(WoodContent, GrainIsTintedPerSpeciesAndShowsRings) {
     }
 }
 
+// The grain as it has always been made. A change that alters it must bump WoodGrain::Version, so
+// copies kept on disk are made again, and then update these.
+TEST(WoodContent, GrainKeepsItsFingerprint) {
+    struct Case {
+        WoodSpecies species;
+        uint64_t fingerprint;
+    };
+    for (const Case c : {Case{WoodSpecies::Pine, 0x7efdb900f9131a17ull}, Case{WoodSpecies::Oak, 0x0ace269bdf981f52ull},
+                         Case{WoodSpecies::Walnut, 0x538eb1ec6906112eull}}) {
+        auto t = WoodGrain::Generate(c.species, 64, 1);
+        uint64_t h = 1469598103934665603ull; // 64-bit FNV-1a of the RGBA bytes
+        for (size_t i = 0; i < 64 * 64 * 4; ++i) h = (h ^ t->data()[i]) * 1099511628211ull;
+        EXPECT_EQ(h, c.fingerprint) << WoodGrain::Name(c.species);
+    }
+}
+
+bool SamePixels(const Texture2D& a, const Texture2D& b) {
+    return a.width() == b.width() && a.height() == b.height() &&
+           std::memcmp(a.data(), b.data(), static_cast<size_t>(a.width()) * a.height() * 4) == 0;
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(WoodContent, CachedGrainIsTheGeneratorsOwnAndKeyedByItsParameters) {
+    ScratchDir dir;
+    struct Case {
+        WoodSpecies species;
+        int32_t size;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {WoodSpecies::Pine, 48, 1}, {WoodSpecies::Oak, 48, 1}, {WoodSpecies::Oak, 48, 2}, {WoodSpecies::Oak, 32, 1}};
+    for (const Case& c : cases) {
+        const std::string label =
+            std::string(WoodGrain::Name(c.species)) + " " + std::to_string(c.size) + " seed " + std::to_string(c.seed);
+        auto generated = WoodGrain::Generate(c.species, c.size, c.seed);
+        WoodTextureCache first(dir.Path());
+        auto made = first.Load(c.species, c.size, c.seed);
+        EXPECT_EQ(first.lastSource(), WoodTextureCache::Source::Generated) << label;
+        WoodTextureCache second(dir.Path()); // as the next start would
+        auto read = second.Load(c.species, c.size, c.seed);
+        EXPECT_EQ(second.lastSource(), WoodTextureCache::Source::File) << label;
+        EXPECT_TRUE(SamePixels(*made, *generated)) << label;
+        EXPECT_TRUE(SamePixels(*read, *generated)) << label;
+        EXPECT_EQ(read->name(), generated->name()) << label;
+    }
+    // One file per key and no temporary files left behind.
+    EXPECT_EQ(FilesIn(dir.Path()).size(), std::size(cases));
+}
+
+void FlipByte(const fs::path& file, std::streamoff at) {
+    std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+    io.seekg(at);
+    const int c = io.get();
+    io.seekp(at);
+    io.put(static_cast<char>(c ^ 0x10));
+}
+
+TEST(WoodContent, DamagedCacheFilesAreIgnoredAndMadeAgain) {
+    ScratchDir dir;
+    WoodTextureCache cache(dir.Path());
+    const fs::path file = cache.FileOf(WoodSpecies::Walnut, 32, 1);
+    auto generated = WoodGrain::Generate(WoodSpecies::Walnut, 32, 1);
+    struct Damage {
+        const char* label;
+        void (*apply)(const fs::path&);
+    };
+    const Damage damages[] = {
+        {"truncated", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 1); }},
+        {"one byte longer", [](const fs::path& f) { std::ofstream(f, std::ios::app | std::ios::binary) << 'x'; }},
+        {"empty", [](const fs::path& f) { std::ofstream(f, std::ios::trunc); }},
+        {"a pixel changed", [](const fs::path& f) { FlipByte(f, static_cast<std::streamoff>(fs::file_size(f)) - 7); }},
+        {"the header's seed changed", [](const fs::path& f) { FlipByte(f, 24); }},
+        {"another file's bytes", [](const fs::path& f) {
+             std::ofstream out(f, std::ios::trunc | std::ios::binary);
+             out << std::string(static_cast<size_t>(48 + 32 * 32 * 4), 'w');
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.label);
+        cache.Load(WoodSpecies::Walnut, 32, 1);
+        ASSERT_TRUE(fs::exists(file));
+        d.apply(file);
+        Log::Clear();
+        auto again = cache.Load(WoodSpecies::Walnut, 32, 1);
+        EXPECT_EQ(cache.lastSource(), WoodTextureCache::Source::Generated);
+        EXPECT_TRUE(SamePixels(*again, *generated));
+        EXPECT_TRUE(Log::Contains(LogLevel::Warning, file.string()));
+        cache.Load(WoodSpecies::Walnut, 32, 1);
+        EXPECT_EQ(cache.lastSource(), WoodTextureCache::Source::File) << "the file was written afresh";
+    }
+    EXPECT_EQ(FilesIn(dir.Path()).size(), 1u);
+}
+
+TEST(WoodContent, AnUnwritableCacheFolderStillGivesTheGrain) {
+    ScratchDir dir;
+    std::ofstream(dir / "a-file") << "x";
+    WoodTextureCache cache(dir / "a-file" / "below");
+    Log::Clear();
+    auto t = cache.Load(WoodSpecies::Pine, 16, 1);
+    EXPECT_TRUE(SamePixels(*t, *WoodGrain::Generate(WoodSpecies::Pine, 16, 1)));
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "not kept"));
+}
+
 TEST(WoodContent, EveryAuthoredMaterialLoadsOnceTheWoodTexturesAreRegistered) {
+    ScratchDir cacheDir;
+    AppPaths::SetCacheDirOverride(cacheDir.Path());
     WoodTextures::Register();
     World world;
     SceneLoader loader(world);
@@ -48,6 +166,10 @@ TEST(WoodContent, EveryAuthoredMaterialLoadsOnceTheWoodTexturesAreRegistered) {
     Ref<Texture2D> oak = assets.LoadTexture("generated/wood-oak");
     EXPECT_EQ(oak->width(), WoodTextures::Size);
     EXPECT_EQ(assets.LoadMaterial("materials/wood-oak.material.json")->mainTexture(), oak);
+    EXPECT_TRUE(SamePixels(*oak, *WoodGrain::Generate(WoodSpecies::Oak, WoodTextures::Size)));
+    EXPECT_TRUE(fs::exists(WoodTextureCache(cacheDir.Path()).FileOf(WoodSpecies::Oak, WoodTextures::Size, 1)))
+        << "kept in the app's cache folder for the next start";
+    AppPaths::SetCacheDirOverride({});
 }
 
 } // namespace

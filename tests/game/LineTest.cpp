@@ -169,8 +169,15 @@ TEST_F(Line, PaintFillsBandsAndTracksTheCorrectOne) {
     for (const auto& c : cases) {
         w.paintArea = c.before;
         w.texture->FillRows(0, 64, Color::White());
+        w.texture->Apply();
         w.Paint({0.3f, c.v}, c.color, 0, c.side);
         EXPECT_EQ(w.paintArea, c.after) << c.v;
+        EXPECT_EQ(w.texture->LastUploadRowCount(), c.rowCount) << c.v << ": only the rows that change go up";
+        // The same stroke again finds every row in its colour: nothing is written or sent.
+        const int64_t sent = w.texture->TotalUploadedRows();
+        w.Paint({0.3f, c.v}, c.color, 0, c.side);
+        EXPECT_EQ(w.paintArea, c.after) << c.v;
+        EXPECT_EQ(w.texture->TotalUploadedRows(), sent) << c.v;
         EXPECT_LE(EndGame::PiecePoints(w), 40) << c.v;
         for (int32_t row = 0; row < 64; ++row) {
             bool painted = row >= c.firstRow && row < c.firstRow + c.rowCount;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#define GL_GLEXT_PROTOTYPES
+#include <SDL_opengl.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -103,6 +106,34 @@ TEST_F(RenderGl, MetallicFinishLooksDifferentFromMatte) {
     for (int32_t y = H / 2 - 20; y < H / 2 + 20; ++y)
         for (int32_t x = W / 2 - 20; x < W / 2 + 20; ++x) differing += std::abs(Pixel(before, x, y)[0] - Pixel(after, x, y)[0]) > 10;
     EXPECT_GT(differing, 200);
+}
+
+// Strokes send only their rows and the mip rows under them; the device must then hold the same
+// levels as the CPU chain, which a fresh one made from the pixels matches.
+TEST_F(RenderGl, PaintedMipLevelsOnTheDeviceMatchTheChain) {
+    Texture2D t(64, 48);
+    std::vector<Color> grain(64 * 48);
+    for (size_t i = 0; i < grain.size(); ++i) grain[i] = {(i % 7) / 7.0f, (i % 11) / 11.0f, 0.5f, 1};
+    t.SetPixels(0, 0, 64, 48, grain);
+    t.Apply();
+    ASSERT_TRUE(t.HasMipChain()) << "the GL backend keeps the chain on the CPU";
+    t.FillRows(0, 20, Color::Red());
+    t.Apply(true);
+    t.SetPixel(3, 40, Color::Black());
+    t.Apply(false);
+    t.FillRows(30, 5, {0, 0, 1, 1});
+    t.Apply(true);
+    Texture2D fresh(1, 1);
+    fresh.CopyFrom(t);
+    fresh.BuildMipChain();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(GlBackend::TextureName(t)));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (int32_t level = 0; level < t.MipLevelCount(); ++level) {
+        std::vector<uint8_t> device(static_cast<size_t>(t.MipWidth(level)) * t.MipHeight(level) * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, device.data());
+        const std::vector<uint8_t> expected(fresh.MipRow(level, 0), fresh.MipRow(level, 0) + device.size());
+        EXPECT_EQ(device, expected) << "level " << level;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -65,6 +67,120 @@ TEST(RenderTexture, ApplyUploadsExactlyTheRowsChangedSinceTheLastApply) {
         for (int32_t r = 0; r < t.height(); ++r) EXPECT_FALSE(t.IsRowDirty(r)) << s.label;
     }
     EXPECT_EQ(renderer.backend().uploadedRows(), total) << "the backend saw the same rows";
+}
+
+// Every level of `t` against a chain made afresh from the same pixels.
+void ExpectChainMatchesAFreshOne(const Texture2D& t, const std::string& label) {
+    Texture2D fresh(1, 1);
+    fresh.CopyFrom(t);
+    fresh.BuildMipChain();
+    ASSERT_EQ(t.MipLevelCount(), fresh.MipLevelCount()) << label;
+    for (int32_t level = 1; level < t.MipLevelCount(); ++level) {
+        const size_t rowBytes = static_cast<size_t>(t.MipWidth(level)) * 4;
+        for (int32_t y = 0; y < t.MipHeight(level); ++y) {
+            ASSERT_EQ(std::memcmp(t.MipRow(level, y), fresh.MipRow(level, y), rowBytes), 0)
+                << label << ": level " << level << " row " << y;
+        }
+    }
+}
+
+TEST(RenderTexture, MipChainIsTheRoundedMeanOfEachTwoByTwoBlock) {
+    Texture2D t(4, 3, Color::Black());
+    t.SetPixel(0, 0, {1, 0, 0, 1});
+    t.SetPixel(1, 1, {0, 1, 0, 1});
+    t.SetPixel(2, 2, {0, 0, 1, 1}); // the last row of an odd height feeds no row of level 1
+    t.BuildMipChain();
+    ASSERT_EQ(t.MipLevelCount(), 3);
+    EXPECT_EQ(t.MipWidth(1), 2);
+    EXPECT_EQ(t.MipHeight(1), 1);
+    EXPECT_EQ(t.MipWidth(2), 1);
+    EXPECT_EQ(t.MipHeight(2), 1);
+    const uint8_t* l1 = t.MipRow(1, 0);
+    const std::vector<uint8_t> level1(l1, l1 + 8);
+    EXPECT_EQ(level1, (std::vector<uint8_t>{64, 64, 0, 255, 0, 0, 0, 255})); // (255 + 2) / 4 rounds to 64
+    const uint8_t* l2 = t.MipRow(2, 0);
+    EXPECT_EQ(std::vector<uint8_t>(l2, l2 + 4), (std::vector<uint8_t>{32, 32, 0, 255}));
+}
+
+TEST(RenderTexture, StrokesRebuildOnlyTheMipRowsUnderThemAndMatchAFullRebuild) {
+    struct Size {
+        int32_t w, h;
+    };
+    // Square, odd and one-pixel edges, where the 2 x 2 block runs off the image.
+    for (const Size size : {Size{256, 256}, Size{37, 23}, Size{1, 9}, Size{64, 1}}) {
+        const std::string label = std::to_string(size.w) + "x" + std::to_string(size.h);
+        Texture2D t(size.w, size.h);
+        std::vector<Color> grain(static_cast<size_t>(size.w) * size.h);
+        for (size_t i = 0; i < grain.size(); ++i) grain[i] = {(i % 7) / 7.0f, (i % 13) / 13.0f, (i % 5) / 5.0f, 1};
+        t.SetPixels(0, 0, size.w, size.h, grain);
+        t.Apply();
+        t.BuildMipChain();
+        const int32_t h = size.h;
+        t.FillRows(h / 3, h / 4 + 1, Color::Red());
+        t.Apply(true);
+        ExpectChainMatchesAFreshOne(t, label + " band");
+        t.SetPixel(size.w - 1, h - 1, {0, 0, 1, 1});
+        t.FillRect(size.w / 2, 0, 3, 2, Color::Black());
+        t.Apply(false); // sent without mips: the chain catches up at the next Apply(true)
+        t.FillRows(0, 1, {0.2f, 0.4f, 0.6f, 1});
+        t.Apply(true);
+        ExpectChainMatchesAFreshOne(t, label + " pixels, a rectangle and a late band");
+        t.FillRows(0, 1, {0.2f, 0.4f, 0.6f, 1});
+        t.Apply(true);
+        EXPECT_EQ(t.LastUploadRowCount(), 0) << label << ": the band was painted already";
+        EXPECT_TRUE(t.LastMipSpans(1).empty()) << label;
+    }
+
+    // Rows 8..11 of 256: each level rebuilds the rows under them and no others.
+    Texture2D t(256, 256);
+    t.Apply();
+    t.BuildMipChain();
+    t.FillRows(8, 4, Color::Red());
+    t.Apply(true);
+    const std::vector<std::vector<RowSpan>> expected = {{{4, 2}}, {{2, 1}}, {{1, 1}}, {{0, 1}}, {{0, 1}}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(t.LastMipSpans(static_cast<int32_t>(i) + 1), expected[i]) << "level " << i + 1;
+    }
+    EXPECT_EQ(t.MipRow(2, 2)[1], 0) << "a painted band stays its colour down the chain";
+    EXPECT_EQ(t.MipRow(3, 1)[1], 128) << "half red, half white";
+}
+
+TEST(RenderTexture, FillRowsLeavesRowsThatHoldTheColourClean) {
+    Texture2D t(32, 16); // white
+    t.Apply();
+    struct Step {
+        const char* label;
+        void (*paint)(Texture2D&);
+        std::vector<int32_t> rows;
+    };
+    const std::vector<Step> steps = {
+        {"white on white", [](Texture2D& x) { x.FillRows(0, 16, Color::White()); }, {}},
+        {"a band", [](Texture2D& x) { x.FillRows(0, 8, Color::Red()); }, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"the same band", [](Texture2D& x) { x.FillRows(0, 8, Color::Red()); }, {}},
+        {"the band grown", [](Texture2D& x) { x.FillRows(0, 10, Color::Red()); }, {8, 9}},
+        {"one pixel off, repainted",
+         [](Texture2D& x) {
+             x.SetPixel(5, 3, Color::Black());
+             x.FillRows(0, 10, Color::Red());
+         },
+         {3}},
+        {"red made by pixels",
+         [](Texture2D& x) {
+             x.FillRect(0, 12, 32, 1, Color::Red());
+             x.Apply();
+             x.FillRows(12, 1, Color::Red());
+         },
+         {}},
+        {"another colour", [](Texture2D& x) { x.FillRows(2, 2, {0, 0, 1, 1}); }, {2, 3}},
+    };
+    for (const Step& s : steps) {
+        s.paint(t);
+        t.Apply(false);
+        EXPECT_EQ(UploadedRows(t), s.rows) << s.label;
+    }
+    EXPECT_EQ(t.GetPixel(5, 3), Color(0, 0, 1, 1));
+    EXPECT_EQ(t.GetPixel(31, 9), Color::Red());
+    EXPECT_EQ(t.GetPixel(0, 10), Color::White());
 }
 
 } // namespace

@@ -33,11 +33,14 @@ protected:
     void SetUp() override { PutEnv("HOME", home.string()); }
     void TearDown() override {
         AppPaths::SetDataDirOverride("");
+        AppPaths::SetCacheDirOverride("");
         PutEnv("XDG_DATA_HOME", savedXdg);
+        PutEnv("XDG_CACHE_HOME", savedCache);
         PutEnv("HOME", savedHome);
     }
 
     std::optional<std::string> savedXdg = GetEnv("XDG_DATA_HOME");
+    std::optional<std::string> savedCache = GetEnv("XDG_CACHE_HOME");
     std::optional<std::string> savedHome = GetEnv("HOME");
     ScratchDir scratch;
     fs::path home = scratch / "home";
@@ -74,6 +77,35 @@ TEST_F(ServicesAppPaths, OverrideWinsUntilCleared) {
 
     AppPaths::SetDataDirOverride("");
     EXPECT_EQ(AppPaths::DataDir(), scratch / "xdg" / "woodline");
+}
+
+TEST_F(ServicesAppPaths, CacheFolderFollowsItsOverrideThenTheDataOverrideThenTheEnvironment) {
+    const fs::path fromHome = home / ".cache" / "woodline";
+    struct Case {
+        const char* label;
+        std::optional<std::string> xdg;
+        fs::path cacheOverride, dataOverride, expected;
+    };
+    const Case cases[] = {
+        {"xdg set", (scratch / "xdg-cache").string(), {}, {}, scratch / "xdg-cache" / "woodline"},
+        {"xdg unset", std::nullopt, {}, {}, fromHome},
+        {"xdg relative", std::string("relative/cache"), {}, {}, fromHome},
+        {"under the data override", (scratch / "xdg-cache").string(), {}, scratch / "data", scratch / "data" / "cache"},
+        {"its own override first", std::nullopt, scratch / "own", scratch / "data", scratch / "own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PutEnv("XDG_CACHE_HOME", c.xdg);
+        AppPaths::SetCacheDirOverride(c.cacheOverride);
+        AppPaths::SetDataDirOverride(c.dataOverride);
+        EXPECT_EQ(AppPaths::CacheDir(), c.expected);
+        EXPECT_TRUE(fs::is_directory(c.expected));
+    }
+    AppPaths::SetCacheDirOverride("");
+    AppPaths::SetDataDirOverride("");
+    PutEnv("XDG_CACHE_HOME", std::nullopt);
+    PutEnv("HOME", std::nullopt);
+    EXPECT_THROW(AppPaths::CacheDir(), std::runtime_error);
 }
 
 TEST_F(ServicesAppPaths, UncreatableFolderThrowsNamingThePath) {

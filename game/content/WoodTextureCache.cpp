@@ -1,0 +1,172 @@
+#include "game/content/WoodTextureCache.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+using Engine::Texture2D;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file: this header, then the pixels as RGBA rows, bottom row first. Numbers are little-endian;
+// the checksum covers the header before it and every pixel byte.
+constexpr char Magic[8] = {'W', 'L', 'G', 'R', 'A', 'I', 'N', '\0'};
+constexpr size_t HeaderSize = 48;
+constexpr size_t ChecksumAt = 40;
+
+struct Key {
+    uint32_t species, size, seed;
+};
+
+void PutU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void PutU64(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t GetU32(const uint8_t* p) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
+    return v;
+}
+uint64_t GetU64(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
+    return v;
+}
+
+// Eight bytes a step; every step is invertible, so a change confined to one word always shows.
+uint64_t Checksum(const uint8_t* p, size_t n, uint64_t h) {
+    constexpr uint64_t K = 0x9e3779b97f4a7c15ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * K;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) {
+        h = (h ^ p[i]) * K;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+uint64_t ChecksumOf(const uint8_t* header, const uint8_t* pixels, size_t pixelBytes) {
+    return Checksum(pixels, pixelBytes, Checksum(header, ChecksumAt, 0x5157a1f0d3c2b4e6ull));
+}
+
+std::array<uint8_t, HeaderSize> HeaderFor(const Key& key, const uint8_t* pixels, size_t pixelBytes) {
+    std::array<uint8_t, HeaderSize> h{};
+    std::memcpy(h.data(), Magic, sizeof Magic);
+    PutU32(&h[8], WoodTextureCache::FormatVersion);
+    PutU32(&h[12], WoodGrain::Version);
+    PutU32(&h[16], key.species);
+    PutU32(&h[20], key.size);
+    PutU32(&h[24], key.seed);
+    PutU64(&h[32], pixelBytes);
+    PutU64(&h[ChecksumAt], ChecksumOf(h.data(), pixels, pixelBytes));
+    return h;
+}
+
+// Why the file cannot be used, or empty when it can; `pixels` then holds its pixels.
+std::string Read(const fs::path& file, const Key& key, std::vector<uint8_t>& pixels) {
+    const size_t pixelBytes = static_cast<size_t>(key.size) * key.size * 4;
+    std::error_code ec;
+    const auto bytes = fs::file_size(file, ec);
+    if (ec) return "cannot be read (" + ec.message() + ")";
+    if (bytes != HeaderSize + pixelBytes) {
+        return "holds " + std::to_string(bytes) + " bytes, expected " + std::to_string(HeaderSize + pixelBytes);
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::array<uint8_t, HeaderSize> header{};
+    pixels.resize(pixelBytes);
+    in.read(reinterpret_cast<char*>(header.data()), HeaderSize);
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixelBytes));
+    if (!in) return "cannot be read";
+    if (std::memcmp(header.data(), Magic, sizeof Magic) != 0) return "is not a wood grain cache file";
+    if (GetU32(&header[8]) != WoodTextureCache::FormatVersion || GetU32(&header[12]) != WoodGrain::Version) {
+        return "was written by another version";
+    }
+    if (GetU32(&header[16]) != key.species || GetU32(&header[20]) != key.size || GetU32(&header[24]) != key.seed ||
+        GetU64(&header[32]) != pixelBytes) {
+        return "holds another texture";
+    }
+    if (GetU64(&header[ChecksumAt]) != ChecksumOf(header.data(), pixels.data(), pixelBytes)) {
+        return "fails its checksum";
+    }
+    return {};
+}
+
+// Why the file could not be written, or empty. Readers see the old file or the whole new one.
+std::string Write(const fs::path& file, const Key& key, const Texture2D& texture) {
+    static std::atomic<uint32_t> counter{0};
+    const size_t pixelBytes = static_cast<size_t>(texture.width()) * texture.height() * 4;
+    const auto header = HeaderFor(key, texture.data(), pixelBytes);
+    const fs::path temp = file.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    std::error_code ec;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(header.data()), HeaderSize);
+        out.write(reinterpret_cast<const char*>(texture.data()), static_cast<std::streamsize>(pixelBytes));
+        out.close();
+        if (!out) {
+            fs::remove(temp, ec);
+            return "cannot write " + temp.string();
+        }
+    }
+    fs::rename(temp, file, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return "cannot rename " + temp.string() + " to it (" + ec.message() + ")";
+    }
+    return {};
+}
+
+} // namespace
+
+WoodTextureCache::WoodTextureCache(fs::path folder) : folder_(std::move(folder)) {}
+
+fs::path WoodTextureCache::FileOf(WoodSpecies species, int32_t size, uint32_t seed) const {
+    return folder_ / ("wood-" + std::string(WoodGrain::Name(species)) + "-" + std::to_string(size) + "-seed" +
+                      std::to_string(seed) + "-v" + std::to_string(FormatVersion) + "." +
+                      std::to_string(WoodGrain::Version) + ".grain");
+}
+
+std::unique_ptr<Texture2D> WoodTextureCache::Load(WoodSpecies species, int32_t size, uint32_t seed) {
+    size = std::max(size, 1);
+    const Key key{static_cast<uint32_t>(species), static_cast<uint32_t>(size), seed};
+    const fs::path file = FileOf(species, size, seed);
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        std::vector<uint8_t> pixels;
+        const std::string fault = Read(file, key, pixels);
+        if (fault.empty()) {
+            const std::string name = std::string("wood-") + WoodGrain::Name(species);
+            auto texture = std::make_unique<Texture2D>(size, size, Engine::Color::White(), name);
+            texture->SetRgbaBytes(pixels.data(), pixels.size());
+            lastSource_ = Source::File;
+            return texture;
+        }
+        Engine::Log::Warning("wood grain cache: " + file.string() + " " + fault + "; generating the texture again");
+    }
+    auto texture = WoodGrain::Generate(species, size, seed);
+    lastSource_ = Source::Generated;
+    std::string fault;
+    fs::create_directories(folder_, ec);
+    fault = ec ? "cannot create the folder (" + ec.message() + ")" : Write(file, key, *texture);
+    if (!fault.empty()) {
+        Engine::Log::Warning("wood grain cache: " + file.string() + ": " + fault + "; the texture is not kept");
+    }
+    return texture;
+}
