@@ -1,7 +1,6 @@
-// Attempt<Args...>: a one-shot action gated by a tryer. Each Try asks the tryer and, when it agrees,
-// tells the listeners that the action happened. Attempt<> takes no argument; Attempt<T> and
-// Attempt<T, TV> pass theirs to the tryer and the listeners. Depends on ListenerChain, TryerDelegate
-// and platform/core's Time.
+// Attempt<Args...>: a one-shot action gated by a tryer; each Try asks it and, when it agrees, tells
+// the listeners, passing the try's arguments (none, one or two) to both. Depends on ListenerChain,
+// TryerDelegate and platform/core's Time.
 #pragma once
 
 #include <utility>

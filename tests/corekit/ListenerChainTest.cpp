@@ -183,8 +183,9 @@ TEST_F(ListenerChainTest, ACopyKeepsTheListAsItWas) {
 TEST_F(ListenerChainTest, AMemberOfADestroyedComponentFailsLikeAnyMissingReference) {
     Engine::World world;
     auto& ear = world.CreateObject("ear").AddComponent<EarComponent>();
+    const Entry hear{ear, &EarComponent::Hear};
     Chain chain;
-    chain.Add({ear, &EarComponent::Hear});
+    chain.Add(hear);
     chain(4);
     EXPECT_EQ(ear.heard, 4);
 
@@ -193,6 +194,9 @@ TEST_F(ListenerChainTest, AMemberOfADestroyedComponentFailsLikeAnyMissingReferen
     world.RunFrame(1.0 / 60);
     ASSERT_FALSE(ref);
     EXPECT_THROW(chain(1), Engine::MissingReference);
+    // The kept callback still names the listener, so it can be taken out.
+    chain.Remove(hear);
+    EXPECT_TRUE(chain.Empty());
 }
 
 TEST_F(ListenerChainTest, ChangesFromSeveralThreadsAreAllKept) {
