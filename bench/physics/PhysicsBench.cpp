@@ -74,10 +74,12 @@ void BM_ChipsStepLayer(benchmark::State& state) {
     for (auto _ : state)
         step();
     state.counters["entries"] = double(PhysicsWorld::Of(world).EntryCount());
+    state.counters["shapes"] = double(PhysicsWorld::Of(world).SharedShapeCount());
 }
 BENCHMARK(BM_ChipsStepLayer)->Unit(benchmark::kMillisecond);
 
-// The same world settings as the layer's, so the ratio is the layer's own cost.
+// The same world settings as the layer's and, like the layer, one box shape for every chip, so the
+// ratio is the layer's own cost.
 void BM_ChipsStepRawBullet(benchmark::State& state) {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
@@ -86,33 +88,27 @@ void BM_ChipsStepRawBullet(benchmark::State& state) {
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
-    struct Chip {
-        std::unique_ptr<btBoxShape> shape;
-        std::unique_ptr<btRigidBody> body;
-    };
+    btBoxShape chipShape(btVector3(ChipSize, ChipSize, ChipSize) * 0.5f);
     btBoxShape floorShape(btVector3(30, 0.5f, 30));
     btCollisionObject floor;
     floor.setCollisionShape(&floorShape);
     floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
     floor.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     world.addCollisionObject(&floor, 1, 5);
-    std::deque<Chip> chips;
+    std::deque<std::unique_ptr<btRigidBody>> chips;
     uint32_t spawned = 0;
     auto spawn = [&] {
-        Chip c;
-        c.shape = std::make_unique<btBoxShape>(btVector3(ChipSize, ChipSize, ChipSize) * 0.5f);
         btVector3 inertia;
-        c.shape->calculateLocalInertia(0.1f, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(0.1f, nullptr, c.shape.get(), inertia);
+        chipShape.calculateLocalInertia(0.1f, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(0.1f, nullptr, &chipShape, inertia);
         const Vector3 p = SpawnPoint(spawned++);
         info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
-        c.body = std::make_unique<btRigidBody>(info);
-        world.addRigidBody(c.body.get(), 1, 5);
-        chips.push_back(std::move(c));
+        chips.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(chips.back().get(), 1, 5);
     };
     auto step = [&] {
         for (int i = 0; i < ChipsPerStep; ++i) {
-            world.removeRigidBody(chips.front().body.get());
+            world.removeRigidBody(chips.front().get());
             chips.pop_front();
             spawn();
         }
@@ -125,7 +121,7 @@ void BM_ChipsStepRawBullet(benchmark::State& state) {
     for (auto _ : state)
         step();
     for (auto& c : chips)
-        world.removeRigidBody(c.body.get());
+        world.removeRigidBody(c.get());
     world.removeCollisionObject(&floor);
 }
 BENCHMARK(BM_ChipsStepRawBullet)->Unit(benchmark::kMillisecond);

@@ -25,15 +25,26 @@ Quaternion Transform::rotation() const { return parent_ ? glm::normalize(parent_
 
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
-void Transform::SetPosition(const Vector3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(const Vector3& p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Moved();
+}
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    Moved();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    SetPosition(p);
-    SetRotation(q);
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    Moved();
+}
+
+void Transform::TellWatchers() {
+    if (watcher_) watcher_->PoseChanged(*this);
+    for (Transform* child : children_)
+        child->TellWatchers();
 }
 
 Vector3 Transform::forward() const { return rotation() * Vector3(0, 0, 1); }
@@ -51,8 +62,12 @@ void Transform::Translate(const Vector3& delta, bool worldSpace) {
 
 void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
     Quaternion r = Math::Euler(eulerDegrees);
-    if (worldSpace) SetRotation(r * rotation());
-    else localRotation_ = glm::normalize(localRotation_ * r);
+    if (worldSpace) {
+        SetRotation(r * rotation());
+    } else {
+        localRotation_ = glm::normalize(localRotation_ * r);
+        Moved();
+    }
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& up) {
@@ -78,6 +93,8 @@ void Transform::Reparent(Transform* parent, bool worldPositionStays) {
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
         localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
     }
+    // Even a kept world pose is recomputed through the new parent, and the scale may not survive exactly.
+    Moved();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {

@@ -1,6 +1,6 @@
 // Position, rotation and scale of a scene object, local to its parent, with
-// the parent and the ordered children. World poses are computed on demand.
-// Depends on Component and the engine math.
+// the parent and the ordered children. World poses are computed on demand; a
+// watcher hears when one may have changed. Depends on Component and the engine math.
 #pragma once
 
 #include <vector>
@@ -12,14 +12,37 @@ namespace Engine {
 
 class Transform final : public Component {
 public:
+    // Keeps a copy of a transform's world pose and is told when it may have changed: the transform's
+    // own position, rotation or scale, its parent, or any of these of an ancestor. One per transform.
+    class Watcher {
+    public:
+        virtual void PoseChanged(Transform& transform) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    void SetWatcher(Watcher* watcher) { watcher_ = watcher; }
+
     Vector3 localPosition() const { return localPosition_; }
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
     Vector3 localEulerAngles() const { return Math::EulerAngles(localRotation_); }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
-    void SetLocalEulerAngles(const Vector3& degrees) { localRotation_ = Math::Euler(degrees); }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        Moved();
+    }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = glm::normalize(q);
+        Moved();
+    }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        Moved();
+    }
+    void SetLocalEulerAngles(const Vector3& degrees) {
+        localRotation_ = Math::Euler(degrees);
+        Moved();
+    }
 
     Vector3 position() const;
     Quaternion rotation() const;
@@ -60,12 +83,18 @@ private:
     // Changes the parent without touching scenes or activation.
     void Reparent(Transform* parent, bool worldPositionStays);
     friend class SceneObject;
+    // The world pose of this transform and of everything below it may have changed.
+    void Moved() {
+        if (watcher_ || !children_.empty()) TellWatchers();
+    }
+    void TellWatchers();
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    Watcher* watcher_ = nullptr;
 };
 
 } // namespace Engine

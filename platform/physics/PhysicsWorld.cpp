@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory_resource>
+#include <optional>
 #include <stdexcept>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -16,6 +19,8 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/detail/Pool.h"
+#include "platform/physics/detail/ShapeCache.h"
 
 namespace Engine {
 
@@ -57,6 +62,10 @@ bool IntersectTriangle(const Vector3& o, const Vector3& d, const Vector3& v0, co
 // ---------------------------------------------------------------- entries
 
 struct PhysicsWorld::Impl {
+    // What an object is to the layer, found once per type (a cast per new type, not per object).
+    enum class Part : uint8_t { Other, SceneObject, Box, Sphere, Capsule, Mesh, OtherCollider, Rigidbody };
+    static bool IsCollider(Part p) { return p >= Part::Box && p <= Part::OtherCollider; }
+
     struct Slot {
         Collider* collider = nullptr;
         Ref<Collider> ref;
@@ -64,35 +73,66 @@ struct PhysicsWorld::Impl {
         Collider::ShapeKey key{};
         bool trigger = false;
         bool inBody = false;
+        bool shared = false; // the shape belongs to the cache, under sharedKey
+        detail::ShapeCache::Key sharedKey{};
+        size_t watchIndex = 0; // in impl->colliderWatches
         btTransform offset = btTransform::getIdentity();
-        std::unique_ptr<btCollisionShape> shape;
-        std::unique_ptr<btCollisionObject> own;
+        btCollisionShape* shape = nullptr;
+        std::unique_ptr<btCollisionShape> ownShape; // a mesh collider's hull
+        std::optional<btCollisionObject> own;
         // Mesh colliders only: the triangles rays hit.
         std::shared_ptr<const CollisionMesh> mesh;
         Vector3 meshScale{1, 1, 1};
         std::unique_ptr<btTriangleMesh> triangles;
         std::unique_ptr<btBvhTriangleMeshShape> rayShape;
-        std::unique_ptr<btCollisionObject> rayObject;
+        std::optional<btCollisionObject> rayObject;
     };
     using BodyKey = std::array<float, 7>;
-    struct Entry {
+    // Pooled and reused: the Bullet objects are built in place and the vectors keep their room.
+    struct Entry final : Transform::Watcher {
+        Impl* impl = nullptr;
         SceneObject* object = nullptr;
         Ref<SceneObject> ref;
         uint64_t objectId = 0;
         Rigidbody* rigidbody = nullptr;
+        size_t bodyWatchIndex = 0; // in impl->bodyWatches
         Ref<Rigidbody> rigidbodyRef;
-        BodyKey bodyKey{};
-        std::unique_ptr<btRigidBody> body;
-        std::unique_ptr<btCompoundShape> compound;
+        std::optional<btCompoundShape> compound;
         std::vector<int> bodySlots; // compound child -> slot
         std::vector<Slot> slots;
         Vector3 scale{1, 1, 1};
+        bool hasTrigger = false;
+        bool moved = false;   // listed in impl->moved
+        bool rebuild = false; // listed for a rebuild by the sync under way
+        size_t index = 0;     // in impl->entries
+        size_t movedIndex = 0;
+        // What the write-back after every step reads, next to the start of the body.
+        Transform* transform = nullptr;
         Vector3 position{0, 0, 0};
         Quaternion rotation{1, 0, 0, 0};
         bool dynamic = false;
-        bool hasTrigger = false;
         bool hasFollowers = false; // own or query objects that move with the body
-        size_t index = 0;
+        std::optional<btRigidBody> body;
+
+        void PoseChanged(Transform&) override {
+            if (moved) return;
+            moved = true;
+            movedIndex = impl->moved.size();
+            impl->moved.push_back(this);
+        }
+    };
+    // What a built collider or body was made from, in flat lists that each sync compares with the
+    // components' fields without visiting the entries.
+    struct ColliderWatch {
+        const Collider* collider;
+        Collider::ShapeKey key;
+        Entry* entry;
+        Slot* slot;
+    };
+    struct BodyWatch {
+        const Rigidbody* rigidbody;
+        BodyKey key;
+        Entry* entry;
     };
     struct Pair {
         uint64_t a, b; // a < b
@@ -117,10 +157,20 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
-    std::vector<std::unique_ptr<Entry>> entries;
-    std::unordered_map<uint64_t, Entry*> byObject;
-    std::vector<Ref<SceneObject>> pending;
-    std::unordered_set<uint64_t> pendingIds;
+    detail::ShapeCache shapes;
+    detail::Pool<Entry> entryPool;
+    // Map and set nodes come back to this pool instead of the heap.
+    std::pmr::unsynchronized_pool_resource nodes;
+    std::vector<Entry*> entries;
+    std::pmr::unordered_map<uint64_t, Entry*> byObject{&nodes};
+    std::vector<Ref<SceneObject>> pending, building;
+    std::pmr::unordered_set<uint64_t> pendingIds{&nodes};
+    std::vector<ColliderWatch> colliderWatches;
+    std::vector<BodyWatch> bodyWatches;
+    std::vector<Entry*> moved;    // transform moved since the last sync; null once removed
+    std::vector<Entry*> rebuilds; // scratch of Sync
+    std::vector<Ref<Rigidbody>> velocityChanges;
+    std::vector<std::pair<const std::type_info*, Part>> parts;
     std::vector<Pair> pairs; // sorted, after the last step
     size_t triggerEntries = 0;
 
@@ -133,8 +183,44 @@ struct PhysicsWorld::Impl {
     ~Impl() {
         while (!entries.empty())
             RemoveEntry(*entries.back());
+        for (auto& r : velocityChanges) {
+            if (r) r->velocityQueued_ = false;
+        }
     }
 
+    static btCollisionObject* Ptr(std::optional<btCollisionObject>& o) { return o ? &*o : nullptr; }
+
+    // The first two cache lines of a component, where its vtable and the engine's fields sit.
+    static void Prefetch(const Component* c) {
+        const char* p = reinterpret_cast<const char*>(c);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+    }
+
+    Part PartOf(const Object& object) {
+        const std::type_info* type = &typeid(object);
+        for (const auto& [known, part] : parts) {
+            if (known == type) return part;
+        }
+        Part part = Part::Other;
+        if (dynamic_cast<const SceneObject*>(&object)) {
+            part = Part::SceneObject;
+        } else if (dynamic_cast<const BoxCollider*>(&object)) {
+            part = Part::Box;
+        } else if (dynamic_cast<const SphereCollider*>(&object)) {
+            part = Part::Sphere;
+        } else if (dynamic_cast<const CapsuleCollider*>(&object)) {
+            part = Part::Capsule;
+        } else if (dynamic_cast<const MeshCollider*>(&object)) {
+            part = Part::Mesh;
+        } else if (dynamic_cast<const Collider*>(&object)) {
+            part = Part::OtherCollider;
+        } else if (dynamic_cast<const Rigidbody*>(&object)) {
+            part = Part::Rigidbody;
+        }
+        parts.emplace_back(type, part);
+        return part;
+    }
     // ------------------------------------------------------------ lookup
 
     static SlotRef Resolve(const btCollisionObject* object, int childIndex) {
@@ -171,117 +257,143 @@ struct PhysicsWorld::Impl {
         return {rb.mass, rb.isKinematic ? 1.f : 0.f, rb.useGravity ? 1.f : 0.f, rb.drag, rb.angularDrag, dt, 0};
     }
 
-    static std::unique_ptr<btCollisionShape> MakeShape(Collider& c, const Vector3& scale, Slot& slot) {
+    void Share(Slot& slot, const detail::ShapeCache::Key& key) {
+        slot.shape = &shapes.Acquire(key);
+        slot.shared = true;
+        slot.sharedKey = key;
+    }
+
+    // Fills slot.shape, or leaves it null for a collider that builds nothing.
+    void MakeShape(Collider& c, Part part, const Vector3& scale, Slot& slot) {
+        using Kind = detail::ShapeCache::Kind;
         const Vector3 s = glm::abs(scale);
-        if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
-            return std::make_unique<btBoxShape>(ToBt(glm::abs(box->size) * s * 0.5f));
+        switch (part) {
+        case Part::Box: {
+            const Vector3 half = glm::abs(static_cast<BoxCollider&>(c).size) * s * 0.5f;
+            Share(slot, {Kind::Box, half.x, half.y, half.z});
+            return;
         }
-        if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
-            return std::make_unique<btSphereShape>(std::abs(sphere->radius) * std::max({s.x, s.y, s.z}));
+        case Part::Sphere:
+            Share(slot, {Kind::Sphere, std::abs(static_cast<SphereCollider&>(c).radius) * std::max({s.x, s.y, s.z})});
+            return;
+        case Part::Capsule: {
+            auto& capsule = static_cast<CapsuleCollider&>(c);
+            const int a = capsule.axis();
+            const float r = std::abs(capsule.radius) * std::max(s[(a + 1) % 3], s[(a + 2) % 3]);
+            const float cylinder = std::max(0.0f, std::abs(capsule.height) * s[a] - 2 * r);
+            Share(slot, {a == 0 ? Kind::CapsuleX : a == 2 ? Kind::CapsuleZ : Kind::CapsuleY, r, cylinder});
+            return;
         }
-        if (auto* capsule = dynamic_cast<CapsuleCollider*>(&c)) {
-            const int a = capsule->axis();
-            const float r = std::abs(capsule->radius) * std::max(s[(a + 1) % 3], s[(a + 2) % 3]);
-            const float cylinder = std::max(0.0f, std::abs(capsule->height) * s[a] - 2 * r);
-            if (a == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
-            if (a == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
-            return std::make_unique<btCapsuleShape>(r, cylinder);
+        case Part::Mesh:
+            MakeMeshShapes(static_cast<MeshCollider&>(c), scale, slot);
+            return;
+        default:
+            return;
         }
-        if (auto* meshCollider = dynamic_cast<MeshCollider*>(&c)) {
-            const auto& mesh = meshCollider->mesh();
-            if (!mesh || mesh->vertices.empty() || mesh->TriangleCount() == 0) return nullptr;
-            auto hull = std::make_unique<btConvexHullShape>();
-            for (const Vector3& v : mesh->vertices)
-                hull->addPoint(ToBt(v * scale), false);
-            hull->recalcLocalAabb();
-            hull->optimizeConvexHull();
-            hull->setMargin(HullMargin);
-            slot.mesh = mesh;
-            slot.meshScale = scale;
-            slot.triangles = std::make_unique<btTriangleMesh>();
-            const auto& idx = mesh->triangles;
-            const int32_t count = int32_t(mesh->vertices.size());
-            for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-                if (idx[t] < 0 || idx[t + 1] < 0 || idx[t + 2] < 0 || idx[t] >= count || idx[t + 1] >= count ||
-                    idx[t + 2] >= count) {
-                    throw std::out_of_range("MeshCollider on '" + c.sceneObject().name() + "': triangle " +
-                                            std::to_string(t / 3) + " names a vertex out of range");
-                }
-                // Triangle i of the Bullet mesh is triangle i of ours, which the UV lookup relies on.
-                slot.triangles->addTriangle(ToBt(mesh->vertices[size_t(idx[t])] * scale),
-                                            ToBt(mesh->vertices[size_t(idx[t + 1])] * scale),
-                                            ToBt(mesh->vertices[size_t(idx[t + 2])] * scale), false);
+    }
+
+    static void MakeMeshShapes(MeshCollider& c, const Vector3& scale, Slot& slot) {
+        const auto& mesh = c.mesh();
+        if (!mesh || mesh->vertices.empty() || mesh->TriangleCount() == 0) return;
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (const Vector3& v : mesh->vertices)
+            hull->addPoint(ToBt(v * scale), false);
+        hull->recalcLocalAabb();
+        hull->optimizeConvexHull();
+        hull->setMargin(HullMargin);
+        slot.mesh = mesh;
+        slot.meshScale = scale;
+        slot.triangles = std::make_unique<btTriangleMesh>();
+        const auto& idx = mesh->triangles;
+        const int32_t count = int32_t(mesh->vertices.size());
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            if (idx[t] < 0 || idx[t + 1] < 0 || idx[t + 2] < 0 || idx[t] >= count || idx[t + 1] >= count ||
+                idx[t + 2] >= count) {
+                throw std::out_of_range("MeshCollider on '" + c.sceneObject().name() + "': triangle " +
+                                        std::to_string(t / 3) + " names a vertex out of range");
             }
-            slot.rayShape = std::make_unique<btBvhTriangleMeshShape>(slot.triangles.get(), true);
-            return hull;
+            // Triangle i of the Bullet mesh is triangle i of ours, which the UV lookup relies on.
+            slot.triangles->addTriangle(ToBt(mesh->vertices[size_t(idx[t])] * scale),
+                                        ToBt(mesh->vertices[size_t(idx[t + 1])] * scale),
+                                        ToBt(mesh->vertices[size_t(idx[t + 2])] * scale), false);
         }
-        return nullptr;
+        slot.rayShape = std::make_unique<btBvhTriangleMeshShape>(slot.triangles.get(), true);
+        slot.ownShape = std::move(hull);
+        slot.shape = slot.ownShape.get();
     }
 
     btTransform PoseOf(const Entry& e) const { return btTransform(ToBt(e.rotation), ToBt(e.position)); }
 
     void Build(SceneObject& object) {
         if (!object.activeInHierarchy() || object.IsDestroyed()) return;
-        auto entry = std::make_unique<Entry>();
-        Entry& e = *entry;
+        Entry& e = entryPool.Take();
+        e.impl = this;
         e.object = &object;
         e.ref = Ref<SceneObject>(&object);
         e.objectId = object.InstanceId();
         Transform& t = object.transform();
+        e.transform = &t;
         e.scale = t.lossyScale();
         e.position = t.position();
         e.rotation = t.rotation();
         for (auto& component : object.components()) {
-            if (component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
-            if (auto* c = dynamic_cast<Collider*>(component.get())) {
-                Slot slot;
+            Component* each = component.get();
+            if (each == &t || each->IsDestroyed() || !each->IsActiveAndEnabled()) continue;
+            const Part part = PartOf(*each);
+            if (IsCollider(part)) {
+                auto* c = static_cast<Collider*>(each);
+                Slot& slot = e.slots.emplace_back();
                 try {
-                    slot.shape = MakeShape(*c, e.scale, slot);
+                    MakeShape(*c, part, e.scale, slot);
                 } catch (const std::exception& ex) {
                     Log::Error(ex.what());
+                    e.slots.pop_back();
                     continue;
                 }
-                if (!slot.shape) continue;
+                if (!slot.shape) {
+                    e.slots.pop_back();
+                    continue;
+                }
                 slot.collider = c;
                 slot.ref = Ref<Collider>(c);
                 slot.id = c->InstanceId();
                 slot.key = c->shapeKey();
                 slot.trigger = c->isTrigger;
                 slot.offset = btTransform(btQuaternion::getIdentity(), ToBt(c->center * e.scale));
-                e.slots.push_back(std::move(slot));
-            } else if (auto* rb = dynamic_cast<Rigidbody*>(component.get()); rb && !e.rigidbody) {
-                e.rigidbody = rb;
-                e.rigidbodyRef = Ref<Rigidbody>(rb);
+            } else if (part == Part::Rigidbody && !e.rigidbody) {
+                e.rigidbody = static_cast<Rigidbody*>(each);
+                e.rigidbodyRef = Ref<Rigidbody>(e.rigidbody);
             }
         }
         if (e.slots.empty()) {
             if (e.rigidbody) e.rigidbody->body_ = nullptr;
+            Recycle(e);
             return;
         }
+        // The slots stay put from here on: Bullet holds their objects' addresses.
         const btTransform pose = PoseOf(e);
         if (e.rigidbody) BuildBody(e, pose);
         for (size_t i = 0; i < e.slots.size(); ++i) {
             Slot& s = e.slots[i];
             if (!s.inBody) {
-                s.own = std::make_unique<btCollisionObject>();
-                s.own->setCollisionShape(s.shape.get());
-                s.own->setWorldTransform(pose * s.offset);
-                s.own->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
-                                         (s.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
-                s.own->setUserPointer(&e);
-                s.own->setUserIndex(int(i));
-                world.addCollisionObject(s.own.get(), GroupProxy, MaskProxy);
+                btCollisionObject& own = s.own.emplace();
+                own.setCollisionShape(s.shape);
+                own.setWorldTransform(pose * s.offset);
+                own.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                      (s.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+                own.setUserPointer(&e);
+                own.setUserIndex(int(i));
+                world.addCollisionObject(&own, GroupProxy, MaskProxy);
             }
             if (s.rayShape) {
-                s.rayObject = std::make_unique<btCollisionObject>();
-                s.rayObject->setCollisionShape(s.rayShape.get());
-                s.rayObject->setWorldTransform(pose * s.offset);
-                s.rayObject->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
-                                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
-                s.rayObject->setUserPointer(&e);
-                s.rayObject->setUserIndex(int(i));
-                s.rayObject->setUserIndex2(1);
-                world.addCollisionObject(s.rayObject.get(), GroupRayMesh, MaskRayMesh);
+                btCollisionObject& ray = s.rayObject.emplace();
+                ray.setCollisionShape(s.rayShape.get());
+                ray.setWorldTransform(pose * s.offset);
+                ray.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+                ray.setUserPointer(&e);
+                ray.setUserIndex(int(i));
+                ray.setUserIndex2(1);
+                world.addCollisionObject(&ray, GroupRayMesh, MaskRayMesh);
             }
             e.hasTrigger = e.hasTrigger || s.trigger;
             e.hasFollowers = e.hasFollowers || (e.body && (s.own || s.rayObject));
@@ -289,13 +401,23 @@ struct PhysicsWorld::Impl {
         if (e.hasTrigger) ++triggerEntries;
         e.index = entries.size();
         byObject[e.objectId] = &e;
-        entries.push_back(std::move(entry));
+        entries.push_back(&e);
+        t.SetWatcher(&e);
+        for (Slot& s : e.slots) {
+            s.watchIndex = colliderWatches.size();
+            colliderWatches.push_back({s.collider, s.key, &e, &s});
+        }
+        if (e.rigidbody) {
+            e.bodyWatchIndex = bodyWatches.size();
+            bodyWatches.push_back(
+                {e.rigidbody, KeyOf(*e.rigidbody, float(World::Current().clock().fixedDeltaTime)), &e});
+        }
+        if (e.dynamic && e.rigidbody->pendingVelocityChange_ != Vector3(0, 0, 0)) QueueVelocityChange(*e.rigidbody);
     }
 
     void BuildBody(Entry& e, const btTransform& pose) {
         Rigidbody& rb = *e.rigidbody;
         const float dt = float(World::Current().clock().fixedDeltaTime);
-        e.bodyKey = KeyOf(rb, dt);
         // Trigger colliders ride along as their own objects unless the body has nothing else.
         bool anySolid = false;
         for (auto& s : e.slots)
@@ -309,12 +431,12 @@ struct PhysicsWorld::Impl {
         btCollisionShape* shape = nullptr;
         const Slot& first = e.slots[size_t(e.bodySlots.front())];
         if (e.bodySlots.size() == 1 && first.offset.getOrigin().isZero()) {
-            shape = first.shape.get();
+            shape = first.shape;
         } else {
-            e.compound = std::make_unique<btCompoundShape>(false, int(e.bodySlots.size()));
+            btCompoundShape& compound = e.compound.emplace(false, int(e.bodySlots.size()));
             for (int i : e.bodySlots)
-                e.compound->addChildShape(e.slots[size_t(i)].offset, e.slots[size_t(i)].shape.get());
-            shape = e.compound.get();
+                compound.addChildShape(e.slots[size_t(i)].offset, e.slots[size_t(i)].shape);
+            shape = &compound;
         }
         const bool kinematic = rb.isKinematic;
         const btScalar mass = kinematic ? 0 : std::max(rb.mass, 1e-7f);
@@ -322,8 +444,7 @@ struct PhysicsWorld::Impl {
         if (!kinematic) shape->calculateLocalInertia(mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
         info.m_startWorldTransform = pose;
-        e.body = std::make_unique<btRigidBody>(info);
-        btRigidBody& body = *e.body;
+        btRigidBody& body = e.body.emplace(info);
         body.setUserPointer(&e);
         body.setUserIndex(-1);
         int flags = body.getCollisionFlags();
@@ -357,20 +478,54 @@ struct PhysicsWorld::Impl {
                 rb.angularVelocity_ = FromBt(e.body->getAngularVelocity());
                 rb.body_ = nullptr;
             }
-            world.removeRigidBody(e.body.get());
+            world.removeRigidBody(&*e.body);
         }
         for (auto& s : e.slots) {
-            if (s.own) world.removeCollisionObject(s.own.get());
-            if (s.rayObject) world.removeCollisionObject(s.rayObject.get());
+            if (s.own) world.removeCollisionObject(&*s.own);
+            if (s.rayObject) world.removeCollisionObject(&*s.rayObject);
         }
         if (e.hasTrigger) --triggerEntries;
+        for (const Slot& s : e.slots) {
+            ColliderWatch& hole = colliderWatches[s.watchIndex];
+            hole = colliderWatches.back();
+            hole.slot->watchIndex = s.watchIndex;
+            colliderWatches.pop_back();
+        }
+        if (e.rigidbody) {
+            BodyWatch& hole = bodyWatches[e.bodyWatchIndex];
+            hole = bodyWatches.back();
+            hole.entry->bodyWatchIndex = e.bodyWatchIndex;
+            bodyWatches.pop_back();
+        }
+        if (e.ref) e.transform->SetWatcher(nullptr);
+        if (e.moved) moved[e.movedIndex] = nullptr;
         byObject.erase(e.objectId);
         const size_t index = e.index;
         if (index + 1 != entries.size()) {
-            entries[index] = std::move(entries.back());
+            entries[index] = entries.back();
             entries[index]->index = index;
         }
-        entries.pop_back(); // frees e
+        entries.pop_back();
+        Recycle(e);
+    }
+
+    // Back to the pool, empty: Bullet objects first, then the shapes they used.
+    void Recycle(Entry& e) {
+        e.body.reset();
+        e.compound.reset();
+        for (auto& s : e.slots) {
+            if (s.shared) shapes.Release(s.sharedKey);
+        }
+        e.slots.clear();
+        e.bodySlots.clear();
+        e.object = nullptr;
+        e.transform = nullptr;
+        e.ref.Reset();
+        e.objectId = 0;
+        e.rigidbody = nullptr;
+        e.rigidbodyRef.Reset();
+        e.dynamic = e.hasTrigger = e.hasFollowers = e.moved = e.rebuild = false;
+        entryPool.Give(e);
     }
 
     void Changed(SceneObject& object, bool rebuild) {
@@ -383,11 +538,17 @@ struct PhysicsWorld::Impl {
         if (rebuild && pendingIds.insert(object.InstanceId()).second) pending.emplace_back(&object);
     }
 
+    void QueueVelocityChange(Rigidbody& rb) {
+        if (rb.velocityQueued_) return;
+        rb.velocityQueued_ = true;
+        velocityChanges.emplace_back(&rb);
+    }
+
     // ------------------------------------------------------------ sync
 
     void PlaceFollowers(Entry& e, const btTransform& pose, bool refreshBounds) {
         for (auto& s : e.slots) {
-            for (btCollisionObject* o : {s.own.get(), s.rayObject.get()}) {
+            for (btCollisionObject* o : {Ptr(s.own), Ptr(s.rayObject)}) {
                 if (!o) continue;
                 o->setWorldTransform(pose * s.offset);
                 if (refreshBounds) world.updateSingleAabb(o);
@@ -395,82 +556,119 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    bool ShapeChanged(const Entry& e) const {
-        if (e.object->transform().lossyScale() != e.scale) return true;
-        for (const auto& s : e.slots) {
-            if (!s.ref || s.collider->shapeKey() != s.key) return true;
-        }
-        if (e.rigidbody) {
-            if (!e.rigidbodyRef) return true;
-            if (KeyOf(*e.rigidbody, float(World::Current().clock().fixedDeltaTime)) != e.bodyKey) return true;
-        }
-        return false;
+    void ListRebuild(Entry* e) {
+        if (e->rebuild) return;
+        e->rebuild = true;
+        rebuilds.push_back(e);
     }
+
+    static bool ByIndex(const Entry* a, const Entry* b) { return a->index < b->index; }
 
     void Sync(bool beforeStep) {
         if (!pending.empty()) {
-            auto batch = std::move(pending);
-            pending.clear();
+            building.swap(pending);
             pendingIds.clear();
-            for (auto& r : batch) {
+            for (auto& r : building) {
                 if (r && !byObject.count(r->InstanceId())) Build(*r);
             }
+            building.clear();
         }
-        std::vector<SceneObject*> changed;
-        for (auto& e : entries) {
-            if (ShapeChanged(*e)) changed.push_back(e->object);
+        // Sizes, flags and masses are plain fields that change without a word: compare each with what
+        // its entry was built from. Scale comes with the transform, so only moved entries check it.
+        const float dt = float(World::Current().clock().fixedDeltaTime);
+        for (size_t i = 0, n = colliderWatches.size(); i < n; ++i) {
+            if (i + 8 < n) Prefetch(colliderWatches[i + 8].collider);
+            const ColliderWatch& w = colliderWatches[i];
+            if (w.collider->shapeKey() != w.key) ListRebuild(w.entry);
         }
-        for (SceneObject* object : changed) {
-            RemoveEntry(*byObject.at(object->InstanceId()));
-            Build(*object);
+        for (size_t i = 0, n = bodyWatches.size(); i < n; ++i) {
+            if (i + 8 < n) Prefetch(bodyWatches[i + 8].rigidbody);
+            const BodyWatch& w = bodyWatches[i];
+            if (KeyOf(*w.rigidbody, dt) != w.key) ListRebuild(w.entry);
         }
-        for (size_t i = 0; i < entries.size(); ++i) {
-            Entry* e = entries[i].get();
-            Transform& t = e->object->transform();
-            const Vector3 p = t.position();
-            const Quaternion q = t.rotation();
-            if (p != e->position || q != e->rotation) {
-                e->position = p;
-                e->rotation = q;
-                const btTransform pose = PoseOf(*e);
-                if (e->body) {
-                    e->body->setWorldTransform(pose);
-                    if (e->dynamic) {
-                        e->body->setInterpolationWorldTransform(pose);
-                        e->body->activate(true);
-                    }
-                    world.updateSingleAabb(e->body.get());
-                }
-                PlaceFollowers(*e, pose, true);
+        for (Entry* e : moved) {
+            if (e && e->transform->lossyScale() != e->scale) ListRebuild(e);
+        }
+        if (!rebuilds.empty()) {
+            // In entry order, so the Bullet world sees the same sequence as a walk over every entry.
+            std::sort(rebuilds.begin(), rebuilds.end(), ByIndex);
+            for (Entry* e : rebuilds) {
+                SceneObject& object = *e->object;
+                RemoveEntry(*e);
+                Build(object);
             }
-            if (beforeStep && e->dynamic && e->rigidbodyRef) {
-                Vector3& dv = e->rigidbody->pendingVelocityChange_;
+            rebuilds.clear();
+        }
+        if (!moved.empty()) {
+            std::erase(moved, nullptr);
+            std::sort(moved.begin(), moved.end(), ByIndex);
+            for (Entry* e : moved) {
+                e->moved = false;
+                PlaceMoved(*e);
+            }
+            moved.clear();
+        }
+        if (beforeStep && !velocityChanges.empty()) {
+            for (auto& r : velocityChanges) {
+                Rigidbody* rb = r.Get();
+                if (!rb) continue;
+                rb->velocityQueued_ = false;
+                // One without a dynamic body keeps its change until it has one (Build queues it then).
+                if (!rb->body_ || !static_cast<Entry*>(rb->body_->getUserPointer())->dynamic) continue;
+                Vector3& dv = rb->pendingVelocityChange_;
                 if (dv != Vector3(0, 0, 0)) {
-                    e->body->setLinearVelocity(e->body->getLinearVelocity() + ToBt(dv));
-                    e->body->activate(true);
+                    rb->body_->setLinearVelocity(rb->body_->getLinearVelocity() + ToBt(dv));
+                    rb->body_->activate(true);
                     dv = Vector3(0, 0, 0);
                 }
             }
+            velocityChanges.clear();
         }
+    }
+
+    // An entry whose transform may have moved: the simulation follows if it really did.
+    void PlaceMoved(Entry& e) {
+        Transform& t = *e.transform;
+        const Vector3 p = t.position();
+        const Quaternion q = t.rotation();
+        if (p == e.position && q == e.rotation) return;
+        e.position = p;
+        e.rotation = q;
+        const btTransform pose = PoseOf(e);
+        if (e.body) {
+            e.body->setWorldTransform(pose);
+            if (e.dynamic) {
+                e.body->setInterpolationWorldTransform(pose);
+                e.body->activate(true);
+            }
+            world.updateSingleAabb(&*e.body);
+        }
+        PlaceFollowers(e, pose, true);
     }
 
     void WriteBack() {
         const bool triggers = triggerEntries > 0;
-        for (auto& entry : entries) {
-            Entry& e = *entry;
+        const size_t n = entries.size();
+        for (size_t i = 0; i < n; ++i) {
+            // Entries and their transforms lie all over the heap: ask for those a few bodies ahead.
+            if (i + 8 < n) __builtin_prefetch(&entries[i + 8]->transform);
+            if (i + 4 < n) Prefetch(entries[i + 4]->transform);
+            Entry& e = *entries[i];
             if (!e.dynamic || !e.body->isActive()) continue;
             const btTransform& pose = e.body->getWorldTransform();
             const Vector3 p = FromBt(pose.getOrigin());
             const Quaternion q = FromBt(pose.getRotation());
-            Transform& t = e.object->transform();
+            Transform& t = *e.transform;
+            // The simulation moving the body is no move by code; what hangs below it still hears.
+            t.SetWatcher(nullptr);
             t.SetPositionAndRotation(p, q);
+            t.SetWatcher(&e);
             // Read back through the parent chain so the next sync sees no move by code.
             e.position = t.parent() ? t.position() : p;
             e.rotation = t.parent() ? t.rotation() : t.localRotation();
             if (e.hasFollowers) PlaceFollowers(e, pose, triggers);
         }
     }
-
     // ------------------------------------------------------------ triggers
 
     struct Candidates final : btBroadphaseAabbCallback {
@@ -503,13 +701,14 @@ struct PhysicsWorld::Impl {
         world.updateAabbs();
         Candidates candidates;
         PairProbe probe;
+        std::vector<const btCollisionObject*> probes;
         for (auto& entry : entries) {
             Entry& e = *entry;
             if (!e.hasTrigger) continue;
-            std::vector<const btCollisionObject*> probes;
-            if (e.body && e.slots[size_t(e.bodySlots.front())].trigger) probes.push_back(e.body.get());
+            probes.clear();
+            if (e.body && e.slots[size_t(e.bodySlots.front())].trigger) probes.push_back(&*e.body);
             for (auto& s : e.slots) {
-                if (s.trigger && s.own) probes.push_back(s.own.get());
+                if (s.trigger && s.own) probes.push_back(&*s.own);
             }
             for (const btCollisionObject* object : probes) {
                 btVector3 lo, hi;
@@ -860,9 +1059,10 @@ void PhysicsWorld::Run(FrameStage stage) {
 }
 
 void PhysicsWorld::ObjectRemoved(Object& object) {
-    if (auto* o = dynamic_cast<SceneObject*>(&object)) {
-        impl_->Changed(*o, false);
-    } else if (dynamic_cast<Collider*>(&object) || dynamic_cast<Rigidbody*>(&object)) {
+    const Impl::Part part = impl_->PartOf(object);
+    if (part == Impl::Part::SceneObject) {
+        impl_->Changed(static_cast<SceneObject&>(object), false);
+    } else if (part != Impl::Part::Other) {
         try {
             impl_->Changed(static_cast<Component&>(object).sceneObject(), true);
         } catch (const MissingReference&) {
@@ -871,6 +1071,8 @@ void PhysicsWorld::ObjectRemoved(Object& object) {
 }
 
 void PhysicsWorld::ObjectChanged(SceneObject& object) { impl_->Changed(object, true); }
+
+void PhysicsWorld::VelocityChanged(Rigidbody& body) { impl_->QueueVelocityChange(body); }
 
 void PhysicsWorld::SyncTransforms() { impl_->Sync(false); }
 
@@ -911,6 +1113,7 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
 }
 
 size_t PhysicsWorld::EntryCount() const { return impl_->entries.size(); }
+size_t PhysicsWorld::SharedShapeCount() const { return impl_->shapes.size(); }
 size_t PhysicsWorld::OverlapCount() const { return impl_->pairs.size(); }
 
 } // namespace Engine

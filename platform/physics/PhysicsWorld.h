@@ -1,7 +1,7 @@
 // The simulation, per world (made on first use, reached as world.Get<PhysicsWorld>() or
 // PhysicsWorld::Of(world)): owns the Bullet world and one entry per scene object with
-// colliders, keeps them in step with transforms, runs one fixed step per PhysicsStep
-// stage, dispatches trigger callbacks and answers queries.
+// colliders, keeps them in step with the transforms that say they moved, runs one fixed step
+// per PhysicsStep stage, dispatches trigger callbacks and answers queries.
 // Depends on platform/core (System, World), Bullet (inside the .cpp only) and the physics components.
 #pragma once
 
@@ -17,6 +17,7 @@ namespace Engine {
 
 class World;
 class SceneObject;
+class Rigidbody;
 
 class PhysicsWorld final : public System {
 public:
@@ -34,6 +35,8 @@ public:
 
     // Colliders or the rigid body of `object` came, went or changed state; rebuilt at the next sync.
     void ObjectChanged(SceneObject& object);
+    // `body` has a velocity change waiting for the next step.
+    void VelocityChanged(Rigidbody& body);
     // Transforms into the simulation: pending rebuilds, objects moved by code, changed shapes.
     void SyncTransforms();
     // One fixed step: sync, simulate, write dynamic bodies back, dispatch trigger callbacks.
@@ -50,6 +53,8 @@ public:
     void SetGravity(const Vector3& gravity);
     // Scene objects that currently have Bullet objects.
     size_t EntryCount() const;
+    // Box, sphere and capsule shapes alive: colliders of one kind and world size share one.
+    size_t SharedShapeCount() const;
     // Trigger pairs overlapping after the last step.
     size_t OverlapCount() const;
 

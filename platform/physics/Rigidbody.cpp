@@ -53,6 +53,10 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
         pendingVelocityChange_ += force;
         break;
     }
+    // Without a body yet, the simulation finds the change when it builds one.
+    if (body_ && !velocityQueued_) {
+        if (auto* physics = World::Current().Get<PhysicsWorld>()) physics->VelocityChanged(*this);
+    }
 }
 
 bool Rigidbody::IsSleeping() const { return body_ && !isKinematic && !body_->isActive(); }

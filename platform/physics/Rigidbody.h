@@ -40,6 +40,7 @@ private:
     Vector3 velocity_{0, 0, 0};
     Vector3 angularVelocity_{0, 0, 0};
     Vector3 pendingVelocityChange_{0, 0, 0};
+    bool velocityQueued_ = false; // the simulation has it on its list for the next step
 };
 
 } // namespace Engine

@@ -45,6 +45,9 @@ TEST_F(PhysicsRigidbody, AddForceChangesVelocityOnceAtTheNextStep) {
         EXPECT_NEAR(glm::length(rb.velocity() - c.velocity), 0, 1e-5f) << int(c.mode);
         world.RunFrame(0.02); // applied once, not every step
         EXPECT_NEAR(glm::length(rb.velocity() - c.velocity), 0, 1e-5f) << int(c.mode);
+        rb.AddForce(c.force, c.mode); // now onto a body that exists
+        world.RunFrame(0.02);
+        EXPECT_NEAR(glm::length(rb.velocity() - 2.0f * c.velocity), 0, 1e-5f) << int(c.mode);
         DestroyNow(rb.sceneObject());
     }
 }
