@@ -40,7 +40,8 @@ bool ParseWindowSize(const std::string& v, int32_t& width, int32_t& height) {
     if (x == std::string::npos || x == 0 || x + 1 >= v.size()) return false;
     const std::string w = v.substr(0, x), h = v.substr(x + 1);
     if (w.size() > 4 || h.size() > 4) return false;
-    if (w.find_first_not_of("0123456789") != std::string::npos || h.find_first_not_of("0123456789") != std::string::npos) return false;
+    const auto digits = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
+    if (!digits(w) || !digits(h)) return false;
     width = std::stoi(w);
     height = std::stoi(h);
     return width > 0 && height > 0 && width <= 8192 && height <= 8192;

@@ -17,9 +17,9 @@ TEST(CanvasReferenceScaler, StretchesTheReferenceWidthByTheScreensAspect) {
         float referenceWidth; // with the default reference of 1536 x 2048
     };
     const Case cases[] = {
-        {4618, 10000, 1536},                     // the authored aspect keeps the authored width
-        {1536, 2048, 1536 * 0.75f / 0.4618f},    // 3:4
-        {1080, 1920, 1536 * 0.5625f / 0.4618f},  // 9:16
+        {4618, 10000, 1536},                                // the authored aspect keeps the authored width
+        {1536, 2048, 1536 * 0.75f / 0.4618f},               // 3:4
+        {1080, 1920, 1536 * 0.5625f / 0.4618f},             // 9:16
         {1080, 2340, 1536 * (1080.0f / 2340.0f) / 0.4618f}, // 9:19.5, a little taller than authored
         {1920, 1080, 1536 * (1920.0f / 1080.0f) / 0.4618f}, // 16:9 on its side
     };
@@ -37,7 +37,8 @@ TEST(CanvasReferenceScaler, StretchesTheReferenceWidthByTheScreensAspect) {
         obj.AddComponent<CanvasReferenceScaler>();
         EXPECT_EQ(scaler.uiScaleMode, CanvasScaler::ScaleMode::ScaleWithScreenSize) << c.width << "x" << c.height;
         EXPECT_EQ(scaler.matchWidthOrHeight, 0.0f);
-        EXPECT_NEAR(scaler.referenceResolution.x, c.referenceWidth, 1e-3f * c.referenceWidth) << c.width << "x" << c.height;
+        EXPECT_NEAR(scaler.referenceResolution.x, c.referenceWidth, 1e-3f * c.referenceWidth)
+            << c.width << "x" << c.height;
         EXPECT_EQ(scaler.referenceResolution.y, 2048.0f);
     }
 }

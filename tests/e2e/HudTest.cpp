@@ -14,6 +14,7 @@
 #include "platform/render/Camera.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/ui/CanvasScaler.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 
 namespace fs = std::filesystem;
@@ -122,8 +123,16 @@ TEST_F(Hud, TheCanvasReferenceFollowsTheScreensShape) {
         const float aspect = static_cast<float>(c.width) / static_cast<float>(c.height);
         EXPECT_NEAR(scaler->referenceResolution.x, 1920 * aspect, 0.5f) << c.width << "x" << c.height;
         EXPECT_EQ(scaler->referenceResolution.y, 1920.0f);
-        EXPECT_NEAR(scaler->ComputeScale({static_cast<float>(c.width), static_cast<float>(c.height)}),
-                    static_cast<float>(c.height) / 1920, 1e-3f);
+        const float h = static_cast<float>(c.height), w = static_cast<float>(c.width);
+        EXPECT_NEAR(scaler->ComputeScale({w, h}), h / 1920, 1e-3f);
+        // So the level caption keeps its size and place against the screen's height, centred.
+        Ref<SceneObject> plate = app.world().FindByName("Level Caption Plate");
+        ASSERT_TRUE(plate);
+        const ScreenRect r = plate->GetComponent<RectTransform>()->screenRect();
+        EXPECT_NEAR(r.height, 110 * h / 1920, 0.5f) << c.width << "x" << c.height;
+        EXPECT_NEAR(r.width, 420 * h / 1920, 0.5f);
+        EXPECT_NEAR(r.center().x, w / 2, 0.5f);
+        EXPECT_NEAR(r.center().y, h - 130 * h / 1920, 0.5f);
     }
 }
 
