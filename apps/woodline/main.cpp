@@ -16,6 +16,7 @@
 #include "AutoPlayer.h"
 #include "DemoComponents.h"
 #include "StateHash.h"
+#include "corekit/extensions/ExtensionComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
 #include "game/flow/GameManager.h"
@@ -33,6 +34,28 @@ CLI::Validator NonNegativeInteger() {
         "UINT");
 }
 
+// "WxH" with both sides positive whole numbers, at most 8192.
+bool ParseWindowSize(const std::string& v, int32_t& width, int32_t& height) {
+    const size_t x = v.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= v.size()) return false;
+    const std::string w = v.substr(0, x), h = v.substr(x + 1);
+    if (w.size() > 4 || h.size() > 4) return false;
+    const auto digits = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
+    if (!digits(w) || !digits(h)) return false;
+    width = std::stoi(w);
+    height = std::stoi(h);
+    return width > 0 && height > 0 && width <= 8192 && height <= 8192;
+}
+
+CLI::Validator WindowSize() {
+    return CLI::Validator(
+        [](std::string& v) {
+            int32_t w = 0, h = 0;
+            return ParseWindowSize(v, w, h) ? std::string() : "expected WxH such as 1080x1920, got " + v;
+        },
+        "WxH");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -40,7 +63,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     uint64_t frames = 0;
     uint64_t seed = 0;
-    std::string dataDir, scene, screenshot, record, replay;
+    std::string dataDir, scene, screenshot, record, replay, windowSize;
     bool autoplay = false, lose = false;
     uint32_t levels = 2;
     cli.add_flag("--headless", headless, "Run without a window at a fixed 1/60 s frame step");
@@ -48,6 +71,8 @@ int main(int argc, char** argv) {
                              ->check(CLI::Range(uint64_t{1}, uint64_t{1000000000}));
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source (same seed, same run)")->check(NonNegativeInteger());
     cli.add_option("--data-dir", dataDir, "Folder for saved progress and reports, instead of the app data folder");
+    cli.add_option("--window", windowSize, "Window (and headless screen) size in pixels as WxH, default 540x960")
+        ->check(WindowSize());
     cli.add_option("--scene", scene, "Start in assets/scenes/NAME.scene.json instead of the main scene");
     cli.add_option("--screenshot", screenshot,
                    "Render the frames, then write the last one to this PNG file (needs --frames); with --autoplay, "
@@ -86,10 +111,12 @@ int main(int argc, char** argv) {
     settings.replayPath = replay;
     if (!scene.empty()) settings.startScene = "scenes/" + scene + ".scene.json";
     if (*seedOption) settings.seed = seed;
+    if (!windowSize.empty()) ParseWindowSize(windowSize, settings.screenWidth, settings.screenHeight);
     try {
         // Every library's components, so any scene (the game's, the demo) can name them.
         Engine::RegisterEngineComponents();
         CoreKit::RegisterInputComponents();
+        CoreKit::RegisterExtensionComponents();
         RegisterGameComponents();
         RegisterDemoComponents();
         Engine::Application app(settings);

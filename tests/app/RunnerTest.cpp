@@ -59,14 +59,16 @@ TEST_F(Runner, PrintsOneJsonLineWithWhatRan) {
 }
 
 TEST_F(Runner, BadCommandLinesExitWithTwo) {
-    for (const char* args : {"--bogus", "--frames abc", "--frames 0", "--seed -1", "--frames"}) {
+    for (const char* args : {"--bogus", "--frames abc", "--frames 0", "--seed -1", "--frames", "--window 0x960",
+                             "--window 540", "--window 540x960x2", "--window 99999x960"}) {
         Result r = RunGame(args);
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
         EXPECT_NE(r.out.find("woodline: "), std::string::npos) << args;
     }
     Result help = RunGame("--help");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* opt : {"--headless", "--frames", "--seed", "--data-dir"}) EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+    for (const char* opt : {"--headless", "--frames", "--seed", "--data-dir", "--window"})
+        EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
 }
 
 TEST_F(Runner, TheMainSceneLoadsCleanAndWaitsForTheFirstTouch) {

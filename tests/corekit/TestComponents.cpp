@@ -1,9 +1,11 @@
 #include "tests/common/TestComponents.h"
 
+#include "corekit/extensions/ExtensionComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "platform/ui/UiComponents.h"
 
 void RegisterTestComponents() {
     CoreKit::RegisterInputComponents();
+    CoreKit::RegisterExtensionComponents();
     Engine::RegisterUiComponents();
 }

@@ -1,0 +1,36 @@
+#include "corekit/extensions/CanvasReferenceScaler.h"
+
+#include "platform/input/Input.h"
+#include "platform/reflect/Fields.h"
+
+using namespace Engine;
+
+namespace CoreKit {
+
+void CanvasReferenceScaler::Reflect(Fields& f) {
+    f("mainReferenceResolution", mainReferenceResolution);
+    f("matchWidthOrHeight", matchWidthOrHeight);
+    f("uiScaleMode", uiScaleMode);
+}
+
+void CanvasReferenceScaler::OnCreate() {
+    canvasScaler = GetComponent<CanvasScaler>();
+    AdjustReferenceResolution();
+}
+
+Vector2 CanvasReferenceScaler::ReferenceFor(Vector2 mainReference, float screenWidth, float screenHeight) {
+    // No screen yet (a world without input): the authored reference, not a ratio of zeros.
+    if (screenHeight <= 0) return mainReference;
+    return {mainReference.x * (screenWidth / screenHeight) / AuthoredAspect, mainReference.y};
+}
+
+void CanvasReferenceScaler::AdjustReferenceResolution() {
+    CanvasScaler* scaler = canvasScaler.Get();
+    if (!scaler) return;
+    scaler->uiScaleMode = uiScaleMode;
+    scaler->matchWidthOrHeight = matchWidthOrHeight;
+    scaler->referenceResolution = ReferenceFor(mainReferenceResolution, static_cast<float>(Input::screenWidth()),
+                                               static_cast<float>(Input::screenHeight()));
+}
+
+} // namespace CoreKit
