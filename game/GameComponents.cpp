@@ -2,6 +2,8 @@
 
 #include "game/assembly/EndGame.h"
 #include "game/content/WoodTextures.h"
+#include "game/debug/DebugManager.h"
+#include "game/debug/FPSCounter.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Level.h"
 #include "game/flow/UIManager.h"
@@ -10,7 +12,10 @@
 #include "platform/reflect/ComponentRegistry.h"
 
 void RegisterGameComponents() {
+    using CoreKit::FPSCounter; // registered under its own name, as scene files write it
+    WOODLINE_COMPONENT(DebugManager);
     WOODLINE_COMPONENT(EndGame);
+    WOODLINE_COMPONENT(FPSCounter);
     WOODLINE_COMPONENT(GameManager);
     WOODLINE_COMPONENT(Level);
     WOODLINE_COMPONENT(UIManager);

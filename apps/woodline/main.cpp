@@ -16,6 +16,7 @@
 #include "AutoPlayer.h"
 #include "DemoComponents.h"
 #include "StateHash.h"
+#include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
 #include "game/flow/GameManager.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
         // Every library's components, so any scene (the game's, the demo) can name them.
         Engine::RegisterEngineComponents();
         CoreKit::RegisterInputComponents();
+        CoreKit::RegisterGuiComponents();
         RegisterGameComponents();
         RegisterDemoComponents();
         Engine::Application app(settings);

@@ -11,6 +11,7 @@
 
 #include "AutoPlayer.h"
 #include "RatioReporter.h"
+#include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
 #include "game/content/WoodGrain.h"
@@ -135,6 +136,7 @@ BENCHMARK(BM_RealTime)->Iterations(200);
 int main(int argc, char** argv) {
     Engine::RegisterEngineComponents();
     CoreKit::RegisterInputComponents();
+    CoreKit::RegisterGuiComponents();
     RegisterGameComponents();
     return Bench::RunWithRatios(argc, argv,
                                 {{"paint half band", "BM_PaintHalfBand", "BM_MemsetHalfBand", 1.5},

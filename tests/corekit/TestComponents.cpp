@@ -1,9 +1,11 @@
 #include "tests/common/TestComponents.h"
 
+#include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "platform/ui/UiComponents.h"
 
 void RegisterTestComponents() {
     CoreKit::RegisterInputComponents();
+    CoreKit::RegisterGuiComponents();
     Engine::RegisterUiComponents();
 }

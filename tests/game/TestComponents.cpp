@@ -1,5 +1,6 @@
 #include "tests/common/TestComponents.h"
 
+#include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -11,5 +12,6 @@ void RegisterTestComponents() {
     Engine::RegisterRenderComponents();
     Engine::RegisterUiComponents();
     CoreKit::RegisterInputComponents();
+    CoreKit::RegisterGuiComponents();
     RegisterGameComponents();
 }

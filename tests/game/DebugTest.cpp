@@ -1,0 +1,216 @@
+// The debug panel's controller and the frame-rate read-out.
+#include "GameFixture.h"
+
+#include "game/debug/DebugManager.h"
+#include "game/debug/FPSCounter.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Slider.h"
+
+using namespace Engine;
+
+namespace GameTesting {
+namespace {
+
+class Debug : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        auto& obj = world.CreateObject("Debug");
+        debug = &obj.AddComponent<DebugManager>();
+        debug->debugPanel = world.CreateObject("Debug Panel");
+        debug->debugPanel->SetActive(false);
+        for (auto* label : {&debug->lastActionText, &debug->gizmosText, &debug->timeScaleText, &debug->levelNameText}) {
+            *label = world.CreateObject("label").AddComponent<TextLabel>();
+        }
+        auto& slider = world.CreateObject("Time Scale").AddComponent<Slider>();
+        slider.SetRange(-1, 3);
+        slider.SetValueWithoutNotify(1);
+        debug->timeScaleSlider = slider;
+        for (int i = 0; i < 3; ++i) debug->gizmoObjects.emplace_back(world.CreateObject("gizmo" + std::to_string(i)));
+        debug->onGizmosVisibilityChange.AddListener([this](const DebugState& s) { heard.push_back(s); });
+    }
+    void TearDown() override {
+        Time::SetTimeScale(1);
+        GameFixture::TearDown();
+    }
+    std::string LastAction() const { return debug->lastActionText->text; }
+    Slider& slider() { return *debug->timeScaleSlider; }
+
+    DebugManager* debug = nullptr;
+    std::vector<DebugState> heard;
+};
+
+TEST_F(Debug, ToggleFlipsTheStateTextsListenersAndObjects) {
+    debug->gizmoObjects[1]->SetActive(false);
+    debug->ToggleGizmosVisibility();
+    EXPECT_EQ(debug->gizmosVisibility, DebugState::On);
+    EXPECT_EQ(debug->gizmosText->text, "Gizmos\nON");
+    EXPECT_EQ(heard, std::vector{DebugState::On});
+    for (auto& g : debug->gizmoObjects) EXPECT_TRUE(g->activeSelf());
+    EXPECT_EQ(LastAction(), "Last Action\nToggle Gizmos Visibility to <b>On</b>");
+    // The bold tags stay in the text for the label to render.
+    EXPECT_EQ(debug->lastActionText->PlainText(), "Last Action\nToggle Gizmos Visibility to On");
+
+    debug->ToggleGizmosVisibility();
+    EXPECT_EQ(debug->gizmosText->text, "Gizmos\nOFF");
+    EXPECT_EQ(heard, (std::vector{DebugState::On, DebugState::Off}));
+    for (auto& g : debug->gizmoObjects) EXPECT_FALSE(g->activeSelf());
+    EXPECT_EQ(LastAction(), "Last Action\nToggle Gizmos Visibility to <b>Off</b>");
+}
+
+TEST_F(Debug, OpeningAppliesTheGizmoStateAndClosingKeepsIt) {
+    // Authored active, but the state is Off: opening hides them; a destroyed entry is skipped.
+    world.DestroyNow(*debug->gizmoObjects[2]);
+    debug->gizmoObjects.emplace_back();
+    debug->OpenDebugMenu();
+    EXPECT_TRUE(debug->debugPanel->activeSelf());
+    EXPECT_FALSE(debug->gizmoObjects[0]->activeSelf());
+    EXPECT_FALSE(debug->gizmoObjects[1]->activeSelf());
+    EXPECT_TRUE(slider().interactable);
+    EXPECT_EQ(LastAction(), "Last Action\nDebug Panel Opened");
+
+    debug->ToggleGizmosVisibility();
+    debug->CloseDebugMenu();
+    EXPECT_FALSE(debug->debugPanel->activeSelf());
+    EXPECT_FALSE(slider().interactable);
+    EXPECT_TRUE(debug->gizmoObjects[0]->activeSelf());
+    EXPECT_EQ(LastAction(), "Last Action\nDebug Panel Closed");
+    debug->OpenDebugMenu(); // the state survives closing
+    EXPECT_TRUE(debug->gizmoObjects[1]->activeSelf());
+}
+
+TEST_F(Debug, TheSliderSetsTheEngineTimeScaleOnlyWhileOpen) {
+    struct Case {
+        float value;
+        float scale;
+        const char* shown;
+    };
+    debug->OpenDebugMenu();
+    for (const Case& c : {Case{-0.5f, 0, "0.0"}, Case{2.25f, 2.25f, "2.3"}, Case{0.04f, 0.04f, "0.0"}, Case{3, 3, "3.0"}}) {
+        slider().SetValue(c.value);
+        EXPECT_FLOAT_EQ(Time::timeScale(), c.scale) << c.value;
+        EXPECT_EQ(debug->timeScaleText->text, std::string("Current Time Scale : ") + c.shown);
+        EXPECT_EQ(LastAction(), std::string("Last Action\nTime Scale set to : ") + c.shown);
+    }
+    // Reopening does not subscribe twice: one change, one report.
+    debug->CloseDebugMenu();
+    debug->OpenDebugMenu();
+    EXPECT_EQ(slider().onValueChanged.RuntimeListenerCount(), 1u);
+    debug->CloseDebugMenu();
+    EXPECT_EQ(slider().onValueChanged.RuntimeListenerCount(), 0u);
+    slider().SetValue(0.5f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 3); // the closed panel leaves the scale alone
+
+    // The game clock follows the scale.
+    const float before = Time::time();
+    Frames(10);
+    EXPECT_NEAR(Time::time() - before, 10 * 0.02 * 3, 1e-4);
+}
+
+TEST_F(Debug, ResetTimeScaleWritesBothTextsOpenOrClosed) {
+    debug->OpenDebugMenu();
+    slider().SetValue(2);
+    debug->ResetTimeScale();
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    EXPECT_FLOAT_EQ(slider().value, 1);
+    EXPECT_EQ(debug->timeScaleText->text, "Current Time Scale : 1.0");
+    EXPECT_EQ(LastAction(), "Last Action\nTime Scale reset to : 1.0");
+
+    debug->CloseDebugMenu();
+    Time::SetTimeScale(0.25f);
+    slider().SetValueWithoutNotify(0.25f);
+    debug->timeScaleText->text = "untouched";
+    debug->ResetTimeScale();
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    EXPECT_FLOAT_EQ(slider().value, 1);
+    EXPECT_EQ(debug->timeScaleText->text, "Current Time Scale : 1.0");
+    EXPECT_EQ(LastAction(), "Last Action\nTime Scale reset to : 1.0");
+}
+
+TEST_F(Debug, ResetSavedDataWipesTheStoreThenRaisesTheEvent) {
+    KeyValueStore::SetInt("LEVEL", 5);
+    KeyValueStore::SetString("other", "x");
+    bool stillStored = true;
+    debug->onDataReset.AddListener([&] { stillStored = KeyValueStore::HasKey("LEVEL"); });
+    debug->ResetSavedData();
+    EXPECT_FALSE(stillStored);
+    EXPECT_FALSE(KeyValueStore::HasKey("other"));
+    EXPECT_EQ(LastAction(), "Last Action\nReset saved data");
+    // Nothing was lost on the way to disk: a reopened store is empty too.
+    KeyValueStore::Close();
+    EXPECT_FALSE(KeyValueStore::HasKey("LEVEL"));
+}
+
+TEST_F(Debug, WithoutALastActionLabelReportsAreDropped) {
+    debug->lastActionText = {};
+    debug->OpenDebugMenu();
+    debug->ToggleGizmosVisibility();
+    debug->SetCurrentLevelName("Level 3");
+    EXPECT_EQ(debug->levelNameText->text, "Level 3");
+    EXPECT_EQ(debug->gizmosVisibility, DebugState::On);
+}
+
+class Fps : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        fps = &world.CreateObject("FPS").AddComponent<CoreKit::FPSCounter>();
+        fps->fpsText = world.CreateObject("fps").AddComponent<TextLabel>();
+    }
+    void TearDown() override {
+        Time::SetTimeScale(1);
+        GameFixture::TearDown();
+    }
+    CoreKit::FPSCounter* fps = nullptr;
+};
+
+TEST_F(Fps, SteadyFrameTimesSettleOnTheirRateAndColour) {
+    struct Case {
+        double frame;
+        const char* text;
+        Color color;
+    };
+    for (const Case& c : {Case{0.050, "MS: 50.0\nFPS:  20", CoreKit::FPSCounter::RedColor},
+                          Case{0.0333, "MS: 33.3\nFPS:  30", CoreKit::FPSCounter::OrangeColor},
+                          Case{0.0167, "MS: 16.7\nFPS:  60", CoreKit::FPSCounter::GreenColor}}) {
+        for (int i = 0; i < 400; ++i) world.RunFrame(c.frame);
+        EXPECT_EQ(fps->fpsText->text, c.text);
+        EXPECT_EQ(fps->fpsText->color, c.color) << c.text;
+    }
+}
+
+TEST_F(Fps, TheFirstFrameShowsATenthAndTheColourUsesTheUnroundedRate) {
+    world.RunFrame(0.05);
+    EXPECT_NEAR(fps->deltaTime, 0.005, 1e-6);
+    EXPECT_EQ(fps->fpsText->text, "MS: 5.0\nFPS:  200");
+
+    // 34.7 per second shows as 35 but stays orange; 25 itself is orange, 35 itself green.
+    for (auto [rate, shown, color] : {std::tuple{34.7f, "35", CoreKit::FPSCounter::OrangeColor},
+                                      std::tuple{25.0f, "25", CoreKit::FPSCounter::OrangeColor},
+                                      std::tuple{24.9f, "25", CoreKit::FPSCounter::RedColor},
+                                      std::tuple{35.0f, "35", CoreKit::FPSCounter::GreenColor}}) {
+        fps->deltaTime = 1 / rate;
+        for (int i = 0; i < 300; ++i) world.RunFrame(1.0 / rate);
+        EXPECT_EQ(fps->fpsText->text.substr(fps->fpsText->text.find("FPS:  ") + 6), shown) << rate;
+        EXPECT_EQ(fps->fpsText->color, color) << rate;
+    }
+}
+
+TEST_F(Fps, ATimeScaleOfZeroLeavesTheReadOutRunning) {
+    for (int i = 0; i < 300; ++i) world.RunFrame(0.02);
+    Time::SetTimeScale(0);
+    for (int i = 0; i < 50; ++i) world.RunFrame(0.02);
+    EXPECT_EQ(fps->fpsText->text, "MS: 20.0\nFPS:  50");
+}
+
+TEST_F(Fps, LevelTextIsOptional) {
+    fps->UpdateLevelText("Level 2"); // no label: nothing happens
+    fps->levelNameText = world.CreateObject("name").AddComponent<TextLabel>();
+    fps->UpdateLevelText("Level 2");
+    EXPECT_EQ(fps->levelNameText->text, "Level 2");
+    fps->UpdateLevelText("");
+    EXPECT_EQ(fps->levelNameText->text, "");
+}
+
+} // namespace
+} // namespace GameTesting
