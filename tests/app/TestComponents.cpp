@@ -1,6 +1,7 @@
 #include "tests/common/TestComponents.h"
 
 #include "DemoComponents.h"
+#include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
 #include "platform/app/EngineComponents.h"
@@ -8,6 +9,7 @@
 void RegisterTestComponents() {
     Engine::RegisterEngineComponents();
     CoreKit::RegisterInputComponents();
+    CoreKit::RegisterGuiComponents();
     RegisterGameComponents();
     RegisterDemoComponents();
 }
