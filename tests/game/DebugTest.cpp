@@ -1,7 +1,9 @@
 // The debug panel's controller and the frame-rate read-out.
 #include "GameFixture.h"
 
+#include "corekit/gui/GUIDebugger.h"
 #include "game/debug/DebugManager.h"
+#include "game/debug/DebugValues.h"
 #include "game/debug/FPSCounter.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Slider.h"
@@ -148,6 +150,35 @@ TEST_F(Debug, WithoutALastActionLabelReportsAreDropped) {
     debug->SetCurrentLevelName("Level 3");
     EXPECT_EQ(debug->levelNameText->text, "Level 3");
     EXPECT_EQ(debug->gizmosVisibility, DebugState::On);
+}
+
+TEST_F(Debug, TheGamesRowsFollowTheLevelAndTheColumnAndLeaveWithTheirComponent) {
+    auto& gmObj = world.CreateObject("GameManager");
+    gmObj.SetActive(false); // no level to instantiate here: only the fields the rows read
+    GameManager& gm = gmObj.AddComponent<GameManager>();
+    gm.levelCount = 2;
+    auto& conveyor = world.CreateObject("Conveyor").AddComponent<WoodManager>();
+    conveyor.speed = {30, 25};
+    gm.woodManager = conveyor;
+    gm.woods.emplace_back(world.CreateObject("piece").AddComponent<Wood>());
+
+    auto& debugger = world.CreateObject("Value Debugger").AddComponent<CoreKit::GUIDebugger>();
+    auto& values = world.CreateObject("Values").AddComponent<DebugValues>();
+    values.debugger = debugger;
+    values.game = gm;
+    EXPECT_EQ(debugger.RowCount(), 0u);
+    Frames(1);
+    EXPECT_EQ(debugger.RowCount(), 3u);
+    EXPECT_FLOAT_EQ(values.ColumnSpeed(), 25 / 100.0f / 0.02f); // a step per physics step, per second
+    EXPECT_EQ(values.PieceCount(), 1);                         // no column yet: the registry
+    conveyor.timbers = {gm.woods[0], gm.woods[0]};
+    EXPECT_EQ(values.PieceCount(), 2);
+    world.DestroyNow(conveyor.sceneObject()); // at the table
+    EXPECT_EQ(values.ColumnSpeed(), 0);
+    EXPECT_EQ(values.PieceCount(), 1);
+
+    world.DestroyNow(values.sceneObject());
+    EXPECT_EQ(debugger.RowCount(), 0u);
 }
 
 class Fps : public GameFixture {
