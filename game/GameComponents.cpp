@@ -5,6 +5,7 @@
 #include "game/debug/DebugManager.h"
 #include "game/debug/DebugValues.h"
 #include "game/debug/FPSCounter.h"
+#include "game/debug/GizmoOutline.h"
 #include "game/debug/SceneReloader.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Level.h"
@@ -20,6 +21,7 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(EndGame);
     WOODLINE_COMPONENT(FPSCounter);
     WOODLINE_COMPONENT(GameManager);
+    WOODLINE_COMPONENT(GizmoOutline);
     WOODLINE_COMPONENT(Level);
     WOODLINE_COMPONENT(SceneReloader);
     WOODLINE_COMPONENT(UIManager);

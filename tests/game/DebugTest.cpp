@@ -5,6 +5,7 @@
 #include "game/debug/DebugManager.h"
 #include "game/debug/DebugValues.h"
 #include "game/debug/FPSCounter.h"
+#include "game/debug/GizmoOutline.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Slider.h"
 
@@ -179,6 +180,44 @@ TEST_F(Debug, TheGamesRowsFollowTheLevelAndTheColumnAndLeaveWithTheirComponent) 
 
     world.DestroyNow(values.sceneObject());
     EXPECT_EQ(debugger.RowCount(), 0u);
+}
+
+TEST_F(Debug, LevelOutlinesJoinThePanelsGizmosInItsCurrentState) {
+    debug->gizmoObjects.clear();
+    debug->ToggleGizmosVisibility(); // On before the level's first frame
+    auto& volume = world.CreateObject("End Volume");
+    volume.transform().SetPosition({0, 0.6f, 56});
+    auto& box = volume.AddComponent<BoxCollider>();
+    box.size = {5, 2.4f, 0.6f};
+    auto& conveyor = world.CreateObject("Conveyor").AddComponent<WoodManager>();
+    conveyor.clamp = 1.6f;
+    auto& outline = world.CreateObject("Gizmos").AddComponent<GizmoOutline>();
+    outline.volumes.emplace_back(volume);
+    outline.clamp = conveyor;
+    Frames(1);
+
+    ASSERT_EQ(outline.gizmos().size(), 2u);
+    ASSERT_EQ(debug->gizmoObjects.size(), 2u);
+    SceneObject& edges = *outline.gizmos()[0];
+    EXPECT_TRUE(edges.activeSelf());
+    ASSERT_EQ(edges.transform().childCount(), 12u);
+    // The box's corners: every edge bar ends on them, so the outline spans the volume exactly.
+    Bounds spanned = edges.transform().GetChild(0).sceneObject().GetComponent<MeshRenderer>()->worldBounds();
+    for (size_t i = 1; i < 12; ++i) {
+        const Bounds b = edges.transform().GetChild(i).sceneObject().GetComponent<MeshRenderer>()->worldBounds();
+        spanned.Encapsulate(b.min);
+        spanned.Encapsulate(b.max);
+    }
+    EXPECT_NEAR(spanned.size().x, 5 + outline.thickness, 1e-4);
+    EXPECT_NEAR(spanned.center().z, 56, 1e-4);
+    SceneObject& rails = *outline.gizmos()[1];
+    ASSERT_EQ(rails.transform().childCount(), 2u);
+    EXPECT_NEAR(rails.transform().GetChild(0).position().x, -1.6f, 1e-5);
+    EXPECT_NEAR(rails.transform().GetChild(1).position().x, 1.6f, 1e-5);
+
+    debug->ToggleGizmosVisibility();
+    EXPECT_FALSE(edges.activeSelf());
+    EXPECT_FALSE(rails.activeSelf());
 }
 
 class Fps : public GameFixture {
