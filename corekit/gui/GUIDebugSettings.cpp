@@ -54,7 +54,9 @@ public:
         Integer(o, here, "top", out.top);
         Integer(o, here, "bottom", out.bottom);
     }
-    [[noreturn]] void Fail(const std::string& at, const std::string& problem) const { throw AssetError(file_, at, problem); }
+    [[noreturn]] void Fail(const std::string& at, const std::string& problem) const {
+        throw AssetError(file_, at, problem);
+    }
 
 private:
     std::string file_;

@@ -1,7 +1,6 @@
-// The on-screen value debugger: a scene singleton that draws a small black toggle button in the
-// top-right corner and, while open, one row per registered value with the immediate GUI. Rows are
-// kept by the index their Add call hands back. Depends on the row classes, GUIDebugSettings,
-// corekit/patterns (MonoSingleton) and platform/ui (Gui).
+// The on-screen value debugger: a scene singleton with a black toggle button in the top-right corner
+// and, while open, one immediate-GUI row per value, kept by the index its Add call hands back.
+// Depends on the row classes, GUIDebugSettings, corekit/patterns (MonoSingleton) and platform/ui.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
-// The debug panel's controller: opens and closes the authored panel, toggles the gizmo objects,
-// sets the engine's time scale from a slider, wipes the key-value store and reports every action in
-// a last-action label. Only the panel's controls call it. Depends on DebugState, platform/core,
-// platform/ui (Slider, TextLabel) and platform/services (KeyValueStore).
+// The debug panel's controller, called only by its controls: opens and closes it, toggles the gizmo
+// objects, sets the time scale from a slider, wipes the key-value store, reports each action.
+// Depends on DebugState, platform/core, platform/ui (Slider, TextLabel) and platform/services.
 #pragma once
 
 #include <string>

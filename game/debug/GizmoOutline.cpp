@@ -73,7 +73,8 @@ void GizmoOutline::OnFirstFrame() {
         root.transform().SetParent(&transform(), false);
         const Vector3 at = conveyor->transform().position();
         for (float side : {-1.0f, 1.0f}) {
-            const Vector3 from{side * conveyor->clamp, at.y, at.z}, to{side * conveyor->clamp, at.y, at.z + clampLength};
+            const Vector3 from{side * conveyor->clamp, at.y, at.z};
+            const Vector3 to{side * conveyor->clamp, at.y, at.z + clampLength};
             SceneObject& bar = Bar(root.transform(), from, to);
             bar.transform().SetPosition((from + to) * 0.5f);
         }

@@ -1,7 +1,6 @@
-// Debug-only outlines of a level: the edges of the box trigger volumes of the listed objects and
-// the two lines of the conveyor's sideways clamp, built from thin bars at the first frame and handed
-// to the scene's debug panel as gizmo objects, so they show and hide with its gizmo toggle.
-// Depends on game/debug (DebugManager), game/line (WoodManager), platform/physics and platform/render.
+// Debug-only outlines of a level (box trigger volumes, the conveyor's clamp) as thin bars, handed to
+// the scene's debug panel as gizmo objects so they follow its toggle. Depends on game/debug
+// (DebugManager), game/line (WoodManager), platform/physics and platform/render.
 #pragma once
 
 #include <vector>

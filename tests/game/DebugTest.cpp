@@ -89,7 +89,8 @@ TEST_F(Debug, TheSliderSetsTheEngineTimeScaleOnlyWhileOpen) {
         const char* shown;
     };
     debug->OpenDebugMenu();
-    for (const Case& c : {Case{-0.5f, 0, "0.0"}, Case{2.25f, 2.25f, "2.3"}, Case{0.04f, 0.04f, "0.0"}, Case{3, 3, "3.0"}}) {
+    const Case cases[] = {{-0.5f, 0, "0.0"}, {2.25f, 2.25f, "2.3"}, {0.04f, 0.04f, "0.0"}, {3, 3, "3.0"}};
+    for (const Case& c : cases) {
         slider().SetValue(c.value);
         EXPECT_FLOAT_EQ(Time::timeScale(), c.scale) << c.value;
         EXPECT_EQ(debug->timeScaleText->text, std::string("Current Time Scale : ") + c.shown);

@@ -1,5 +1,5 @@
-// The default text form of a row's value: True/False for bools, the string itself, engine vectors
-// as (x, y, z), numbers and other streamable values as the stream writes them in the given locale. Depends on the standard library.
+// The default text form of a row's value: True/False for bools, the string itself, engine vectors as
+// (x, y, z), other values as a stream writes them in the given locale. Depends on the standard library.
 #pragma once
 
 #include <concepts>
