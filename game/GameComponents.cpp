@@ -2,6 +2,11 @@
 
 #include "game/assembly/EndGame.h"
 #include "game/content/WoodTextures.h"
+#include "game/debug/DebugManager.h"
+#include "game/debug/DebugValues.h"
+#include "game/debug/FPSCounter.h"
+#include "game/debug/GizmoOutline.h"
+#include "game/debug/SceneReloader.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Hand.h"
 #include "game/flow/Level.h"
@@ -12,11 +17,17 @@
 #include "platform/reflect/ComponentRegistry.h"
 
 void RegisterGameComponents() {
+    using CoreKit::FPSCounter; // registered under its own name, as scene files write it
+    WOODLINE_COMPONENT(DebugManager);
+    WOODLINE_COMPONENT(DebugValues);
     WOODLINE_COMPONENT(EndGame);
+    WOODLINE_COMPONENT(FPSCounter);
     WOODLINE_COMPONENT(GameManager);
+    WOODLINE_COMPONENT(GizmoOutline);
     WOODLINE_COMPONENT(Hand);
     WOODLINE_COMPONENT(Level);
     WOODLINE_COMPONENT(ProgressBar);
+    WOODLINE_COMPONENT(SceneReloader);
     WOODLINE_COMPONENT(UIManager);
     WOODLINE_COMPONENT(Wood);
     WOODLINE_COMPONENT(WoodManager);

@@ -6,6 +6,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 
 using namespace Engine;
 
@@ -55,6 +56,16 @@ std::vector<PointerEvent> AutoPlayer::Poll(uint64_t frame) {
 
     switch (phase_) {
     case Phase::WaitStart:
+        if (PanelShown("Start Panel") && phaseFrame_ >= 20 && !debugDone_ && (debugTimeScale || debugWipe)) {
+            if (phaseFrame_ % 10 == 0 && !StepDebug(out)) {
+                // The level's count starts after the visit, so runs with and without it compare.
+                debugDone_ = true;
+                levelStartFrame_ = frame_;
+                levelStartTime_ = world_.clock().time;
+                phaseFrame_ = 0;
+            }
+            break;
+        }
         if (PanelShown("Start Panel") && phaseFrame_ >= 20) {
             tap(centre);
             phase_ = Phase::Run;
@@ -97,6 +108,43 @@ std::vector<PointerEvent> AutoPlayer::Poll(uint64_t frame) {
         break;
     }
     return out;
+}
+
+bool AutoPlayer::StepDebug(std::vector<PointerEvent>& out) {
+    auto tapOn = [&](const char* name) {
+        Ref<SceneObject> o = world_.FindByName(name);
+        if (!o) return false;
+        const Vector2 at = RectTransform::RectOf(*o).center();
+        out.push_back({PointerAction::Down, at});
+        out.push_back({PointerAction::Up, at});
+        return true;
+    };
+    switch (debugStep_++) {
+    case 0:
+        return tapOn("Debug Button");
+    case 1: {
+        if (!debugTimeScale) return StepDebug(out);
+        // A press on the track sets the value under the finger.
+        Ref<SceneObject> area = world_.FindByName("Slide Area");
+        Ref<SceneObject> sliderObject = world_.FindByName("Time Scale Slider");
+        Ref<Slider> slider = sliderObject ? sliderObject->GetComponent<Slider>() : Ref<Slider>();
+        if (!area || !slider) return false;
+        const ScreenRect track = RectTransform::RectOf(*area);
+        const float t = (*debugTimeScale - slider->minValue) / (slider->maxValue - slider->minValue);
+        const Vector2 at(track.x + t * track.width, track.center().y);
+        out.push_back({PointerAction::Down, at});
+        out.push_back({PointerAction::Up, at});
+        return true;
+    }
+    case 2:
+        if (!debugWipe) return StepDebug(out);
+        debugDone_ = true; // the scene loads again at once; the new one is played as it is
+        return tapOn("Reset Data Button");
+    case 3:
+        return tapOn("Close Debug Button");
+    default:
+        return false;
+    }
 }
 
 void AutoPlayer::StepRun(std::vector<PointerEvent>& out) {

@@ -28,6 +28,11 @@ public:
     // Called once per finished level (win or lose panel shown).
     std::function<void(const LevelResult&)> onLevelEnd;
 
+    // Before the first run, once per process: open the debug panel with its corner button and set the
+    // time scale with its slider, or press its reset-data button (the scene then loads again).
+    std::optional<float> debugTimeScale;
+    bool debugWipe = false;
+
 private:
     enum class Phase { WaitStart, Run, Table, Ended };
     bool PanelShown(const std::string& name) const;
@@ -35,6 +40,8 @@ private:
     void StepRun(std::vector<Engine::PointerEvent>& out);
     void StepTable(std::vector<Engine::PointerEvent>& out);
     void BeginLevel();
+    // One step of the debug panel visit; false once there is nothing left to do.
+    bool StepDebug(std::vector<Engine::PointerEvent>& out);
 
     Engine::World& world_;
     bool lose_;
@@ -58,4 +65,6 @@ private:
     int32_t wait_ = 0;
     int32_t attempts_ = 0;
     const void* sceneMark_ = nullptr;
+    int32_t debugStep_ = 0;
+    bool debugDone_ = false;
 };

@@ -17,6 +17,7 @@
 #include "DemoComponents.h"
 #include "StateHash.h"
 #include "corekit/extensions/ExtensionComponents.h"
+#include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
 #include "game/flow/GameManager.h"
@@ -83,11 +84,21 @@ int main(int argc, char** argv) {
     auto* levelsOption = cli.add_option("--levels", levels, "With --autoplay: how many levels to finish (default 2)")
                              ->check(CLI::Range(uint32_t{1}, uint32_t{1000}));
     cli.add_flag("--lose", lose, "With --autoplay: drop the pieces beside the bases instead of on them");
+    float debugTimeScale = 1;
+    bool debugWipe = false;
+    auto* timeScaleOption =
+        cli.add_option("--debug-time-scale", debugTimeScale,
+                       "With --autoplay: first open the debug panel and set the time scale with its slider (0 to 4)")
+            ->check(CLI::Range(0.0f, 4.0f));
+    cli.add_flag("--debug-wipe", debugWipe, "With --autoplay: first open the debug panel and reset the saved data");
     try {
         cli.parse(argc, argv);
         if (!screenshot.empty() && !*framesOption) throw CLI::ValidationError("--screenshot", "needs --frames N");
         if (!screenshot.empty() && headless) throw CLI::ValidationError("--screenshot", "cannot be taken with --headless");
         if ((*levelsOption || lose) && !autoplay) throw CLI::ValidationError("--levels/--lose", "need --autoplay");
+        if ((*timeScaleOption || debugWipe) && !autoplay) {
+            throw CLI::ValidationError("--debug-time-scale/--debug-wipe", "need --autoplay");
+        }
         if (autoplay && !replay.empty()) throw CLI::ValidationError("--autoplay", "cannot be combined with --replay");
         if (!scene.empty() && scene.find_first_of("/\\.") != std::string::npos) {
             throw CLI::ValidationError("--scene", "expected a scene name such as demo, got " + scene);
@@ -117,6 +128,7 @@ int main(int argc, char** argv) {
         Engine::RegisterEngineComponents();
         CoreKit::RegisterInputComponents();
         CoreKit::RegisterExtensionComponents();
+        CoreKit::RegisterGuiComponents();
         RegisterGameComponents();
         RegisterDemoComponents();
         Engine::Application app(settings);
@@ -125,6 +137,8 @@ int main(int argc, char** argv) {
         uint32_t finished = 0;
         if (autoplay) {
             player = std::make_unique<AutoPlayer>(app.world(), lose);
+            if (*timeScaleOption) player->debugTimeScale = debugTimeScale;
+            player->debugWipe = debugWipe;
             app.SetLiveInput(player.get());
             player->onLevelEnd = [&](const AutoPlayer::LevelResult& r) {
                 GameManager& gm = GameManager::Instance();

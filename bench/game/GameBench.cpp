@@ -12,6 +12,7 @@
 #include "AutoPlayer.h"
 #include "RatioReporter.h"
 #include "corekit/extensions/ExtensionComponents.h"
+#include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
 #include "game/content/WoodGrain.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
     Engine::RegisterEngineComponents();
     CoreKit::RegisterInputComponents();
     CoreKit::RegisterExtensionComponents();
+    CoreKit::RegisterGuiComponents();
     RegisterGameComponents();
     return Bench::RunWithRatios(argc, argv,
                                 {{"paint half band", "BM_PaintHalfBand", "BM_MemsetHalfBand", 1.5},

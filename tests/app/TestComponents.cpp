@@ -2,6 +2,7 @@
 
 #include "DemoComponents.h"
 #include "corekit/extensions/ExtensionComponents.h"
+#include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
 #include "platform/app/EngineComponents.h"
@@ -10,6 +11,7 @@ void RegisterTestComponents() {
     Engine::RegisterEngineComponents();
     CoreKit::RegisterInputComponents();
     CoreKit::RegisterExtensionComponents();
+    CoreKit::RegisterGuiComponents();
     RegisterGameComponents();
     RegisterDemoComponents();
 }

@@ -283,4 +283,38 @@ TEST_F(LevelPair, AFloodOfTapsInOneFrameStartsTheRunOnce) {
     EXPECT_FALSE(CoreKit::InputPanel::Instance().GetComponent<EventTrigger>());
 }
 
+// The debug panel, opened with its corner button: the slider doubles the time scale, so the same run
+// takes about half the frames for the same game; the wipe takes a stored counter back to the first level.
+TEST_F(LevelPair, TheDebugPanelsTimeScaleHalvesTheFramesOfALevel) {
+    GameRun normal = Play("--autoplay --levels 1 --seed 4 --data-dir " + (dir / "a").string());
+    GameRun fast = Play("--autoplay --levels 1 --seed 4 --debug-time-scale 2 --data-dir " + (dir / "b").string());
+    ASSERT_EQ(normal.exitCode, 0) << normal.text;
+    ASSERT_EQ(fast.exitCode, 0) << fast.text;
+    ASSERT_EQ(normal.lines.size(), 1u);
+    ASSERT_EQ(fast.lines.size(), 1u);
+    EXPECT_EQ(fast.lines[0]["won"], true);
+    const double ratio = fast.lines[0]["frames"].get<double>() / normal.lines[0]["frames"].get<double>();
+    EXPECT_GT(ratio, 0.4) << fast.text;
+    EXPECT_LT(ratio, 0.65) << fast.text; // half, plus the table phase's waits that count frames
+    // The game itself ran as far in game time.
+    EXPECT_NEAR(fast.lines[0]["seconds"].get<double>(), normal.lines[0]["seconds"].get<double>(), 5.0);
+}
+
+TEST_F(LevelPair, TheDebugPanelsWipeStartsAFreshProcessAtTheFirstLevel) {
+    const std::string data = " --data-dir " + dir.string();
+    ASSERT_EQ(Play("--autoplay --levels 1 --seed 4" + data).exitCode, 0);
+    ASSERT_TRUE(KeyValueStore::Open(dir / "keyvalues.sqlite"));
+    ASSERT_EQ(KeyValueStore::GetInt("LEVEL", -1), 1);
+    KeyValueStore::Close();
+
+    // The fresh process reads level 2, wipes, and the reloaded scene shows level 1 at once.
+    GameRun wiped = Play("--autoplay --levels 1 --seed 4 --debug-wipe" + data);
+    ASSERT_EQ(wiped.exitCode, 0) << wiped.text;
+    ASSERT_EQ(wiped.lines.size(), 1u) << wiped.text;
+    EXPECT_EQ(wiped.lines[0]["level"], 1);
+    EXPECT_EQ(wiped.lines[0]["template"], 0);
+    ASSERT_TRUE(KeyValueStore::Open(dir / "keyvalues.sqlite"));
+    EXPECT_EQ(KeyValueStore::GetInt("LEVEL", -1), 1); // the win after the wipe stored the next level
+}
+
 } // namespace

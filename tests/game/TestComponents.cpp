@@ -1,6 +1,7 @@
 #include "tests/common/TestComponents.h"
 
 #include "corekit/extensions/ExtensionComponents.h"
+#include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -13,5 +14,6 @@ void RegisterTestComponents() {
     Engine::RegisterUiComponents();
     CoreKit::RegisterInputComponents();
     CoreKit::RegisterExtensionComponents();
+    CoreKit::RegisterGuiComponents();
     RegisterGameComponents();
 }
