@@ -24,11 +24,12 @@ public:
     static void SafePlay(const Engine::Ref<Engine::Animator>& animator, int32_t animationId);
     static void SafeCrossFade(const Engine::Ref<Engine::Animator>& animator, std::string_view animationName,
                               float fadeTime = 0.1f);
-    static void SafeCrossFade(const Engine::Ref<Engine::Animator>& animator, int32_t animationId, float fadeTime = 0.1f);
+    static void SafeCrossFade(const Engine::Ref<Engine::Animator>& animator, int32_t animationId,
+                              float fadeTime = 0.1f);
 
     // CrossFade cross-fades, Regular plays, DurationOnly and any other value do nothing.
-    static void PlayAnimationByType(Engine::Animator& animator, std::string_view animationName, AnimationPlayType playType,
-                                    float crossFadeTime = 0.1f);
+    static void PlayAnimationByType(Engine::Animator& animator, std::string_view animationName,
+                                    AnimationPlayType playType, float crossFadeTime = 0.1f);
     static void PlayAnimationByType(Engine::Animator& animator, int32_t animationId, AnimationPlayType playType,
                                     float crossFadeTime = 0.1f);
 

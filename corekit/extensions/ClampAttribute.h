@@ -15,7 +15,9 @@ public:
 
     const Engine::Vector2& ClampLimits() const { return clampLimits_; }
 
-    std::unique_ptr<Engine::PropertyAttribute> Clone() const override { return std::make_unique<ClampAttribute>(*this); }
+    std::unique_ptr<Engine::PropertyAttribute> Clone() const override {
+        return std::make_unique<ClampAttribute>(*this);
+    }
 
 private:
     Engine::Vector2 clampLimits_;

@@ -21,7 +21,9 @@ public:
     bool OnlyShowPrefixIfNotExpanded() const { return onlyShowPrefixIfNotExpanded_; }
     void SetOnlyShowPrefixIfNotExpanded(bool value) { onlyShowPrefixIfNotExpanded_ = value; }
 
-    std::unique_ptr<Engine::PropertyAttribute> Clone() const override { return std::make_unique<GroupAttribute>(*this); }
+    std::unique_ptr<Engine::PropertyAttribute> Clone() const override {
+        return std::make_unique<GroupAttribute>(*this);
+    }
 
 private:
     std::string prefixText_;

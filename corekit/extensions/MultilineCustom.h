@@ -15,7 +15,9 @@ public:
 
     int32_t Lines() const { return lines_; }
 
-    std::unique_ptr<Engine::PropertyAttribute> Clone() const override { return std::make_unique<MultilineCustom>(*this); }
+    std::unique_ptr<Engine::PropertyAttribute> Clone() const override {
+        return std::make_unique<MultilineCustom>(*this);
+    }
 
 private:
     int32_t lines_;

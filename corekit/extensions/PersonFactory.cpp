@@ -162,7 +162,9 @@ void Clear(State& s) {
     s.femaleNames.clear();
 }
 
-std::string MaleFailure(std::string_view path) { return std::string(path) + " is Empty. Male name Initialization Failed."; }
+std::string MaleFailure(std::string_view path) {
+    return std::string(path) + " is Empty. Male name Initialization Failed.";
+}
 std::string FemaleFailure(std::string_view path) {
     return std::string(path) + " is Empty. Female name Initialization Failed.";
 }
@@ -241,7 +243,8 @@ std::optional<std::string> PersonFactory::GetNameByGender(CoreKit::Gender gender
     const bool male = gender == CoreKit::Gender::Male;
     const std::vector<std::string>& names = male ? s.maleNames : s.femaleNames;
     if (names.empty()) {
-        Engine::Log::Warning(male ? "No male names loaded. No name chosen." : "No female names loaded. No name chosen.");
+        Engine::Log::Warning(male ? "No male names loaded. No name chosen."
+                                  : "No female names loaded. No name chosen.");
         return std::nullopt;
     }
     return names[static_cast<size_t>(Engine::Random::Range(0, static_cast<int32_t>(names.size())))];

@@ -11,7 +11,9 @@ namespace CoreKit {
 class ReadOnlyAttribute final : public Engine::PropertyAttribute {
 public:
     ReadOnlyAttribute() = default;
-    std::unique_ptr<Engine::PropertyAttribute> Clone() const override { return std::make_unique<ReadOnlyAttribute>(*this); }
+    std::unique_ptr<Engine::PropertyAttribute> Clone() const override {
+        return std::make_unique<ReadOnlyAttribute>(*this);
+    }
 };
 
 } // namespace CoreKit

@@ -48,14 +48,14 @@ void RendererExtensions::ChangeMaterial(Engine::Renderable& renderer, Ref<Materi
     renderer.sharedMaterials = std::move(materials);
 }
 
-void RendererExtensions::GetBlendShapeIndex(const SkinnedMeshRenderer& skinnedMeshRenderer, std::string_view blendShapeName,
-                                            int32_t& blendShapeIndex) {
+void RendererExtensions::GetBlendShapeIndex(const SkinnedMeshRenderer& skinnedMeshRenderer,
+                                            std::string_view blendShapeName, int32_t& blendShapeIndex) {
     const Engine::Mesh* mesh = skinnedMeshRenderer.sharedMesh.Get();
     blendShapeIndex = mesh ? mesh->GetBlendShapeIndex(std::string(blendShapeName)) : -1;
 }
 
-void RendererExtensions::SetBlendShapeWeight(const Ref<SkinnedMeshRenderer>& skinnedMeshRenderer, int32_t blendShapeIndex,
-                                             float blendShapeWeight) {
+void RendererExtensions::SetBlendShapeWeight(const Ref<SkinnedMeshRenderer>& skinnedMeshRenderer,
+                                             int32_t blendShapeIndex, float blendShapeWeight) {
     if (!skinnedMeshRenderer || !InRange(*skinnedMeshRenderer, blendShapeIndex)) return;
     skinnedMeshRenderer->SetBlendShapeWeight(blendShapeIndex, std::clamp(blendShapeWeight, 0.0f, 100.0f));
 }
@@ -68,7 +68,8 @@ void RendererExtensions::SetBlendShapeWeight(const Ref<SkinnedMeshRenderer>& ski
     if (InRange(*skinnedMeshRenderer, index)) skinnedMeshRenderer->SetBlendShapeWeight(index, blendShapeWeight);
 }
 
-float RendererExtensions::GetBlendShapeWeight(const Ref<SkinnedMeshRenderer>& skinnedMeshRenderer, int32_t blendShapeIndex) {
+float RendererExtensions::GetBlendShapeWeight(const Ref<SkinnedMeshRenderer>& skinnedMeshRenderer,
+                                              int32_t blendShapeIndex) {
     if (!skinnedMeshRenderer || !InRange(*skinnedMeshRenderer, blendShapeIndex)) return 0;
     return skinnedMeshRenderer->GetBlendShapeWeight(blendShapeIndex);
 }

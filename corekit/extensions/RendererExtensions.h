@@ -32,8 +32,8 @@ public:
 
     // The first blend shape of the shared mesh whose name matches exactly (case counts), or -1;
     // a renderer without a mesh has none.
-    static void GetBlendShapeIndex(const Engine::SkinnedMeshRenderer& skinnedMeshRenderer, std::string_view blendShapeName,
-                                   int32_t& blendShapeIndex);
+    static void GetBlendShapeIndex(const Engine::SkinnedMeshRenderer& skinnedMeshRenderer,
+                                   std::string_view blendShapeName, int32_t& blendShapeIndex);
 
     // The setters and getters do nothing and read 0 for a missing or destroyed renderer and for
     // an index or name the mesh lacks. By index the weight is held to 0..100; by name it is not.

@@ -61,7 +61,9 @@ void TransformExtensions::SetPosition(SceneObject& go, Axis x, Axis y, Axis z) {
     Transform& t = go.transform();
     t.SetPosition(With(t.position(), x, y, z));
 }
-void TransformExtensions::SetPosition(Component& cp, const Vector3& newPosition) { SetPosition(cp.sceneObject(), newPosition); }
+void TransformExtensions::SetPosition(Component& cp, const Vector3& newPosition) {
+    SetPosition(cp.sceneObject(), newPosition);
+}
 void TransformExtensions::SetPosition(Component& cp, Axis x, Axis y, Axis z) { SetPosition(cp.sceneObject(), x, y, z); }
 
 void TransformExtensions::SetLocalRotation(SceneObject& go, const Quaternion& newLocalRotation) {
@@ -100,7 +102,9 @@ void TransformExtensions::SetEulerAngles(SceneObject& go, const Vector3& eulerAn
 void TransformExtensions::SetEulerAngles(Component& cp, const Vector3& eulerAngles) {
     SetEulerAngles(cp.sceneObject(), eulerAngles);
 }
-void TransformExtensions::SetEulerAngles(Component& cp, Axis x, Axis y, Axis z) { SetEulerAngles(cp.sceneObject(), x, y, z); }
+void TransformExtensions::SetEulerAngles(Component& cp, Axis x, Axis y, Axis z) {
+    SetEulerAngles(cp.sceneObject(), x, y, z);
+}
 
 void TransformExtensions::SetLocalEulerAngles(SceneObject& go, Axis x, Axis y, Axis z) {
     Transform& t = go.transform();

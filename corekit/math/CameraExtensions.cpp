@@ -19,9 +19,11 @@ Vector3 Meet(const Engine::Ray& ray, const Vector3& normal, float offset) {
 
 } // namespace
 
-Vector3 CameraExtensions::GetWorldPositionOnPlane(const Engine::Camera& camera, const Vector3& screenPosition, float z) {
+Vector3 CameraExtensions::GetWorldPositionOnPlane(const Engine::Camera& camera, const Vector3& screenPosition,
+                                                  float z) {
     const Vector3 normal = Engine::Math::Forward();
-    return Meet(camera.ScreenPointToRay({screenPosition.x, screenPosition.y}), normal, -glm::dot(normal, Vector3(0, 0, z)));
+    return Meet(camera.ScreenPointToRay({screenPosition.x, screenPosition.y}), normal,
+                -glm::dot(normal, Vector3(0, 0, z)));
 }
 
 Vector3 CameraExtensions::GetWorldPositionOnPlane(const Engine::Camera& camera, const Vector3& screenPosition,

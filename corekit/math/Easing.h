@@ -114,9 +114,10 @@ private:
     using C = Engine::EaseCurves;
 };
 
-static_assert(static_cast<int32_t>(Easing::EaseType::BounceEaseInOut) == static_cast<int32_t>(Engine::Ease::InOutBounce) &&
-                  static_cast<int32_t>(Easing::EaseType::SineEaseInOut) == static_cast<int32_t>(Engine::Ease::InOutSine) &&
-                  static_cast<int32_t>(Easing::EaseType::ExponentialEaseIn) == static_cast<int32_t>(Engine::Ease::InExpo),
-              "EaseType and Engine::Ease number the curves alike");
+static_assert(
+    static_cast<int32_t>(Easing::EaseType::BounceEaseInOut) == static_cast<int32_t>(Engine::Ease::InOutBounce) &&
+        static_cast<int32_t>(Easing::EaseType::SineEaseInOut) == static_cast<int32_t>(Engine::Ease::InOutSine) &&
+        static_cast<int32_t>(Easing::EaseType::ExponentialEaseIn) == static_cast<int32_t>(Engine::Ease::InExpo),
+    "EaseType and Engine::Ease number the curves alike");
 
 } // namespace CoreKit

@@ -23,8 +23,8 @@ public:
     // the horizontal plane through startPosition at distance 2 x step x radius: the first at -45
     // degrees from +X towards +Z, each next one a share of the circle further back. Empty when
     // there would be fewer than one.
-    static std::vector<Engine::Vector3> GetCircularPositions(const Engine::Vector3& startPosition, int32_t initialAmount,
-                                                             float radius, int32_t step);
+    static std::vector<Engine::Vector3> GetCircularPositions(const Engine::Vector3& startPosition,
+                                                             int32_t initialAmount, float radius, int32_t step);
 };
 
 } // namespace CoreKit

@@ -58,7 +58,8 @@ TEST_F(AssetResources, PathsLeavingTheFolderAreRefused) {
     Write("outside.txt", "outside");
     fs::create_symlink(root / "scenes", root / "resources" / "linked");
 
-    for (const char* path : {"../scenes/secret", "names/../../outside", "/etc/hostname", "linked/secret", "", "names/.."}) {
+    for (const char* path :
+         {"../scenes/secret", "names/../../outside", "/etc/hostname", "linked/secret", "", "names/.."}) {
         Log::Clear();
         EXPECT_FALSE(Resources::Load(path)) << path;
         ASSERT_EQ(Log::Entries().size(), 1u) << path;

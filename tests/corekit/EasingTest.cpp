@@ -56,7 +56,8 @@ const std::vector<Curve>& Curves() {
          [](double p) { return p < 0.5 ? 16 * std::pow(p, 5) : 0.5 * std::pow(2 * p - 2, 5) + 1; }},
         {Type::SineEaseIn, Easing::SineEaseIn, [](double p) { return std::sin((p - 1) * std::numbers::pi / 2) + 1; }},
         {Type::SineEaseOut, Easing::SineEaseOut, [](double p) { return std::sin(p * std::numbers::pi / 2); }},
-        {Type::SineEaseInOut, Easing::SineEaseInOut, [](double p) { return 0.5 * (1 - std::cos(p * std::numbers::pi)); }},
+        {Type::SineEaseInOut, Easing::SineEaseInOut,
+         [](double p) { return 0.5 * (1 - std::cos(p * std::numbers::pi)); }},
         {Type::CircularEaseIn, Easing::CircularEaseIn, [](double p) { return 1 - std::sqrt(1 - p * p); }},
         {Type::CircularEaseOut, Easing::CircularEaseOut, [](double p) { return std::sqrt((2 - p) * p); }},
         {Type::CircularEaseInOut, Easing::CircularEaseInOut,
@@ -72,7 +73,8 @@ const std::vector<Curve>& Curves() {
              if (p == 0 || p == 1) return p;
              return p < 0.5 ? 0.5 * std::pow(2, 20 * p - 10) : -0.5 * std::pow(2, 10 - 20 * p) + 1;
          }},
-        {Type::ElasticEaseIn, Easing::ElasticEaseIn, [](double p) { return std::sin(K * p) * std::pow(2, 10 * (p - 1)); }},
+        {Type::ElasticEaseIn, Easing::ElasticEaseIn,
+         [](double p) { return std::sin(K * p) * std::pow(2, 10 * (p - 1)); }},
         {Type::ElasticEaseOut, Easing::ElasticEaseOut,
          [](double p) { return std::sin(-K * (p + 1)) * std::pow(2, -10 * p) + 1; }},
         {Type::ElasticEaseInOut, Easing::ElasticEaseInOut,

@@ -55,9 +55,11 @@ TEST_F(CoreKitPersons, QueriesBeforeAnyLoadLogAndGiveNone) {
     EXPECT_EXIT(
         {
             bool none = !PersonFactory::GetRandomName() && !PersonFactory::GetRandomPerson() &&
-                        !PersonFactory::GetPersonByGender(Gender::Female) && !PersonFactory::GetNameByGender(Gender::Male);
+                        !PersonFactory::GetPersonByGender(Gender::Female) &&
+                        !PersonFactory::GetNameByGender(Gender::Male);
             size_t infos = 0;
-            for (const auto& e : Log::Entries()) infos += e.level == LogLevel::Info && e.message == NotInitialized;
+            for (const auto& e : Log::Entries())
+                infos += e.level == LogLevel::Info && e.message == NotInitialized;
             std::exit(none && infos == 4 && !PersonFactory::IsInitialized() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
