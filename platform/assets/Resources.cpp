@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<TextAsset> Refuse(const std::string& path, const std::string& why) {
+std::optional<TextResource> Refuse(const std::string& path, const std::string& why) {
     Log::Error("Resources: refused '" + path + "': " + why);
     return std::nullopt;
 }
@@ -33,7 +33,7 @@ bool Inside(const fs::path& inner, const fs::path& outer) {
 
 } // namespace
 
-std::optional<TextAsset> Resources::Load(const std::string& path) {
+std::optional<TextResource> Resources::Load(const std::string& path) {
     const fs::path rel(path);
     if (path.empty()) return Refuse(path, "empty path");
     if (rel.is_absolute()) return Refuse(path, "the path must be relative to assets/resources");
@@ -61,7 +61,7 @@ std::optional<TextAsset> Resources::Load(const std::string& path) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return Refuse(path, "cannot read " + file.string());
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    return TextAsset{stem.string(), std::move(text)};
+    return TextResource{stem.string(), std::move(text)};
 }
 
 } // namespace Engine

@@ -1,13 +1,13 @@
 // Packed resources: files under the assets folder's resources/, loaded by their path
 // inside it without extension. Per process, through AssetPaths. Depends on AssetPaths,
-// TextAsset and the log.
+// TextResource and the log.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
-#include "platform/assets/TextAsset.h"
+#include "platform/assets/TextResource.h"
 
 namespace Engine {
 
@@ -19,7 +19,7 @@ public:
     // "names/male" finds resources/names/male.txt (or male with any other extension; of several,
     // the first by file name). None when no such file exists. A path that is absolute or leads
     // out of resources/, also through a link, is refused with an error entry and gives none.
-    static std::optional<TextAsset> Load(const std::string& path);
+    static std::optional<TextResource> Load(const std::string& path);
 };
 
 } // namespace Engine

@@ -6,7 +6,7 @@
 
 namespace Engine {
 
-struct TextAsset {
+struct TextResource {
     std::string name;
     std::string text; // the file's bytes, less a leading UTF-8 byte-order mark
 };
