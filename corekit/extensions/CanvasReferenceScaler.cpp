@@ -1,5 +1,7 @@
 #include "corekit/extensions/CanvasReferenceScaler.h"
 
+#include "corekit/extensions/CustomHeaderAttribute.h"
+
 #include "platform/input/Input.h"
 #include "platform/reflect/Fields.h"
 
@@ -8,7 +10,7 @@ using namespace Engine;
 namespace CoreKit {
 
 void CanvasReferenceScaler::Reflect(Fields& f) {
-    f("mainReferenceResolution", mainReferenceResolution);
+    f("mainReferenceResolution", mainReferenceResolution, CustomHeaderAttribute("Canvas Reference Setup", true));
     f("matchWidthOrHeight", matchWidthOrHeight);
     f("uiScaleMode", uiScaleMode);
 }

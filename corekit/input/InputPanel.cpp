@@ -1,5 +1,6 @@
 #include "corekit/input/InputPanel.h"
 
+#include "corekit/extensions/CustomHeaderAttribute.h"
 #include "platform/input/Input.h"
 #include "platform/reflect/Fields.h"
 
@@ -8,16 +9,16 @@ namespace CoreKit {
 using Engine::PointerEventData;
 
 void InputPanel::Reflect(Engine::Fields& f) {
-    f("OnDragFullInfo", OnDragFullInfo);
+    f("OnDragFullInfo", OnDragFullInfo, CustomHeaderAttribute("Full Info Events", true));
     f("OnPointerDownFullInfo", OnPointerDownFullInfo);
     f("OnPointerUpFullInfo", OnPointerUpFullInfo);
     f("OnPointerExitFullInfo", OnPointerExitFullInfo);
-    f("OnDragDelta", OnDragDelta);
-    f("OnDragPosition", OnDragPosition);
+    f("OnDragDelta", OnDragDelta, CustomHeaderAttribute("Delta Event", true));
+    f("OnDragPosition", OnDragPosition, CustomHeaderAttribute("Position Events", true));
     f("OnPointDownPosition", OnPointDownPosition);
     f("OnPointerUpPosition", OnPointerUpPosition);
     f("OnPointerExitPosition", OnPointerExitPosition);
-    f("OnPointerDownEvent", OnPointerDownEvent);
+    f("OnPointerDownEvent", OnPointerDownEvent, CustomHeaderAttribute("Pointer Events", true));
     f("OnPointerUpEvent", OnPointerUpEvent);
     f("OnPointerExitEvent", OnPointerExitEvent);
     f.Operation("Enable", [this] { Enable(); });

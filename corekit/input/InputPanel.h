@@ -1,7 +1,8 @@
 // The full-screen touch surface: turns the UI event system's pointer events on
 // its image into events of its own, with positions and movements scaled to a
 // screen 1536 units wide. Depends on corekit/patterns, its three event classes,
-// platform/ui (Image, pointer handlers) and platform/input (the screen width).
+// platform/ui (Image, pointer handlers) and platform/input (the screen width); its
+// source reaches corekit/extensions for the inspector headers on its events.
 #pragma once
 
 #include "corekit/input/EmptyEvent.h"

@@ -1,5 +1,6 @@
 #include "game/debug/FPSCounter.h"
 
+#include "corekit/extensions/CustomHeaderAttribute.h"
 #include "game/debug/detail/DebugFormat.h"
 #include "platform/core/Time.h"
 #include "platform/reflect/Fields.h"
@@ -10,7 +11,7 @@ namespace CoreKit {
 
 void FPSCounter::Reflect(Fields& f) {
     f("deltaTime", deltaTime);
-    f("fpsText", fpsText);
+    f("fpsText", fpsText, CustomHeaderAttribute("UI Elements", true));
     f("levelNameText", levelNameText);
     f.Operation<std::string>("UpdateLevelText", [this](const std::string& s) { UpdateLevelText(s); });
 }

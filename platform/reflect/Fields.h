@@ -1,15 +1,19 @@
 // The one reflection declaration of a component or record: Reflect(Fields&) names
 // each serialisable field and each operation callable by name. Loading, cloning,
-// saving and debug views are visitors of this class. Depends on FieldType and Operation.
+// saving and debug views are visitors of this class; a field may carry attributes for the
+// tools that show it. Depends on FieldType, Operation and PropertyAttribute.
 #pragma once
 
+#include <concepts>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/reflect/FieldType.h"
 #include "platform/reflect/Operation.h"
+#include "platform/reflect/PropertyAttribute.h"
 
 namespace Engine {
 
@@ -22,6 +26,18 @@ public:
         Field(name, &value, FieldTypeOf<T>());
     }
 
+    // A field with attributes (`f("speed", speed, ClampAttribute(0, 10))`): visitors that want
+    // them get them just before the field; every other visitor sees a plain field.
+    template <class T, std::derived_from<PropertyAttribute>... Attributes>
+        requires(sizeof...(Attributes) > 0)
+    void operator()(const char* name, T& value, const Attributes&... attributes) {
+        if (WantsAttributes()) {
+            const PropertyAttribute* list[] = {&attributes...};
+            OnAttributes(name, list);
+        }
+        Field(name, &value, FieldTypeOf<T>());
+    }
+
     // An operation that authored events, animation events and debug tools may call by name.
     template <class Arg = void, class Fn>
     void Operation(const char* name, Fn&& fn) {
@@ -31,6 +47,9 @@ public:
     virtual void Field(const char* name, void* value, const FieldType& type) = 0;
     virtual bool WantsOperations() const { return false; }
     virtual void OnOperation(const char* /*name*/, const Engine::Operation& /*op*/) {}
+    // The attributes live only for the call; keep a Clone to hold one longer.
+    virtual bool WantsAttributes() const { return false; }
+    virtual void OnAttributes(const char* /*field*/, std::span<const PropertyAttribute* const> /*attributes*/) {}
 };
 
 // One reflected field of a live object, as a visitor found it.

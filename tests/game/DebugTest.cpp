@@ -1,12 +1,14 @@
 // The debug panel's controller and the frame-rate read-out.
 #include "GameFixture.h"
 
+#include "corekit/extensions/CustomHeaderAttribute.h"
 #include "corekit/gui/GUIDebugger.h"
 #include "game/debug/DebugManager.h"
 #include "game/debug/DebugValues.h"
 #include "game/debug/FPSCounter.h"
 #include "game/debug/GizmoOutline.h"
 #include "platform/core/Time.h"
+#include "platform/reflect/AttributeCollector.h"
 #include "platform/ui/Slider.h"
 
 using namespace Engine;
@@ -281,6 +283,15 @@ TEST_F(Fps, LevelTextIsOptional) {
     EXPECT_EQ(fps->levelNameText->text, "Level 2");
     fps->UpdateLevelText("");
     EXPECT_EQ(fps->levelNameText->text, "");
+}
+
+TEST_F(Fps, TheLabelFieldCarriesItsInspectorTitle) {
+    AttributeCollector attributes;
+    fps->Reflect(attributes);
+    const auto* header = attributes.Find<CoreKit::CustomHeaderAttribute>("fpsText");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->Name(), "UI Elements");
+    EXPECT_TRUE(header->IsTitle());
 }
 
 } // namespace
