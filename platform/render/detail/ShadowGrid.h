@@ -1,0 +1,54 @@
+// Where blob shadows land: a frame's shadow receivers bucketed by their X/Z footprint
+// in a uniform grid, so a caster tests the receivers of its own cell instead of all of
+// them. Receivers too wide for the grid (floors, belts) are tested by every caster.
+// Depends on Bounds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Bounds.h"
+
+namespace Engine {
+
+class ShadowGrid {
+public:
+    // Forgets the receivers and keeps the storage.
+    void Clear();
+    // `owner` identifies the renderer, so a caster never lands on itself.
+    void Add(const Bounds& bounds, int32_t owner);
+    // Buckets what was added; call once after the last Add and before the queries.
+    void Build();
+    // The highest receiving top under the caster's centre, at or below its bottom (with a
+    // small tolerance), among receivers other than `owner`: the same answer as testing them all.
+    std::optional<float> GroundBelow(const Bounds& caster, int32_t owner) const;
+
+    float cellSize() const { return cell_; }
+    size_t wideCount() const { return wide_.size(); }
+
+private:
+    struct Receiver {
+        Bounds bounds;
+        int32_t owner;
+    };
+    struct Span {
+        int64_t x0, z0, x1, z1; // inclusive cell range
+        bool fits;              // finite and small enough for the grid
+    };
+    Span SpanOf(const Bounds& b) const;
+    void Test(const Receiver& r, const Vector3& centre, float bottom, int32_t owner, std::optional<float>& best) const;
+
+    std::vector<Receiver> receivers_;
+    std::vector<float> scratch_;
+    std::vector<Span> spans_;
+    std::vector<int32_t> start_; // per cell, into items_; one more than the cells
+    std::vector<int32_t> cursors_;
+    std::vector<int32_t> items_;
+    std::vector<int32_t> wide_;
+    float cell_ = 1;
+    int64_t originX_ = 0, originZ_ = 0;
+    int64_t cols_ = 0, rows_ = 0;
+};
+
+} // namespace Engine
