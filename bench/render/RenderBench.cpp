@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include "bench/common/RatioReporter.h"
@@ -35,6 +36,30 @@ using namespace Engine;
 namespace {
 
 bool glAvailable = false;
+
+// Frames per second over the timed loop, and the CPU time of every thread of the process per
+// frame (the rasteriser's workers included), which a busy machine disturbs less than the wall clock.
+class FrameRate {
+public:
+    explicit FrameRate(benchmark::State& state) : state_(state), start_(Clock::now()), cpuStart_(ProcessCpuSeconds()) {}
+    ~FrameRate() {
+        const double s = std::chrono::duration<double>(Clock::now() - start_).count();
+        const double frames = static_cast<double>(state_.iterations());
+        if (s > 0) state_.counters["fps"] = frames / s;
+        if (frames > 0) state_.counters["all_threads_ms"] = (ProcessCpuSeconds() - cpuStart_) * 1000 / frames;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static double ProcessCpuSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    benchmark::State& state_;
+    Clock::time_point start_;
+    double cpuStart_;
+};
 
 // A world with a camera, a light, and a renderer on the best backend at the given size.
 struct Stage {
@@ -87,6 +112,7 @@ struct Stage {
 
 void BM_ClearOnlyFrame(benchmark::State& state) {
     Stage s(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    FrameRate rate(state);
     for (auto _ : state) s.Frame();
 }
 BENCHMARK(BM_ClearOnlyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -123,20 +149,6 @@ void BM_SceneFrame(benchmark::State& state) {
     state.counters["particles"] = sparks.particleCount();
 }
 BENCHMARK(BM_SceneFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Frames per second over the timed loop, for reports that ask for a rate rather than a time.
-class FrameRate {
-public:
-    explicit FrameRate(benchmark::State& state) : state_(state), start_(std::chrono::steady_clock::now()) {}
-    ~FrameRate() {
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        if (s > 0) state_.counters["fps"] = static_cast<double>(state_.iterations()) / s;
-    }
-
-private:
-    benchmark::State& state_;
-    std::chrono::steady_clock::time_point start_;
-};
 
 // The game's first level as the game starts it: the main scene, which instantiates the level
 // template and its workpieces, waiting at the start panel. The 3D frame is what is drawn; the

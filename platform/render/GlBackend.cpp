@@ -36,10 +36,13 @@ uniform vec4 uMainTexST;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
 out vec3 vWorldPos;
 #ifdef FLAT
 flat out vec3 vNormal;
 flat out vec4 vLight; // ambient fill plus direct light, and the light's cosine in w
+out vec3 vToCamera;
+out vec2 vFace; // the normal and the light direction dotted with vToCamera: linear across a face
 #else
 out vec3 vNormal;
 #endif
@@ -60,6 +63,8 @@ void main() {
     float ndl = max(dot(n, uLightDir), 0.0);
     vNormal = n;
     vLight = vec4(uAmbient * mix(0.7, 1.15, n.y * 0.5 + 0.5) + uLightColor * ndl, ndl);
+    vToCamera = uCameraPos - w.xyz;
+    vFace = vec2(dot(n, vToCamera), dot(uLightDir, vToCamera));
 #else
     vNormal = aNormalMatrix * aNormal;
 #endif
@@ -71,6 +76,8 @@ in vec3 vWorldPos;
 #ifdef FLAT
 flat in vec3 vNormal;
 flat in vec4 vLight;
+in vec3 vToCamera;
+in vec2 vFace;
 #else
 in vec3 vNormal;
 #endif
@@ -93,8 +100,6 @@ void main() {
     vec4 albedo = vColor;
 #endif
     vec3 l = uLightDir;
-    vec3 v = normalize(uCameraPos - vWorldPos);
-    vec3 h = normalize(l + v);
 #ifdef FLAT
     // Back faces are culled for every mesh draw, so the face's own normal is the lit side.
     vec3 n = vNormal;
@@ -107,7 +112,16 @@ void main() {
     // Sky above, darker bounce below: soft fill without a second light.
     vec3 light = uAmbient * mix(0.7, 1.15, n.y * 0.5 + 0.5) + uLightColor * ndl;
 #endif
-    float highlight = pow(max(dot(n, h), 0.0), uSurface.x) * uSurface.y;
+#if defined(FLAT) && !defined(METALLIC)
+    // The half vector's cosine, normalize(l + v) with v = d / |d|, from terms linear across the face.
+    float invDistance = inversesqrt(dot(vToCamera, vToCamera));
+    float ndh = (dot(n, l) + vFace.x * invDistance) * inversesqrt(max(2.0 + 2.0 * vFace.y * invDistance, 1e-12));
+#else
+    vec3 v = normalize(uCameraPos - vWorldPos);
+    vec3 h = normalize(l + v);
+    float ndh = dot(n, h);
+#endif
+    float highlight = pow(max(ndh, 0.0), uSurface.x) * uSurface.y;
 #ifdef METALLIC
     // Metals mirror a bright sky and the light, so a metallic finish reads at a glance.
     float metal = uSurface.z;
