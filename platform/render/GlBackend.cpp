@@ -175,6 +175,19 @@ out vec4 fragColor;
 void main() { fragColor = texture(uMainTex, vUV) * vColor; }
 )";
 
+// Blob shadows: the soft round falloff of the unit disc, worked out per pixel from the blob's own
+// coordinates. A blob is one triangle around its disc: on a software rasteriser thousands of
+// chips lay one each, and there a triangle costs more than the pixels it adds over a square.
+const char* BlobFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float edge = 1.0 - min(1.0, length(vUV));
+    fragColor = vec4(vColor.rgb, vColor.a * edge * edge);
+}
+)";
+
 struct Program {
     GLuint id = 0;
     GLint viewProj = -1, mainTexST = -1, mainTex = -1, surface = -1, emission = -1, lightDir = -1, lightColor = -1,
@@ -292,9 +305,9 @@ bool FacesAreFlat(const Mesh& m) {
 struct GlBackend::Impl {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     Program meshPrograms[VariantCount];
-    Program quad;
+    Program quad, blobProgram;
     GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0;
-    std::unique_ptr<Texture2D> dot, blob;
+    std::unique_ptr<Texture2D> dot;
     std::vector<QuadVertexData> quads;
     std::vector<InstanceData> instances;
     uint64_t frameSerial = 0;
@@ -478,13 +491,27 @@ struct GlBackend::Impl {
         for (int i : {0, 1, 2, 0, 2, 3}) quads.push_back({p[i].x, p[i].y, p[i].z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
     }
 
-    void FlushQuads(const RenderFrame& f, const Texture2D& texture) {
+    // The triangle around the blob's disc: its centre, half sizes along two axes, and a colour.
+    void AddBlob(const Vector3& c, const Vector3& right, const Vector3& up, const Color& col) {
+        constexpr float Root3 = 1.7320508f;
+        const float local[3][2] = {{0, 2}, {-Root3, -1}, {Root3, -1}}; // the disc's inscribing triangle
+        for (const auto& l : local) {
+            const Vector3 p = c + right * l[0] + up * l[1];
+            quads.push_back({p.x, p.y, p.z, l[0], l[1], col.r, col.g, col.b, col.a});
+        }
+    }
+
+    // Draws the quads (or blobs) gathered so far, textured, or with the blob falloff when `texture` is null.
+    void FlushQuads(const RenderFrame& f, const Texture2D* texture) {
         if (quads.empty()) return;
-        glUseProgram(quad.id);
-        glUniformMatrix4fv(quad.viewProj, 1, GL_FALSE, glm::value_ptr(f.projection * f.view));
-        glActiveTexture(GL_TEXTURE0);
-        Bind(texture);
-        glUniform1i(quad.mainTex, 0);
+        const Program& p = texture ? quad : blobProgram;
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(f.projection * f.view));
+        if (texture) {
+            glActiveTexture(GL_TEXTURE0);
+            Bind(*texture);
+            glUniform1i(p.mainTex, 0);
+        }
         glBindVertexArray(quadVao);
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(QuadVertexData)), quads.data(),
@@ -496,7 +523,7 @@ struct GlBackend::Impl {
 };
 
 namespace {
-// A round falloff, white with alpha: particles' dot and blob shadows.
+// A round falloff, white with alpha: the particles' dot.
 std::unique_ptr<Texture2D> RadialTexture(int32_t size, float power, const char* name) {
     auto t = std::make_unique<Texture2D>(size, size, Color::Clear(), name);
     for (int32_t y = 0; y < size; ++y) {
@@ -522,6 +549,7 @@ GlBackend::GlBackend(bool gles) : impl_(std::make_unique<Impl>()) {
         impl_->meshPrograms[v] = Link(defines, MeshVertex, (v & Unlit) ? UnlitFragment : LitFragment);
     }
     impl_->quad = Link(header, QuadVertex, QuadFragment);
+    impl_->blobProgram = Link(header, QuadVertex, BlobFragment);
     glGenBuffers(1, &impl_->instanceVbo);
     glGenVertexArrays(1, &impl_->quadVao);
     glGenBuffers(1, &impl_->quadVbo);
@@ -536,7 +564,6 @@ GlBackend::GlBackend(bool gles) : impl_(std::make_unique<Impl>()) {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
     glBindVertexArray(0);
     impl_->dot = RadialTexture(64, 1.5f, "particle-dot");
-    impl_->blob = RadialTexture(64, 2.0f, "blob-shadow");
 }
 
 uint64_t GlBackend::TextureName(const Texture2D& texture) {
@@ -546,9 +573,9 @@ uint64_t GlBackend::TextureName(const Texture2D& texture) {
 
 GlBackend::~GlBackend() {
     impl_->dot.reset();
-    impl_->blob.reset();
     for (const Program& p : impl_->meshPrograms) glDeleteProgram(p.id);
     glDeleteProgram(impl_->quad.id);
+    glDeleteProgram(impl_->blobProgram.id);
     glDeleteVertexArrays(1, &impl_->quadVao);
     glDeleteBuffers(1, &impl_->quadVbo);
     glDeleteBuffers(1, &impl_->instanceVbo);
@@ -605,9 +632,9 @@ void GlBackend::Draw(const RenderFrame& f) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
     for (const auto& b : f.blobs) {
-        im.AddQuad(b.center, {b.size.x * 0.5f, 0, 0}, {0, 0, b.size.y * 0.5f}, {0, 0, 0, 0.55f * b.strength});
+        im.AddBlob(b.center, {b.size.x * 0.5f, 0, 0}, {0, 0, b.size.y * 0.5f}, {0, 0, 0, 0.55f * b.strength});
     }
-    im.FlushQuads(f, *im.blob);
+    im.FlushQuads(f, nullptr);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     glEnable(GL_CULL_FACE);
@@ -615,9 +642,10 @@ void GlBackend::Draw(const RenderFrame& f) {
     glDisable(GL_CULL_FACE);
 
     for (const auto& s : f.sprites) {
-        const Color c = s.sprite->color;
-        im.AddQuad(Vector3(s.model[3]), Vector3(s.model[0]) * 0.5f, Vector3(s.model[1]) * 0.5f, c);
-        im.FlushQuads(f, *s.sprite->sprite);
+        const Texture2D* t = s.sprite->sprite.Get();
+        if (!t) continue;
+        im.AddQuad(Vector3(s.model[3]), Vector3(s.model[0]) * 0.5f, Vector3(s.model[1]) * 0.5f, s.sprite->color);
+        im.FlushQuads(f, t);
     }
 
     for (const ParticleSystem* p : f.particles) {
@@ -628,7 +656,7 @@ void GlBackend::Draw(const RenderFrame& f) {
             im.AddQuad(q.position, f.cameraRight * (q.size * 0.5f), f.cameraUp * (q.size * 0.5f), c);
         }
         const Texture2D* t = p->texture.Get();
-        im.FlushQuads(f, t ? *t : *im.dot);
+        im.FlushQuads(f, t ? t : im.dot.get());
     }
 
     glDepthMask(GL_TRUE);
