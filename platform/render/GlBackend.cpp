@@ -21,8 +21,10 @@ namespace Engine {
 namespace {
 
 // One source for desktop and ES: only the header differs. The defines pick a program's
-// variant: LIT, TEXTURED, METALLIC (a mirrored sky and tinted highlight) and FLAT (meshes whose
-// faces each have one normal: the face's light is worked out once per vertex, exactly).
+// variant: TEXTURED, METALLIC (a mirrored sky and tinted highlight), FLAT (meshes whose faces
+// each have one normal: the face's light is worked out once per vertex, exactly) and ROUGH (flat
+// and matte with a glossiness up to 0.2: the highlight is so broad and faint, a few levels of
+// 255 at most, that it is worked out per vertex too, and a pixel only interpolates it).
 // Every mesh draw is instanced: the colour, placement and normal matrix come per instance.
 const char* MeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -37,7 +39,11 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
+uniform vec4 uSurface;
 out vec3 vWorldPos;
+#ifdef ROUGH
+out float vHighlight;
+#endif
 #ifdef FLAT
 flat out vec3 vNormal;
 flat out vec4 vLight; // ambient fill plus direct light, and the light's cosine in w
@@ -65,6 +71,10 @@ void main() {
     vLight = vec4(uAmbient * mix(0.7, 1.15, n.y * 0.5 + 0.5) + uLightColor * ndl, ndl);
     vToCamera = uCameraPos - w.xyz;
     vFace = vec2(dot(n, vToCamera), dot(uLightDir, vToCamera));
+#ifdef ROUGH
+    vec3 h = normalize(uLightDir + normalize(vToCamera));
+    vHighlight = 0.04 * pow(max(dot(n, h), 0.0), uSurface.x) * uSurface.y * ndl;
+#endif
 #else
     vNormal = aNormalMatrix * aNormal;
 #endif
@@ -73,6 +83,9 @@ void main() {
 
 const char* LitFragment = R"(
 in vec3 vWorldPos;
+#ifdef ROUGH
+in float vHighlight;
+#endif
 #ifdef FLAT
 flat in vec3 vNormal;
 flat in vec4 vLight;
@@ -99,6 +112,9 @@ void main() {
 #else
     vec4 albedo = vColor;
 #endif
+#ifdef ROUGH
+    vec3 color = albedo.rgb * vLight.xyz + uLightColor * vHighlight;
+#else
     vec3 l = uLightDir;
 #ifdef FLAT
     // Back faces are culled for every mesh draw, so the face's own normal is the lit side.
@@ -132,6 +148,7 @@ void main() {
 #else
     // Matte: the dielectric highlight only; the mirrored sky weighs nothing without metal.
     vec3 color = albedo.rgb * light + uLightColor * (0.04 * highlight * ndl);
+#endif
 #endif
     fragColor = vec4(color + uEmission, albedo.a);
 }
@@ -283,9 +300,15 @@ struct InstanceData {
 };
 constexpr GLuint ColorAttribute = 3, ModelAttribute = 4, NormalMatrixAttribute = 8;
 
-// Program variants of the mesh programs, by index.
-constexpr uint32_t Textured = 1, Metallic = 2, Flat = 4, Unlit = 8;
-constexpr size_t VariantCount = 10; // lit: any of the first three bits; unlit: textured or not
+// Program variants of the mesh programs, by index. Lit: textured or not, each plain, metallic,
+// flat, flat and metallic, or flat and rough; unlit: textured or not.
+constexpr uint32_t Textured = 1, Metallic = 2, Flat = 4, Rough = 8, Unlit = 16;
+constexpr size_t VariantCount = 18;
+bool IsVariant(uint32_t v) {
+    if (v & Unlit) return (v & ~(Unlit | Textured)) == 0;
+    return !(v & Rough) || ((v & Flat) && !(v & Metallic));
+}
+constexpr float RoughGlossiness = 0.2f; // and below: a highlight too faint and broad to show its shape
 
 bool FacesAreFlat(const Mesh& m) {
     const auto& n = m.normals();
@@ -413,6 +436,7 @@ struct GlBackend::Impl {
         if (s.kind != ShaderKind::Lit) return meshPrograms[Unlit | v];
         if (s.metallic > 0) v |= Metallic;
         if (flat) v |= Flat;
+        if (flat && s.metallic <= 0 && s.glossiness <= RoughGlossiness) v |= Rough;
         return meshPrograms[v];
     }
 
@@ -542,10 +566,12 @@ std::unique_ptr<Texture2D> RadialTexture(int32_t size, float power, const char* 
 GlBackend::GlBackend(bool gles) : impl_(std::make_unique<Impl>()) {
     const std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
     for (uint32_t v = 0; v < VariantCount; ++v) {
+        if (!IsVariant(v)) continue;
         std::string defines = header;
         if (v & Textured) defines += "#define TEXTURED\n";
         if (v & Metallic) defines += "#define METALLIC\n";
         if (v & Flat) defines += "#define FLAT\n";
+        if (v & Rough) defines += "#define ROUGH\n";
         impl_->meshPrograms[v] = Link(defines, MeshVertex, (v & Unlit) ? UnlitFragment : LitFragment);
     }
     impl_->quad = Link(header, QuadVertex, QuadFragment);

@@ -193,8 +193,8 @@ std::unique_ptr<Mesh> WithDegenerateFace(const Mesh& m) {
 }
 
 TEST_F(RenderGl, CheapProgramVariantsLookLikeTheGeneralOne) {
-    // Flat-faced meshes and a metallic value of 0 pick cheaper programs; the same meshes with a
-    // degenerate face, and a metallic value just above 0, are drawn by the general lit program.
+    // Flat-faced meshes, a metallic value of 0 and a low glossiness pick cheaper programs; the same
+    // meshes with a degenerate face, and a metallic value just above 0, are drawn by the general one.
     auto grain = std::make_unique<Texture2D>(16, 16, Color(0.8f, 0.6f, 0.4f, 1));
     for (int32_t row = 0; row < 16; row += 4) grain->FillRows(row, 2, Color(0.5f, 0.35f, 0.2f, 1));
     grain->Apply();
@@ -212,11 +212,14 @@ TEST_F(RenderGl, CheapProgramVariantsLookLikeTheGeneralOne) {
         bool flat;            // whether the cheap drawing is of the flat-faced mesh
     };
     const Case cases[] = {
-        {"flat matte cube, untextured", false, false, 0.15f, 0, 0, true},
         {"flat matte cube, textured", false, true, 0.3f, 0, 0, true},
         {"flat matte plane with a sharp highlight", true, false, 0.7f, 0, 0, true},
         {"flat metallic plane", true, false, 0.85f, 1, 1, true},
         {"matte against metallic at nearly 0", true, true, 0.7f, 0, 1e-6f, false},
+        // Rough: the faint highlight comes per vertex and may differ by a level or two.
+        {"flat rough plane facing its highlight", true, false, 0.15f, 0, 0, true},
+        {"flat rough cube, untextured", false, false, 0.15f, 0, 0, true},
+        {"flat rough cube, textured", false, true, 0.2f, 0, 0, true},
     };
     Material m(Shader::Lit(), "Surface");
     auto& object = world.CreateObject("Surface");
