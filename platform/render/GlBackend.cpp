@@ -176,7 +176,7 @@ layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec2 vUV;
-out vec4 vColor;
+flat out vec4 vColor; // one colour per quad or blob
 void main() {
     vUV = aUV;
     vColor = aColor;
@@ -186,7 +186,7 @@ void main() {
 
 const char* QuadFragment = R"(
 in vec2 vUV;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uMainTex;
 out vec4 fragColor;
 void main() { fragColor = texture(uMainTex, vUV) * vColor; }
@@ -197,7 +197,7 @@ void main() { fragColor = texture(uMainTex, vUV) * vColor; }
 // chips lay one each, and there a triangle costs more than the pixels it adds over a square.
 const char* BlobFragment = R"(
 in vec2 vUV;
-in vec4 vColor;
+flat in vec4 vColor;
 out vec4 fragColor;
 void main() {
     float edge = 1.0 - min(1.0, length(vUV));

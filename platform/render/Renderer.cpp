@@ -211,7 +211,7 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
     std::stable_sort(f.transparent.begin(), f.transparent.end(),
                      [](const RenderFrame::MeshDraw& a, const RenderFrame::MeshDraw& b) { return a.viewDepth > b.viewDepth; });
 
-    scratch.grid.Build();
+    if (!scratch.casters.empty()) scratch.grid.Build();
     for (auto& [object, b] : scratch.casters) {
         auto ground = scratch.grid.GroundBelow(b, object);
         if (!ground) continue;
