@@ -204,7 +204,8 @@ void BM_ChipsFrame(benchmark::State& state) {
     }
     auto chip = MeshPrimitives::Cube();
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> x(-2.5f, 2.5f), z(0.5f, 7.5f), y(0.0f, 1.5f), angle(0, 360), size(0.05f, 0.12f);
+    std::uniform_real_distribution<float> x(-2.5f, 2.5f), z(0.5f, 7.5f), y(0.0f, 1.5f), angle(0, 360);
+    std::uniform_real_distribution<float> size(0.05f, 0.12f);
     for (int i = 0; i < 2000; ++i) {
         const float lying = (i % 4 == 0) ? 0.0f : 1.0f; // a quarter rest on the floor
         const float sx = size(rng);

@@ -144,7 +144,8 @@ void main() {
     vec3 specColor = mix(vec3(0.04), albedo.rgb, metal);
     vec3 r = reflect(-v, n);
     vec3 env = uAmbient * mix(0.3, 1.7, clamp(r.y * 0.5 + 0.5, 0.0, 1.0)) + uLightColor * pow(max(dot(r, l), 0.0), 6.0) * 0.6;
-    vec3 color = albedo.rgb * (1.0 - 0.85 * metal) * light + specColor * uLightColor * (highlight * ndl) + env * specColor * uSurface.w;
+    vec3 color = albedo.rgb * (1.0 - 0.85 * metal) * light + specColor * uLightColor * (highlight * ndl)
+               + env * specColor * uSurface.w;
 #else
     // Matte: the dielectric highlight only; the mirrored sky weighs nothing without metal.
     vec3 color = albedo.rgb * light + uLightColor * (0.04 * highlight * ndl);

@@ -1,8 +1,7 @@
-// Draws frames with OpenGL 3.3 core (GLSL written to compile as GLSL ES 3.00
-// too): lit and unlit mesh programs in variants (textured, metallic, flat-faced),
-// instanced mesh draws, sprite and particle quads, blob shadows, mesh and
-// texture copies on the GPU. Create it once a GL context is current on this
-// thread, and keep that context alive while it lives. Depends on SDL2's GL headers and RenderBackend.
+// Draws frames with OpenGL 3.3 core (GLSL that compiles as GLSL ES 3.00 too): instanced mesh draws
+// through program variants per surface, sprite and particle quads, blob shadows, GPU copies of meshes
+// and textures. Create it once a GL context is current on this thread, and keep that context alive
+// while it lives. Depends on SDL2's GL headers and RenderBackend.
 #pragma once
 
 #include <memory>

@@ -27,8 +27,8 @@ const int32_t EmissionId = Shader::PropertyToID("_EmissionColor");
 RenderFrame::Surface SurfaceOf(const Material* m) {
     if (!m) return {ShaderKind::Lit, nullptr, {1, 1, 0, 0}, 0, 0.5f, Color::Black()};
     const bool lit = m->shader().kind() == ShaderKind::Lit;
-    RenderFrame::Surface s{lit ? ShaderKind::Lit : ShaderKind::Unlit, m->GetTexture(TexId).Get(), m->GetVector(StId), 0, 0,
-                           Color::Black()};
+    RenderFrame::Surface s{lit ? ShaderKind::Lit : ShaderKind::Unlit, m->GetTexture(TexId).Get(), m->GetVector(StId),
+                           0, 0, Color::Black()};
     if (lit) {
         s.metallic = std::clamp(m->GetFloat(MetalId), 0.0f, 1.0f);
         s.glossiness = std::clamp(m->GetFloat(GlossId), 0.0f, 1.0f);
@@ -209,7 +209,7 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
         return a.object < b.object;
     });
     std::stable_sort(f.transparent.begin(), f.transparent.end(),
-                     [](const RenderFrame::MeshDraw& a, const RenderFrame::MeshDraw& b) { return a.viewDepth > b.viewDepth; });
+                     [](const auto& a, const auto& b) { return a.viewDepth > b.viewDepth; });
 
     if (!scratch.casters.empty()) scratch.grid.Build();
     for (auto& [object, b] : scratch.casters) {

@@ -132,7 +132,8 @@ TEST_F(RenderGl, InstancedCopiesLandWhereSingleDrawsWould) {
         const char* what;
         Color second; // the second copy's colour: the same material, or one differing only in colour
     };
-    for (const Case& c : {Case{"one material", Color::Red()}, Case{"materials that differ only in colour", Color(0.2f, 0.4f, 1, 1)}}) {
+    const Case cases[] = {{"one material", Color::Red()}, {"materials that differ only in colour", Color(0.2f, 0.4f, 1, 1)}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Material first(Shader::Lit(), "First"), second(Shader::Lit(), "Second"), steel(Shader::Lit(), "Steel");
         first.SetColor(Color::Red());

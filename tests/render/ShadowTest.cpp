@@ -91,6 +91,17 @@ TEST_F(RendererShadows, AReceiverAboveTheCastersBottomAndTheCasterItselfAreNotIt
     EXPECT_FLOAT_EQ(blob->center.y, 0.1f + 0.005f);
 }
 
+TEST_F(RendererShadows, ReceiversTooFarApartForAnyGridStillTakeTheirBlobs) {
+    const Vector3 far[] = {{-1e9f, 0, 0}, {1e9f, 0, 5e8f}, {0, 0, 0}};
+    for (const Vector3& at : far) {
+        Box(at, {1, 0.2f, 1}, false, true);
+        Box(at + Vector3(0.3f, 1, 0.3f), Vector3(0.1f), true, false);
+    }
+    const RenderFrame f = renderer.BuildFrame();
+    ASSERT_EQ(f.blobs.size(), 3u);
+    for (const auto& b : f.blobs) EXPECT_FLOAT_EQ(b.center.y, 0.1f + 0.005f);
+}
+
 TEST_F(RendererShadows, EveryBlobIsWhereTestingEveryReceiverPutsIt) {
     // A mix of chips, pieces and floors that cast and receive, scattered so that grid cells
     // hold several receivers and some receivers cover many cells.

@@ -1,7 +1,6 @@
-// Everything a backend needs to draw one frame, gathered by the Renderer from
-// the scene: camera, light, objects and their sub-mesh draws in drawing order,
-// sprites, particles and blob shadows. Depends on the engine math and ShaderKind;
-// the other render types are only named.
+// Everything a backend needs to draw one frame, gathered by the Renderer: camera, light, objects
+// and their sub-mesh draws in drawing order, sprites, particles and blob shadows.
+// Depends on the engine math and ShaderKind; the other render types are only named.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,8 @@ constexpr int64_t WideCells = 64;
 constexpr int64_t MaxCells = int64_t{1} << 16;
 // Cell indices beyond this are treated as off the grid, far from any int64 overflow.
 constexpr double MaxIndex = 1 << 30;
+// Cell sizes, in world units.
+constexpr float MinCell = 0.01f, MaxCell = 1e6f;
 // A caster may sink this far into its receiver and still shade it.
 constexpr float Tolerance = 0.05f;
 } // namespace
@@ -25,14 +27,17 @@ void ShadowGrid::Clear() {
 
 void ShadowGrid::Add(const Bounds& bounds, int32_t owner) { receivers_.push_back({bounds, owner}); }
 
+// The same rounding for receivers and casters: a point inside a receiver lands in one of its cells.
+double ShadowGrid::Index(float v) const { return std::floor(static_cast<double>(v / cell_)); }
+
 ShadowGrid::Span ShadowGrid::SpanOf(const Bounds& b) const {
-    const double x0 = std::floor(static_cast<double>(b.min.x / cell_)), x1 = std::floor(static_cast<double>(b.max.x / cell_));
-    const double z0 = std::floor(static_cast<double>(b.min.z / cell_)), z1 = std::floor(static_cast<double>(b.max.z / cell_));
+    const double x0 = Index(b.min.x), x1 = Index(b.max.x), z0 = Index(b.min.z), z1 = Index(b.max.z);
     // Also false for NaN: such a receiver contains no point and is simply never matched.
     const bool finite = std::abs(x0) < MaxIndex && std::abs(x1) < MaxIndex && std::abs(z0) < MaxIndex &&
                         std::abs(z1) < MaxIndex && x0 <= x1 && z0 <= z1;
     if (!finite) return {0, 0, -1, -1, false};
-    Span s{static_cast<int64_t>(x0), static_cast<int64_t>(z0), static_cast<int64_t>(x1), static_cast<int64_t>(z1), true};
+    auto whole = [](double v) { return static_cast<int64_t>(v); };
+    Span s{whole(x0), whole(z0), whole(x1), whole(z1), true};
     s.fits = (s.x1 - s.x0 + 1) * (s.z1 - s.z0 + 1) <= WideCells;
     return s;
 }
@@ -57,9 +62,10 @@ void ShadowGrid::Build() {
         std::nth_element(scratch_.begin(), mid, scratch_.end());
         typical = *mid;
     }
-    cell_ = std::clamp(2 * typical, 0.01f, 1e6f);
+    cell_ = std::clamp(2 * typical, MinCell, MaxCell);
 
-    // Receivers far apart would make a huge sparse grid: grow the cells until it is small.
+    // Receivers far apart would make a huge sparse grid: grow the cells until it is small, and
+    // past the largest cells leave every receiver to be tested by every caster.
     for (;;) {
         spans_.clear();
         int64_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
@@ -76,13 +82,14 @@ void ShadowGrid::Build() {
         }
         if (!any) break;
         const int64_t cols = x1 - x0 + 1, rows = z1 - z0 + 1;
-        if (cols * rows <= MaxCells || cell_ >= 1e6f) {
+        if (cols * rows <= MaxCells) {
             originX_ = x0;
             originZ_ = z0;
             cols_ = cols;
             rows_ = rows;
             break;
         }
+        if (cell_ >= MaxCell) break;
         cell_ *= 2;
     }
 
@@ -100,7 +107,7 @@ void ShadowGrid::Build() {
             continue;
         }
         for (int64_t z = s.z0; z <= s.z1; ++z)
-            for (int64_t x = s.x0; x <= s.x1; ++x) ++start_[static_cast<size_t>((z - originZ_) * cols_ + (x - originX_) + 1)];
+            for (int64_t x = s.x0; x <= s.x1; ++x) ++start_[CellOf(x, z) + 1];
     }
     for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
     items_.resize(static_cast<size_t>(start_.back()));
@@ -111,12 +118,12 @@ void ShadowGrid::Build() {
         if (!inGrid(s)) continue;
         for (int64_t z = s.z0; z <= s.z1; ++z)
             for (int64_t x = s.x0; x <= s.x1; ++x)
-                items_[static_cast<size_t>(fill[static_cast<size_t>((z - originZ_) * cols_ + (x - originX_))]++)] =
-                    static_cast<int32_t>(i);
+                items_[static_cast<size_t>(fill[CellOf(x, z)]++)] = static_cast<int32_t>(i);
     }
 }
 
-void ShadowGrid::Test(const Receiver& r, const Vector3& c, float bottom, int32_t owner, std::optional<float>& best) const {
+void ShadowGrid::Test(const Receiver& r, const Vector3& c, float bottom, int32_t owner,
+                      std::optional<float>& best) const {
     if (r.owner == owner) return;
     const Bounds& b = r.bounds;
     if (c.x < b.min.x || c.x > b.max.x || c.z < b.min.z || c.z > b.max.z) return;
@@ -130,11 +137,11 @@ std::optional<float> ShadowGrid::GroundBelow(const Bounds& caster, int32_t owner
     const Vector3 c = caster.center();
     for (int32_t i : wide_) Test(receivers_[static_cast<size_t>(i)], c, caster.min.y, owner, best);
     if (cols_ == 0) return best;
-    const double fx = std::floor(static_cast<double>(c.x / cell_)), fz = std::floor(static_cast<double>(c.z / cell_));
+    const double fx = Index(c.x), fz = Index(c.z);
     if (!(std::abs(fx) < MaxIndex && std::abs(fz) < MaxIndex)) return best;
-    const int64_t x = static_cast<int64_t>(fx) - originX_, z = static_cast<int64_t>(fz) - originZ_;
-    if (x < 0 || z < 0 || x >= cols_ || z >= rows_) return best;
-    const size_t cell = static_cast<size_t>(z * cols_ + x);
+    const int64_t x = static_cast<int64_t>(fx), z = static_cast<int64_t>(fz);
+    if (x < originX_ || z < originZ_ || x >= originX_ + cols_ || z >= originZ_ + rows_) return best;
+    const size_t cell = CellOf(x, z);
     for (int32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
         Test(receivers_[static_cast<size_t>(items_[static_cast<size_t>(k)])], c, caster.min.y, owner, best);
     }

@@ -1,6 +1,5 @@
-// Where blob shadows land: a frame's shadow receivers bucketed by their X/Z footprint
-// in a uniform grid, so a caster tests the receivers of its own cell instead of all of
-// them. Receivers too wide for the grid (floors, belts) are tested by every caster.
+// Where blob shadows land: a frame's receivers bucketed by X/Z footprint in a uniform grid, so a
+// caster tests its own cell's receivers, plus those too wide for the grid (floors, belts).
 // Depends on Bounds.
 #pragma once
 
@@ -36,7 +35,9 @@ private:
         int64_t x0, z0, x1, z1; // inclusive cell range
         bool fits;              // finite and small enough for the grid
     };
+    double Index(float v) const;
     Span SpanOf(const Bounds& b) const;
+    size_t CellOf(int64_t x, int64_t z) const { return static_cast<size_t>((z - originZ_) * cols_ + (x - originX_)); }
     void Test(const Receiver& r, const Vector3& centre, float bottom, int32_t owner, std::optional<float>& best) const;
 
     std::vector<Receiver> receivers_;
