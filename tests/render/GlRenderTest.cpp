@@ -135,18 +135,17 @@ TEST_F(RenderGl, InstancedCopiesLandWhereSingleDrawsWould) {
     const Case cases[] = {{"one material", Color::Red()}, {"materials that differ only in colour", Color(0.2f, 0.4f, 1, 1)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Material first(Shader::Lit(), "First"), second(Shader::Lit(), "Second"), steel(Shader::Lit(), "Steel");
+        Material first(Shader::Lit(), "First"), second(Shader::Lit(), "Second");
         first.SetColor(Color::Red());
         second.SetColor(c.second);
-        steel.SetFloat("_Metallic", 1);
         auto shared = MeshPrimitives::Cube();
         auto& a = world.CreateObject("A");
         a.transform().SetPosition({-0.7f, -0.4f, 0});
         a.transform().SetEulerAngles({20, 30, 0});
         a.AddComponent<MeshFilter>().mesh = shared.get();
         a.AddComponent<MeshRenderer>().SetSharedMaterial(&first);
-        // Between the copies in depth, so only grouping by mesh keeps them in one run.
-        Add(MeshPrimitives::Sphere(), steel, {0, 0.6f, 1}).transform().SetLocalScale(Vector3(0.6f));
+        // Same surface, between the copies in depth: only grouping by mesh keeps them in one run.
+        Add(MeshPrimitives::Sphere(), first, {0, 0.6f, 1}).transform().SetLocalScale(Vector3(0.6f));
         auto& b = world.CreateObject("B");
         b.transform().SetPosition({0.6f, 0.2f, 2});
         b.transform().SetEulerAngles({-10, 60, 15});
