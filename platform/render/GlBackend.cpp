@@ -541,7 +541,11 @@ struct GlBackend::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(QuadVertexData)), quads.data(),
                      GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size()));
+        // In bounded draws: a software rasteriser that must clip one triangle of a draw can walk all of
+        // the draw's vertices again at each of its internal flushes, which thousands of blobs make quadratic.
+        constexpr GLsizei Chunk = 768;
+        const GLsizei total = static_cast<GLsizei>(quads.size());
+        for (GLsizei at = 0; at < total; at += Chunk) glDrawArrays(GL_TRIANGLES, at, std::min(Chunk, total - at));
         glBindVertexArray(0);
         quads.clear();
     }

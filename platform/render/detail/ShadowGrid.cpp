@@ -103,7 +103,7 @@ void ShadowGrid::Build() {
     for (size_t i = 0; i < receivers_.size(); ++i) {
         const Span& s = spans_[i];
         if (!inGrid(s)) {
-            wide_.push_back(static_cast<int32_t>(i));
+            wide_.push_back(receivers_[i]);
             continue;
         }
         for (int64_t z = s.z0; z <= s.z1; ++z)
@@ -118,7 +118,7 @@ void ShadowGrid::Build() {
         if (!inGrid(s)) continue;
         for (int64_t z = s.z0; z <= s.z1; ++z)
             for (int64_t x = s.x0; x <= s.x1; ++x)
-                items_[static_cast<size_t>(fill[CellOf(x, z)]++)] = static_cast<int32_t>(i);
+                items_[static_cast<size_t>(fill[CellOf(x, z)]++)] = receivers_[i];
     }
 }
 
@@ -135,7 +135,7 @@ void ShadowGrid::Test(const Receiver& r, const Vector3& c, float bottom, int32_t
 std::optional<float> ShadowGrid::GroundBelow(const Bounds& caster, int32_t owner) const {
     std::optional<float> best;
     const Vector3 c = caster.center();
-    for (int32_t i : wide_) Test(receivers_[static_cast<size_t>(i)], c, caster.min.y, owner, best);
+    for (const Receiver& r : wide_) Test(r, c, caster.min.y, owner, best);
     if (cols_ == 0) return best;
     const double fx = Index(c.x), fz = Index(c.z);
     if (!(std::abs(fx) < MaxIndex && std::abs(fz) < MaxIndex)) return best;
@@ -143,7 +143,7 @@ std::optional<float> ShadowGrid::GroundBelow(const Bounds& caster, int32_t owner
     if (x < originX_ || z < originZ_ || x >= originX_ + cols_ || z >= originZ_ + rows_) return best;
     const size_t cell = CellOf(x, z);
     for (int32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
-        Test(receivers_[static_cast<size_t>(items_[static_cast<size_t>(k)])], c, caster.min.y, owner, best);
+        Test(items_[static_cast<size_t>(k)], c, caster.min.y, owner, best);
     }
     return best;
 }

@@ -45,8 +45,8 @@ private:
     std::vector<Span> spans_;
     std::vector<int32_t> start_; // per cell, into items_; one more than the cells
     std::vector<int32_t> cursors_;
-    std::vector<int32_t> items_;
-    std::vector<int32_t> wide_;
+    std::vector<Receiver> items_; // copies by cell, so a cell's receivers lie side by side
+    std::vector<Receiver> wide_;
     float cell_ = 1;
     int64_t originX_ = 0, originZ_ = 0;
     int64_t cols_ = 0, rows_ = 0;
