@@ -13,6 +13,7 @@
 
 #include "RatioReporter.h"
 #include "corekit/gui/GUIDebugger.h"
+#include "corekit/extensions/ExtensionComponents.h"
 #include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Engine::RegisterEngineComponents();
     CoreKit::RegisterInputComponents();
+    CoreKit::RegisterExtensionComponents();
     CoreKit::RegisterGuiComponents();
     RegisterGameComponents();
     return Bench::RunWithRatios(argc, argv,

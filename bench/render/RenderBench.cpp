@@ -1,16 +1,28 @@
-// A representative scene frame against a clear-only frame at two portrait sizes, Apply of a
-// half-painted texture against uploading it whole, and paint strokes on a mipmapped texture
-// against a memset of the band. GL (Mesa offscreen) when a context can be made, else the null
-// backend; the program says which.
+// Scene frames against a clear-only frame at the same size: a small representative scene at two
+// portrait sizes, the game's first level as the game loads it, and 2,000 chips with and without
+// blob shadows; Apply of a half-painted texture against uploading it whole; and paint strokes on a
+// mipmapped texture against a memset of the band. GL (Mesa offscreen) when a context can be made,
+// else the null backend; the program says which.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <time.h>
+#include <unistd.h>
 
 #include "bench/common/RatioReporter.h"
+#include "corekit/extensions/ExtensionComponents.h"
+#include "corekit/gui/GuiComponents.h"
+#include "corekit/input/InputComponents.h"
+#include "game/GameComponents.h"
+#include "platform/app/Application.h"
+#include "platform/app/EngineComponents.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -21,7 +33,6 @@
 #include "platform/render/MeshPrimitives.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/RenderComponents.h"
 #include "platform/render/Renderer.h"
 
 using namespace Engine;
@@ -29,6 +40,30 @@ using namespace Engine;
 namespace {
 
 bool glAvailable = false;
+
+// Frames per second over the timed loop, and the CPU time of every thread of the process per
+// frame (the rasteriser's workers included), which a busy machine disturbs less than the wall clock.
+class FrameRate {
+public:
+    explicit FrameRate(benchmark::State& state) : state_(state), start_(Clock::now()), cpuStart_(ProcessCpuSeconds()) {}
+    ~FrameRate() {
+        const double s = std::chrono::duration<double>(Clock::now() - start_).count();
+        const double frames = static_cast<double>(state_.iterations());
+        if (s > 0) state_.counters["fps"] = frames / s;
+        if (frames > 0) state_.counters["all_threads_ms"] = (ProcessCpuSeconds() - cpuStart_) * 1000 / frames;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static double ProcessCpuSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    benchmark::State& state_;
+    Clock::time_point start_;
+    double cpuStart_;
+};
 
 // A world with a camera, a light, and a renderer on the best backend at the given size.
 struct Stage {
@@ -57,6 +92,15 @@ struct Stage {
         o.AddComponent<MeshRenderer>().SetSharedMaterial(&m);
         meshes.push_back(std::move(mesh));
     }
+    // Many objects drawing one mesh, as chips do.
+    void AddCopy(Mesh& mesh, Material& m, const Vector3& at, const Vector3& euler, const Vector3& scale) {
+        auto& o = world.CreateObject("Chip");
+        o.transform().SetPosition(at);
+        o.transform().SetEulerAngles(euler);
+        o.transform().SetLocalScale(scale);
+        o.AddComponent<MeshFilter>().mesh = &mesh;
+        o.AddComponent<MeshRenderer>().SetSharedMaterial(&m);
+    }
     void Frame() {
         world.RunFrame(1.0 / 60);
         if (context) renderer.ReadPixels(); // waits for the frame, as a screenshot would
@@ -72,6 +116,7 @@ struct Stage {
 
 void BM_ClearOnlyFrame(benchmark::State& state) {
     Stage s(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    FrameRate rate(state);
     for (auto _ : state) s.Frame();
 }
 BENCHMARK(BM_ClearOnlyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -108,6 +153,85 @@ void BM_SceneFrame(benchmark::State& state) {
     state.counters["particles"] = sparks.particleCount();
 }
 BENCHMARK(BM_SceneFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game's first level as the game starts it: the main scene, which instantiates the level
+// template and its workpieces, waiting at the start panel. The 3D frame is what is drawn; the
+// HUD is the GUI layer's and needs the app's window.
+void BM_LevelFrame(benchmark::State& state) {
+    const auto data = std::filesystem::temp_directory_path() / ("woodline-render-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    {
+        AppSettings settings;
+        settings.seed = 1;
+        settings.dataDir = data.string();
+        settings.screenWidth = static_cast<int32_t>(state.range(0));
+        settings.screenHeight = static_cast<int32_t>(state.range(1));
+        std::unique_ptr<GlContext> context;
+        if (glAvailable) context = GlContext::Create(settings.screenWidth, settings.screenHeight);
+        {
+            Application app(settings);
+            if (context) app.renderer().SetBackend(std::make_unique<GlBackend>());
+            if (!app.Start()) {
+                state.SkipWithError("the main scene did not load");
+                return;
+            }
+            auto frame = [&] {
+                app.world().RunFrame(1.0 / 60);
+                if (context) app.renderer().ReadPixels();
+            };
+            for (int i = 0; i < 10; ++i) frame(); // first frames: workpieces made, textures uploaded
+            {
+                FrameRate rate(state);
+                for (auto _ : state) frame();
+            }
+            state.counters["draws"] = static_cast<double>(app.renderer().lastDrawCount());
+        } // the app's GL names go before the context
+    }
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_LevelFrame)->Args({540, 960})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 2,000 chip-sized boxes in three wood colours over a floor, in front of the camera, some lying
+// and most in the air; range(0) says whether they cast blob shadows.
+void BM_ChipsFrame(benchmark::State& state) {
+    Stage s(540, 960);
+    auto floorMat = std::make_unique<Material>(Shader::Lit(), "Floor");
+    floorMat->SetColor({0.74f, 0.71f, 0.66f, 1});
+    floorMat->SetFloat("_Glossiness", 0.15f);
+    s.Add(MeshPrimitives::Plane(), *floorMat, {0, 0, 4}, {1, 1, 1});
+    const Color woods[3] = {{0.87f, 0.72f, 0.53f, 1}, {0.76f, 0.58f, 0.38f, 1}, {0.45f, 0.30f, 0.20f, 1}};
+    std::vector<std::unique_ptr<Material>> chipMats;
+    for (const Color& c : woods) {
+        chipMats.push_back(std::make_unique<Material>(Shader::Lit(), "Chip"));
+        chipMats.back()->SetColor(c);
+        chipMats.back()->SetFloat("_Glossiness", 0.3f);
+    }
+    auto chip = MeshPrimitives::Cube();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(-2.5f, 2.5f), z(0.5f, 7.5f), y(0.0f, 1.5f), angle(0, 360);
+    std::uniform_real_distribution<float> size(0.05f, 0.12f);
+    for (int i = 0; i < 2000; ++i) {
+        const float lying = (i % 4 == 0) ? 0.0f : 1.0f; // a quarter rest on the floor
+        const float sx = size(rng);
+        const Vector3 scale(sx, sx * 0.4f, sx * 0.7f);
+        s.AddCopy(*chip, *chipMats[i % 3], {x(rng), scale.y * 0.5f + lying * y(rng), z(rng)},
+                  {lying * angle(rng), angle(rng), lying * angle(rng)}, scale);
+    }
+    const bool shadows = state.range(0) != 0;
+    for (auto& r : s.world.FindAll<MeshRenderer>()) {
+        if (r->sharedMaterial().Get() != floorMat.get()) r->castShadows = shadows;
+    }
+    for (int i = 0; i < 3; ++i) s.Frame();
+    {
+        FrameRate rate(state);
+        for (auto _ : state) s.Frame();
+    }
+    state.counters["draws"] = static_cast<double>(s.renderer.lastDrawCount());
+    s.meshes.push_back(std::move(chip));
+    s.keep.push_back(std::move(floorMat));
+    for (auto& m : chipMats) s.keep.push_back(std::move(m));
+}
+BENCHMARK(BM_ChipsFrame)->ArgName("shadows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Upload benchmarks share one small stage so the texture goes through the same backend.
 void UploadBench(benchmark::State& state, bool half) {
@@ -174,7 +298,11 @@ BENCHMARK(BM_MemsetHalfBand)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    RegisterRenderComponents();
+    RegisterEngineComponents();
+    CoreKit::RegisterInputComponents();
+    CoreKit::RegisterExtensionComponents();
+    CoreKit::RegisterGuiComponents();
+    RegisterGameComponents();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string why;
     {
@@ -187,6 +315,12 @@ int main(int argc, char** argv) {
                                   "BM_ClearOnlyFrame/540/960/real_time", std::nullopt},
                                  {"scene frame vs clear-only, 1080x1920", "BM_SceneFrame/1080/1920/real_time",
                                   "BM_ClearOnlyFrame/1080/1920/real_time", std::nullopt},
+                                 {"level frame vs clear-only, 540x960", "BM_LevelFrame/540/960/real_time",
+                                  "BM_ClearOnlyFrame/540/960/real_time", 1.5},
+                                 {"2,000 chips vs clear-only, 540x960", "BM_ChipsFrame/shadows:1/real_time",
+                                  "BM_ClearOnlyFrame/540/960/real_time", 2.5},
+                                 {"2,000 chips with blob shadows vs without", "BM_ChipsFrame/shadows:1/real_time",
+                                  "BM_ChipsFrame/shadows:0/real_time", 1.2},
                                  {"Apply of half the rows vs whole texture", "BM_ApplyHalfPainted/real_time",
                                   "BM_UploadWholeTexture/real_time", 0.75},
                                  {"paint stroke, 32 rows changing, mipmapped, vs memset of the half band",

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -19,74 +20,155 @@
 namespace Engine {
 namespace {
 
-// One source for desktop and ES: only the header differs.
+// One source for desktop and ES: only the header differs. The defines pick a program's
+// variant: TEXTURED, METALLIC (a mirrored sky and tinted highlight), FLAT (meshes whose faces
+// each have one normal: the face's light is worked out once per vertex, exactly) and ROUGH (flat
+// and matte with a glossiness up to 0.2: the highlight is so broad and faint, a few levels of
+// 255 at most, that it is worked out per vertex too, and a pixel only interpolates it).
+// Every mesh draw is instanced: the colour, placement and normal matrix come per instance.
 const char* MeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
-uniform mat4 uModel;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMatrix;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
 uniform vec4 uMainTexST;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform vec4 uSurface;
 out vec3 vWorldPos;
+#ifdef ROUGH
+out float vHighlight;
+#endif
+#ifdef FLAT
+flat out vec3 vNormal;
+flat out vec4 vLight; // ambient fill plus direct light, and the light's cosine in w
+out vec3 vToCamera;
+out vec2 vFace; // the normal and the light direction dotted with vToCamera: linear across a face
+#else
 out vec3 vNormal;
+#endif
+#ifdef TEXTURED
 out vec2 vUV;
+#endif
+flat out vec4 vColor;
 void main() {
-    vec4 w = uModel * vec4(aPosition, 1.0);
-    vWorldPos = w.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vUV = aUV * uMainTexST.xy + uMainTexST.zw;
+    vec4 w = aModel * vec4(aPosition, 1.0);
     gl_Position = uViewProj * w;
+    vColor = aColor;
+    vWorldPos = w.xyz;
+#ifdef TEXTURED
+    vUV = aUV * uMainTexST.xy + uMainTexST.zw;
+#endif
+#ifdef FLAT
+    vec3 n = normalize(aNormalMatrix * aNormal);
+    float ndl = max(dot(n, uLightDir), 0.0);
+    vNormal = n;
+    vLight = vec4(uAmbient * mix(0.7, 1.15, n.y * 0.5 + 0.5) + uLightColor * ndl, ndl);
+    vToCamera = uCameraPos - w.xyz;
+    vFace = vec2(dot(n, vToCamera), dot(uLightDir, vToCamera));
+#ifdef ROUGH
+    vec3 h = normalize(uLightDir + normalize(vToCamera));
+    vHighlight = 0.04 * pow(max(dot(n, h), 0.0), uSurface.x) * uSurface.y * ndl;
+#endif
+#else
+    vNormal = aNormalMatrix * aNormal;
+#endif
 }
 )";
 
 const char* LitFragment = R"(
 in vec3 vWorldPos;
+#ifdef ROUGH
+in float vHighlight;
+#endif
+#ifdef FLAT
+flat in vec3 vNormal;
+flat in vec4 vLight;
+in vec3 vToCamera;
+in vec2 vFace;
+#else
 in vec3 vNormal;
+#endif
+#ifdef TEXTURED
 in vec2 vUV;
 uniform sampler2D uMainTex;
-uniform vec4 uColor;
-uniform float uMetallic;
-uniform float uGlossiness;
-uniform vec3 uEmission;
-uniform vec3 uLightDir;
+#endif
+flat in vec4 vColor;
+uniform vec3 uLightDir; // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
+uniform vec3 uEmission;
+uniform vec4 uSurface; // shininess, its normalisation, metallic, weight of the mirrored sky
 out vec4 fragColor;
 void main() {
-    vec4 albedo = texture(uMainTex, vUV) * uColor;
+#ifdef TEXTURED
+    vec4 albedo = texture(uMainTex, vUV) * vColor;
+#else
+    vec4 albedo = vColor;
+#endif
+#ifdef ROUGH
+    vec3 color = albedo.rgb * vLight.xyz + uLightColor * vHighlight;
+#else
+    vec3 l = uLightDir;
+#ifdef FLAT
+    // Back faces are culled for every mesh draw, so the face's own normal is the lit side.
+    vec3 n = vNormal;
+    vec3 light = vLight.xyz;
+    float ndl = vLight.w;
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 l = normalize(-uLightDir);
+    float ndl = max(dot(n, l), 0.0);
+    // Sky above, darker bounce below: soft fill without a second light.
+    vec3 light = uAmbient * mix(0.7, 1.15, n.y * 0.5 + 0.5) + uLightColor * ndl;
+#endif
+#if defined(FLAT) && !defined(METALLIC)
+    // The half vector's cosine, normalize(l + v) with v = d / |d|, from terms linear across the face.
+    float invDistance = inversesqrt(dot(vToCamera, vToCamera));
+    float ndh = (dot(n, l) + vFace.x * invDistance) * inversesqrt(max(2.0 + 2.0 * vFace.y * invDistance, 1e-12));
+#else
     vec3 v = normalize(uCameraPos - vWorldPos);
     vec3 h = normalize(l + v);
-    float ndl = max(dot(n, l), 0.0);
-    float metal = clamp(uMetallic, 0.0, 1.0);
-    float gloss = clamp(uGlossiness, 0.0, 1.0);
-    vec3 diffuse = albedo.rgb * (1.0 - 0.85 * metal);
-    vec3 specColor = mix(vec3(0.04), albedo.rgb, metal);
-    float shininess = exp2(10.0 * gloss + 1.0);
-    float highlight = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
-    // Sky above, darker bounce below: soft fill without a second light.
-    vec3 ambient = uAmbient * mix(0.7, 1.15, n.y * 0.5 + 0.5);
+    float ndh = dot(n, h);
+#endif
+    float highlight = pow(max(ndh, 0.0), uSurface.x) * uSurface.y;
+#ifdef METALLIC
     // Metals mirror a bright sky and the light, so a metallic finish reads at a glance.
+    float metal = uSurface.z;
+    vec3 specColor = mix(vec3(0.04), albedo.rgb, metal);
     vec3 r = reflect(-v, n);
     vec3 env = uAmbient * mix(0.3, 1.7, clamp(r.y * 0.5 + 0.5, 0.0, 1.0)) + uLightColor * pow(max(dot(r, l), 0.0), 6.0) * 0.6;
-    vec3 color = diffuse * (ambient + uLightColor * ndl) + specColor * uLightColor * highlight * ndl
-               + env * specColor * metal * (0.4 + 0.6 * gloss) + uEmission;
-    fragColor = vec4(color, albedo.a);
+    vec3 color = albedo.rgb * (1.0 - 0.85 * metal) * light + specColor * uLightColor * (highlight * ndl)
+               + env * specColor * uSurface.w;
+#else
+    // Matte: the dielectric highlight only; the mirrored sky weighs nothing without metal.
+    vec3 color = albedo.rgb * light + uLightColor * (0.04 * highlight * ndl);
+#endif
+#endif
+    fragColor = vec4(color + uEmission, albedo.a);
 }
 )";
 
 const char* UnlitFragment = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
+flat in vec4 vColor;
+out vec4 fragColor;
+#ifdef TEXTURED
 in vec2 vUV;
 uniform sampler2D uMainTex;
-uniform vec4 uColor;
-out vec4 fragColor;
-void main() { fragColor = texture(uMainTex, vUV) * uColor; }
+#endif
+void main() {
+#ifdef TEXTURED
+    fragColor = texture(uMainTex, vUV) * vColor;
+#else
+    fragColor = vColor;
+#endif
+}
 )";
 
 const char* QuadVertex = R"(
@@ -95,7 +177,7 @@ layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec2 vUV;
-out vec4 vColor;
+flat out vec4 vColor; // one colour per quad or blob
 void main() {
     vUV = aUV;
     vColor = aColor;
@@ -105,16 +187,32 @@ void main() {
 
 const char* QuadFragment = R"(
 in vec2 vUV;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uMainTex;
 out vec4 fragColor;
 void main() { fragColor = texture(uMainTex, vUV) * vColor; }
 )";
 
+// Blob shadows: the soft round falloff of the unit disc, worked out per pixel from the blob's own
+// coordinates. A blob is one triangle around its disc: on a software rasteriser thousands of
+// chips lay one each, and there a triangle costs more than the pixels it adds over a square.
+const char* BlobFragment = R"(
+in vec2 vUV;
+flat in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float edge = 1.0 - min(1.0, length(vUV));
+    fragColor = vec4(vColor.rgb, vColor.a * edge * edge);
+}
+)";
+
 struct Program {
     GLuint id = 0;
-    GLint model = -1, viewProj = -1, normalMatrix = -1, mainTexST = -1, mainTex = -1, color = -1, metallic = -1,
-          glossiness = -1, emission = -1, lightDir = -1, lightColor = -1, ambient = -1, cameraPos = -1;
+    GLint viewProj = -1, mainTexST = -1, mainTex = -1, surface = -1, emission = -1, lightDir = -1, lightColor = -1,
+          ambient = -1, cameraPos = -1;
+    // What this program was last given, so a frame sends each uniform once per change.
+    uint64_t frame = 0;
+    int32_t lastSurface = -1;
 };
 
 GLuint Compile(GLenum type, const std::string& source) {
@@ -152,19 +250,18 @@ Program Link(const std::string& header, const char* vertex, const char* fragment
         throw std::runtime_error(std::string("GlBackend: program does not link: ") + log);
     }
     auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-    p.model = u("uModel");
     p.viewProj = u("uViewProj");
-    p.normalMatrix = u("uNormalMatrix");
     p.mainTexST = u("uMainTexST");
     p.mainTex = u("uMainTex");
-    p.color = u("uColor");
-    p.metallic = u("uMetallic");
-    p.glossiness = u("uGlossiness");
+    p.surface = u("uSurface");
     p.emission = u("uEmission");
     p.lightDir = u("uLightDir");
     p.lightColor = u("uLightColor");
     p.ambient = u("uAmbient");
     p.cameraPos = u("uCameraPos");
+    glUseProgram(p.id);
+    glUniform1i(p.mainTex, 0);
+    glUseProgram(0);
     return p;
 }
 
@@ -183,6 +280,7 @@ struct GpuMesh final : GpuResource {
     GLuint vao = 0, vbo = 0, ebo = 0;
     uint64_t version = 0;
     std::vector<std::pair<size_t, GLsizei>> subMeshes; // byte offset, index count
+    bool flat = false; // every triangle's corners share one normal
     ~GpuMesh() override {
         if (!*alive) return;
         glDeleteVertexArrays(1, &vao);
@@ -195,14 +293,50 @@ struct QuadVertexData {
     float x, y, z, u, v, r, g, b, a;
 };
 
+// One mesh draw's per-instance attributes, locations 3 to 10 of the mesh programs.
+struct InstanceData {
+    float color[4];
+    float model[16];
+    float normalMatrix[9];
+};
+constexpr GLuint ColorAttribute = 3, ModelAttribute = 4, NormalMatrixAttribute = 8;
+
+// Program variants of the mesh programs, by index. Lit: textured or not, each plain, metallic,
+// flat, flat and metallic, or flat and rough; unlit: textured or not.
+constexpr uint32_t Textured = 1, Metallic = 2, Flat = 4, Rough = 8, Unlit = 16;
+constexpr size_t VariantCount = 18;
+bool IsVariant(uint32_t v) {
+    if (v & Unlit) return (v & ~(Unlit | Textured)) == 0;
+    return !(v & Rough) || ((v & Flat) && !(v & Metallic));
+}
+constexpr float RoughGlossiness = 0.2f; // and below: a highlight too faint and broad to show its shape
+
+bool FacesAreFlat(const Mesh& m) {
+    const auto& n = m.normals();
+    if (n.size() < m.vertices().size()) return n.empty();
+    for (int32_t s = 0; s < m.subMeshCount(); ++s) {
+        const auto& tris = m.GetTriangles(s);
+        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+            const Vector3& a = n[static_cast<size_t>(tris[i])];
+            if (a != n[static_cast<size_t>(tris[i + 1])] || a != n[static_cast<size_t>(tris[i + 2])]) return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 struct GlBackend::Impl {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-    Program lit, unlit, quad;
-    GLuint quadVao = 0, quadVbo = 0;
-    std::unique_ptr<Texture2D> white, dot, blob;
+    Program meshPrograms[VariantCount];
+    Program quad, blobProgram;
+    GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0;
+    std::unique_ptr<Texture2D> dot;
     std::vector<QuadVertexData> quads;
+    std::vector<InstanceData> instances;
+    uint64_t frameSerial = 0;
+    const Texture2D* boundTexture = nullptr; // on unit 0 by the mesh passes
+    int32_t meshCalls = 0;
 
     GpuTexture& TextureOf(const Texture2D& t) {
         auto* g = dynamic_cast<GpuTexture*>(t.gpu().get());
@@ -278,50 +412,105 @@ struct GlBackend::Impl {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        // Per-instance attributes: each batch points them at its run of the frame's instance buffer.
+        for (GLuint a = ColorAttribute; a < NormalMatrixAttribute + 3; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
         glBindVertexArray(0);
+        g->flat = FacesAreFlat(m);
         g->version = m.version();
         return *g;
     }
 
-    void DrawMesh(const RenderFrame& f, const RenderFrame::MeshDraw& d, bool transparentPass) {
-        GpuMesh& g = MeshOf(*d.mesh);
-        glBindVertexArray(g.vao);
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
-        for (size_t s = 0; s < g.subMeshes.size(); ++s) {
-            if (g.subMeshes[s].second == 0) continue;
-            const Material* m = s < d.materials.size() ? d.materials[s] : nullptr;
-            if ((m && m->IsTransparent()) != transparentPass) continue;
-            const bool isLit = !m || m->shader().kind() == ShaderKind::Lit;
-            const Program& p = isLit ? lit : unlit;
-            glUseProgram(p.id);
-            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(f.projection * f.view));
-            glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
-            glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            static const int32_t colorId = Shader::PropertyToID("_Color"), texId = Shader::PropertyToID("_MainTex"),
-                                 stId = Shader::PropertyToID("_MainTex_ST"), metalId = Shader::PropertyToID("_Metallic"),
-                                 glossId = Shader::PropertyToID("_Glossiness"),
-                                 emissionId = Shader::PropertyToID("_EmissionColor");
-            const Color c = m ? m->GetColor(colorId) : Color::White();
-            glUniform4f(p.color, c.r, c.g, c.b, c.a);
-            const Vector4 st = m ? m->GetVector(stId) : Vector4(1, 1, 0, 0);
-            glUniform4f(p.mainTexST, st.x, st.y, st.z, st.w);
-            glActiveTexture(GL_TEXTURE0);
-            const Texture2D* tex = m ? m->GetTexture(texId).Get() : nullptr;
-            Bind(tex ? *tex : *white);
-            glUniform1i(p.mainTex, 0);
-            if (isLit) {
-                glUniform1f(p.metallic, m ? m->GetFloat(metalId) : 0.0f);
-                glUniform1f(p.glossiness, m ? m->GetFloat(glossId) : 0.5f);
-                const Color e = m ? m->GetColor(emissionId) : Color::Black();
-                glUniform3f(p.emission, e.r, e.g, e.b);
-                glUniform3f(p.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
+    static void Put(float* out, const float* in, size_t n) { std::copy_n(in, n, out); }
+
+    // The instances of a list of draws, in the list's order, appended to the frame's buffer.
+    void AddInstances(const RenderFrame& f, const std::vector<RenderFrame::MeshDraw>& draws) {
+        for (const auto& d : draws) {
+            const RenderFrame::Object& o = f.objects[static_cast<size_t>(d.object)];
+            InstanceData& i = instances.emplace_back();
+            const float c[4] = {d.color.r, d.color.g, d.color.b, d.color.a};
+            Put(i.color, c, 4);
+            Put(i.model, glm::value_ptr(o.model), 16);
+            Put(i.normalMatrix, glm::value_ptr(o.normalMatrix), 9);
+        }
+    }
+
+    Program& ProgramFor(const RenderFrame::Surface& s, bool flat) {
+        uint32_t v = s.texture ? Textured : 0;
+        if (s.kind != ShaderKind::Lit) return meshPrograms[Unlit | v];
+        if (s.metallic > 0) v |= Metallic;
+        if (flat) v |= Flat;
+        if (flat && s.metallic <= 0 && s.glossiness <= RoughGlossiness) v |= Rough;
+        return meshPrograms[v];
+    }
+
+    // Draws runs of one mesh, sub-mesh and surface as one instanced call each; `first` is the
+    // list's first instance in the frame's instance buffer.
+    void DrawMeshes(const RenderFrame& f, const std::vector<RenderFrame::MeshDraw>& draws, size_t first) {
+        GLuint current = 0;
+        boundTexture = nullptr;
+        for (size_t i = 0; i < draws.size();) {
+            const RenderFrame::MeshDraw& d = draws[i];
+            size_t end = i + 1;
+            while (end < draws.size() && draws[end].mesh == d.mesh && draws[end].subMesh == d.subMesh &&
+                   draws[end].surface == d.surface) {
+                ++end;
+            }
+            GpuMesh& g = MeshOf(*d.mesh);
+            const auto [offset, count] = g.subMeshes[static_cast<size_t>(d.subMesh)];
+            const RenderFrame::Surface& surface = f.surfaces[static_cast<size_t>(d.surface)];
+            Program& p = ProgramFor(surface, g.flat);
+            if (p.id != current) {
+                glUseProgram(p.id);
+                current = p.id;
+            }
+            if (p.frame != frameSerial) {
+                p.frame = frameSerial;
+                p.lastSurface = -1;
+                const glm::mat4 viewProj = f.projection * f.view;
+                const Vector3 toLight = glm::normalize(-f.lightDirection);
+                glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+                glUniform3f(p.lightDir, toLight.x, toLight.y, toLight.z);
                 glUniform3f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
                 glUniform3f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b);
                 glUniform3f(p.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
             }
-            glDrawElements(GL_TRIANGLES, g.subMeshes[s].second, GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(g.subMeshes[s].first));
+            if (p.lastSurface != d.surface) {
+                p.lastSurface = d.surface;
+                const Vector4& st = surface.mainTexST;
+                glUniform4f(p.mainTexST, st.x, st.y, st.z, st.w);
+                const float shininess = std::exp2(10 * surface.glossiness + 1);
+                glUniform4f(p.surface, shininess, (shininess + 8) / 25, surface.metallic,
+                            surface.metallic * (0.4f + 0.6f * surface.glossiness));
+                glUniform3f(p.emission, surface.emission.r, surface.emission.g, surface.emission.b);
+            }
+            if (surface.texture && surface.texture != boundTexture) {
+                glActiveTexture(GL_TEXTURE0);
+                Bind(*surface.texture);
+                boundTexture = surface.texture;
+            }
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            const GLsizei stride = sizeof(InstanceData);
+            const size_t base = (first + i) * sizeof(InstanceData);
+            auto at = [&](size_t field) { return reinterpret_cast<void*>(base + field); };
+            glVertexAttribPointer(ColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
+            for (GLuint c = 0; c < 4; ++c) {
+                glVertexAttribPointer(ModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                      at(offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+            }
+            for (GLuint c = 0; c < 3; ++c) {
+                glVertexAttribPointer(NormalMatrixAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                      at(offsetof(InstanceData, normalMatrix) + c * 3 * sizeof(float)));
+            }
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset),
+                                    static_cast<GLsizei>(end - i));
+            ++meshCalls;
+            i = end;
         }
+        glBindVertexArray(0);
     }
 
     void AddQuad(const Vector3& c, const Vector3& right, const Vector3& up, const Color& col, bool flipU = false,
@@ -332,25 +521,43 @@ struct GlBackend::Impl {
         for (int i : {0, 1, 2, 0, 2, 3}) quads.push_back({p[i].x, p[i].y, p[i].z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
     }
 
-    void FlushQuads(const RenderFrame& f, const Texture2D& texture) {
+    // The triangle around the blob's disc: its centre, half sizes along two axes, and a colour.
+    void AddBlob(const Vector3& c, const Vector3& right, const Vector3& up, const Color& col) {
+        constexpr float Root3 = 1.7320508f;
+        const float local[3][2] = {{0, 2}, {-Root3, -1}, {Root3, -1}}; // the disc's inscribing triangle
+        for (const auto& l : local) {
+            const Vector3 p = c + right * l[0] + up * l[1];
+            quads.push_back({p.x, p.y, p.z, l[0], l[1], col.r, col.g, col.b, col.a});
+        }
+    }
+
+    // Draws the quads (or blobs) gathered so far, textured, or with the blob falloff when `texture` is null.
+    void FlushQuads(const RenderFrame& f, const Texture2D* texture) {
         if (quads.empty()) return;
-        glUseProgram(quad.id);
-        glUniformMatrix4fv(quad.viewProj, 1, GL_FALSE, glm::value_ptr(f.projection * f.view));
-        glActiveTexture(GL_TEXTURE0);
-        Bind(texture);
-        glUniform1i(quad.mainTex, 0);
+        const Program& p = texture ? quad : blobProgram;
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(f.projection * f.view));
+        if (texture) {
+            glActiveTexture(GL_TEXTURE0);
+            Bind(*texture);
+            glUniform1i(p.mainTex, 0);
+        }
         glBindVertexArray(quadVao);
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(QuadVertexData)), quads.data(),
                      GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size()));
+        // In bounded draws: a software rasteriser that must clip one triangle of a draw can walk all of
+        // the draw's vertices again at each of its internal flushes, which thousands of blobs make quadratic.
+        constexpr GLsizei Chunk = 768;
+        const GLsizei total = static_cast<GLsizei>(quads.size());
+        for (GLsizei at = 0; at < total; at += Chunk) glDrawArrays(GL_TRIANGLES, at, std::min(Chunk, total - at));
         glBindVertexArray(0);
         quads.clear();
     }
 };
 
 namespace {
-// A round falloff, white with alpha: particles' dot and blob shadows.
+// A round falloff, white with alpha: the particles' dot.
 std::unique_ptr<Texture2D> RadialTexture(int32_t size, float power, const char* name) {
     auto t = std::make_unique<Texture2D>(size, size, Color::Clear(), name);
     for (int32_t y = 0; y < size; ++y) {
@@ -368,9 +575,18 @@ std::unique_ptr<Texture2D> RadialTexture(int32_t size, float power, const char* 
 
 GlBackend::GlBackend(bool gles) : impl_(std::make_unique<Impl>()) {
     const std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-    impl_->lit = Link(header, MeshVertex, LitFragment);
-    impl_->unlit = Link(header, MeshVertex, UnlitFragment);
+    for (uint32_t v = 0; v < VariantCount; ++v) {
+        if (!IsVariant(v)) continue;
+        std::string defines = header;
+        if (v & Textured) defines += "#define TEXTURED\n";
+        if (v & Metallic) defines += "#define METALLIC\n";
+        if (v & Flat) defines += "#define FLAT\n";
+        if (v & Rough) defines += "#define ROUGH\n";
+        impl_->meshPrograms[v] = Link(defines, MeshVertex, (v & Unlit) ? UnlitFragment : LitFragment);
+    }
     impl_->quad = Link(header, QuadVertex, QuadFragment);
+    impl_->blobProgram = Link(header, QuadVertex, BlobFragment);
+    glGenBuffers(1, &impl_->instanceVbo);
     glGenVertexArrays(1, &impl_->quadVao);
     glGenBuffers(1, &impl_->quadVbo);
     glBindVertexArray(impl_->quadVao);
@@ -383,9 +599,7 @@ GlBackend::GlBackend(bool gles) : impl_(std::make_unique<Impl>()) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
     glBindVertexArray(0);
-    impl_->white = std::make_unique<Texture2D>(1, 1, Color::White(), "white");
     impl_->dot = RadialTexture(64, 1.5f, "particle-dot");
-    impl_->blob = RadialTexture(64, 2.0f, "blob-shadow");
 }
 
 uint64_t GlBackend::TextureName(const Texture2D& texture) {
@@ -394,14 +608,13 @@ uint64_t GlBackend::TextureName(const Texture2D& texture) {
 }
 
 GlBackend::~GlBackend() {
-    impl_->white.reset();
     impl_->dot.reset();
-    impl_->blob.reset();
-    glDeleteProgram(impl_->lit.id);
-    glDeleteProgram(impl_->unlit.id);
+    for (const Program& p : impl_->meshPrograms) glDeleteProgram(p.id);
     glDeleteProgram(impl_->quad.id);
+    glDeleteProgram(impl_->blobProgram.id);
     glDeleteVertexArrays(1, &impl_->quadVao);
     glDeleteBuffers(1, &impl_->quadVbo);
+    glDeleteBuffers(1, &impl_->instanceVbo);
     // Meshes and textures that outlive us must not free names of a context we no longer own.
     *impl_->alive = false;
 }
@@ -440,7 +653,18 @@ void GlBackend::Draw(const RenderFrame& f) {
     glFrontFace(GL_CW); // clockwise front faces, seen through our left-handed camera
     glDisable(GL_BLEND);
 
-    for (const auto& d : f.meshes) im.DrawMesh(f, d, false);
+    // One instance buffer for the frame: the opaque draws' instances, then the blended ones'.
+    ++im.frameSerial;
+    im.meshCalls = 0;
+    im.instances.clear();
+    im.AddInstances(f, f.opaque);
+    im.AddInstances(f, f.transparent);
+    if (!im.instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instances.size() * sizeof(InstanceData)),
+                     im.instances.data(), GL_STREAM_DRAW);
+    }
+    im.DrawMeshes(f, f.opaque, 0);
 
     // Blob shadows: flat on the receiver, blended over it without writing depth.
     glEnable(GL_BLEND);
@@ -450,24 +674,20 @@ void GlBackend::Draw(const RenderFrame& f) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
     for (const auto& b : f.blobs) {
-        im.AddQuad(b.center, {b.size.x * 0.5f, 0, 0}, {0, 0, b.size.y * 0.5f}, {0, 0, 0, 0.55f * b.strength});
+        im.AddBlob(b.center, {b.size.x * 0.5f, 0, 0}, {0, 0, b.size.y * 0.5f}, {0, 0, 0, 0.55f * b.strength});
     }
-    im.FlushQuads(f, *im.blob);
+    im.FlushQuads(f, nullptr);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    std::vector<const RenderFrame::MeshDraw*> blended;
-    for (const auto& d : f.meshes) {
-        if (d.transparent) blended.push_back(&d);
-    }
-    std::stable_sort(blended.begin(), blended.end(), [](auto* a, auto* b) { return a->viewDepth > b->viewDepth; });
     glEnable(GL_CULL_FACE);
-    for (const auto* d : blended) im.DrawMesh(f, *d, true);
+    im.DrawMeshes(f, f.transparent, f.opaque.size()); // back to front; a run of one mesh keeps its order
     glDisable(GL_CULL_FACE);
 
     for (const auto& s : f.sprites) {
-        const Color c = s.sprite->color;
-        im.AddQuad(Vector3(s.model[3]), Vector3(s.model[0]) * 0.5f, Vector3(s.model[1]) * 0.5f, c);
-        im.FlushQuads(f, *s.sprite->sprite);
+        const Texture2D* t = s.sprite->sprite.Get();
+        if (!t) continue;
+        im.AddQuad(Vector3(s.model[3]), Vector3(s.model[0]) * 0.5f, Vector3(s.model[1]) * 0.5f, s.sprite->color);
+        im.FlushQuads(f, t);
     }
 
     for (const ParticleSystem* p : f.particles) {
@@ -478,13 +698,15 @@ void GlBackend::Draw(const RenderFrame& f) {
             im.AddQuad(q.position, f.cameraRight * (q.size * 0.5f), f.cameraUp * (q.size * 0.5f), c);
         }
         const Texture2D* t = p->texture.Get();
-        im.FlushQuads(f, t ? *t : *im.dot);
+        im.FlushQuads(f, t ? t : im.dot.get());
     }
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glUseProgram(0);
 }
+
+int32_t GlBackend::lastMeshCalls() const { return impl_->meshCalls; }
 
 std::vector<uint8_t> GlBackend::ReadPixels(int32_t width, int32_t height) {
     std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);

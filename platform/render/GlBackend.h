@@ -1,7 +1,7 @@
-// Draws frames with OpenGL 3.3 core (GLSL written to compile as GLSL ES 3.00
-// too): lit, unlit, sprite and particle programs, blob shadows, mesh and
-// texture copies on the GPU. Create it once a GL context is current on this
-// thread, and keep that context alive while it lives. Depends on SDL2's GL headers and RenderBackend.
+// Draws frames with OpenGL 3.3 core (GLSL that compiles as GLSL ES 3.00 too): instanced mesh draws
+// through program variants per surface, sprite and particle quads, blob shadows, GPU copies of meshes
+// and textures. Create it once a GL context is current on this thread, and keep that context alive
+// while it lives. Depends on SDL2's GL headers and RenderBackend.
 #pragma once
 
 #include <memory>
@@ -24,6 +24,8 @@ public:
     void UploadTexture(const Texture2D& texture, const std::vector<RowSpan>& rows, bool updateMipmaps) override;
     void Draw(const RenderFrame& frame) override;
     std::vector<uint8_t> ReadPixels(int32_t width, int32_t height) override;
+    // Mesh draw calls of the last frame: one per run of draws sharing a mesh, sub-mesh and surface.
+    int32_t lastMeshCalls() const;
 
 private:
     struct Impl;

@@ -1,7 +1,8 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
-#include <optional>
+#include <functional>
+#include <limits>
 
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -16,24 +17,43 @@
 namespace Engine {
 namespace {
 
-struct Receiver {
-    const Renderable* renderer;
-    Bounds bounds;
-};
+const int32_t TexId = Shader::PropertyToID("_MainTex");
+const int32_t StId = Shader::PropertyToID("_MainTex_ST");
+const int32_t MetalId = Shader::PropertyToID("_Metallic");
+const int32_t GlossId = Shader::PropertyToID("_Glossiness");
+const int32_t EmissionId = Shader::PropertyToID("_EmissionColor");
 
-// The highest receiving top under the caster's centre, at or below its bottom.
-std::optional<float> GroundBelow(const Renderable* caster, const Bounds& b, const std::vector<Receiver>& receivers) {
-    std::optional<float> best;
-    const Vector3 c = b.center();
-    for (const Receiver& r : receivers) {
-        if (r.renderer == caster) continue;
-        if (c.x < r.bounds.min.x || c.x > r.bounds.max.x || c.z < r.bounds.min.z || c.z > r.bounds.max.z) continue;
-        const float top = r.bounds.max.y;
-        if (top > b.min.y + 0.05f) continue;
-        if (!best || top > *best) best = top;
+// Null draws the default: lit, white, untextured, half glossy.
+RenderFrame::Surface SurfaceOf(const Material* m) {
+    if (!m) return {ShaderKind::Lit, nullptr, {1, 1, 0, 0}, 0, 0.5f, Color::Black()};
+    const bool lit = m->shader().kind() == ShaderKind::Lit;
+    RenderFrame::Surface s{lit ? ShaderKind::Lit : ShaderKind::Unlit, m->GetTexture(TexId).Get(), m->GetVector(StId),
+                           0, 0, Color::Black()};
+    if (lit) {
+        s.metallic = std::clamp(m->GetFloat(MetalId), 0.0f, 1.0f);
+        s.glossiness = std::clamp(m->GetFloat(GlossId), 0.0f, 1.0f);
+        s.emission = m->GetColor(EmissionId);
+        s.emission.a = 1;
     }
-    return best;
+    return s;
 }
+
+size_t HashOf(const RenderFrame::Surface& s) {
+    size_t h = std::hash<const void*>()(s.texture) ^ (static_cast<size_t>(s.kind) << 1);
+    for (float v : {s.mainTexST.x, s.mainTexST.y, s.mainTexST.z, s.mainTexST.w, s.metallic, s.glossiness, s.emission.r,
+                    s.emission.g, s.emission.b}) {
+        h = h * 1000003u ^ std::hash<float>()(v);
+    }
+    return h;
+}
+
+// Draws that would use the same program group together: lit or unlit, textured or not, metallic or not.
+int32_t ProgramGroup(const RenderFrame::Surface& s) {
+    const int32_t textured = s.texture ? 1 : 0;
+    return s.kind == ShaderKind::Lit ? textured * 2 + (s.metallic > 0 ? 1 : 0) : 4 + textured;
+}
+constexpr size_t ProgramGroups = 6;
+
 } // namespace
 
 Renderer::Renderer(World& world) : world_(world), backend_(std::make_unique<NullBackend>()) {
@@ -62,9 +82,9 @@ void Renderer::SimulateParticles(float deltaTime) {
 
 void Renderer::Render() {
     if (!backend_->DrawsFrames()) return;
-    RenderFrame frame = BuildFrame();
-    lastDrawCount_ = frame.meshes.size() + frame.sprites.size() + frame.particles.size();
-    backend_->Draw(frame);
+    BuildFrame(frame_, scratch_);
+    lastDrawCount_ = frame_.objects.size() + frame_.sprites.size() + frame_.particles.size();
+    backend_->Draw(frame_);
 }
 
 std::vector<uint8_t> Renderer::ReadPixels() {
@@ -73,6 +93,13 @@ std::vector<uint8_t> Renderer::ReadPixels() {
 
 RenderFrame Renderer::BuildFrame() const {
     RenderFrame f;
+    Scratch scratch;
+    BuildFrame(f, scratch);
+    return f;
+}
+
+void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
+    f.Clear();
     f.width = Input::screenWidth() > 0 ? Input::screenWidth() : 540;
     f.height = Input::screenHeight() > 0 ? Input::screenHeight() : 960;
     Ref<Camera> camera;
@@ -84,7 +111,7 @@ RenderFrame Renderer::BuildFrame() const {
     }
     if (!camera) {
         f.clearColor = Color::Black();
-        return f;
+        return;
     }
     f.clearColor = camera->backgroundColor;
     f.view = camera->ViewMatrix();
@@ -107,28 +134,86 @@ RenderFrame Renderer::BuildFrame() const {
         break;
     }
 
-    std::vector<std::pair<Renderable*, Bounds>> casters;
-    std::vector<Receiver> receivers;
+    // Equal surfaces share one index, whichever material (or material instance) they come from.
+    scratch.surfaceOf.clear();
+    scratch.surfacesByHash.clear();
+    auto surfaceIndex = [&](const Material* m) {
+        auto known = scratch.surfaceOf.find(m);
+        if (known != scratch.surfaceOf.end()) return known->second;
+        const RenderFrame::Surface s = SurfaceOf(m);
+        std::vector<int32_t>& same = scratch.surfacesByHash[HashOf(s)];
+        int32_t index = -1;
+        for (int32_t i : same) {
+            if (f.surfaces[static_cast<size_t>(i)] == s) index = i;
+        }
+        if (index < 0) {
+            index = static_cast<int32_t>(f.surfaces.size());
+            f.surfaces.push_back(s);
+            same.push_back(index);
+        }
+        scratch.surfaceOf.emplace(m, index);
+        return index;
+    };
+
+    scratch.grid.Clear();
+    scratch.casters.clear();
     for (auto& r : world_.FindAll<Renderable>()) {
         if (!r->enabled()) continue;
         const Mesh* mesh = r->DrawnMesh();
         if (!mesh || mesh->vertexCount() == 0) continue;
-        RenderFrame::MeshDraw d{mesh, {}, r->transform().localToWorldMatrix(), 0, false};
+        const glm::mat4 model = r->transform().localToWorldMatrix();
+        const int32_t object = static_cast<int32_t>(f.objects.size());
+        f.objects.push_back({model, glm::transpose(glm::inverse(glm::mat3(model)))});
+        const Bounds b = mesh->bounds().Transformed(model);
+        const float depth = depthOf(b.center());
+        const auto& materials = r->sharedMaterials;
         for (int32_t s = 0; s < mesh->subMeshCount(); ++s) {
-            const Material* m = static_cast<size_t>(s) < r->sharedMaterials.size() ? r->sharedMaterials[s].Get()
-                                : r->sharedMaterials.empty()                   ? nullptr
-                                                                               : r->sharedMaterials.back().Get();
-            d.materials.push_back(m);
-            d.transparent = d.transparent || (m && m->IsTransparent());
+            if (mesh->GetTriangles(s).empty()) continue;
+            const Material* m = static_cast<size_t>(s) < materials.size() ? materials[static_cast<size_t>(s)].Get()
+                                : materials.empty()                        ? nullptr
+                                                                           : materials.back().Get();
+            RenderFrame::MeshDraw d{mesh, s, object, surfaceIndex(m), m ? m->color() : Color::White(), depth};
+            (m && m->IsTransparent() ? f.transparent : f.opaque).push_back(d);
         }
-        const Bounds b = mesh->bounds().Transformed(d.model);
-        d.viewDepth = depthOf(b.center());
-        f.meshes.push_back(std::move(d));
-        if (r->castShadows) casters.emplace_back(r.Get(), b);
-        if (r->receiveShadows) receivers.push_back({r.Get(), b});
+        if (r->castShadows) scratch.casters.emplace_back(object, b);
+        if (r->receiveShadows) scratch.grid.Add(b, object);
     }
-    for (auto& [caster, b] : casters) {
-        auto ground = GroundBelow(caster, b, receivers);
+
+    // Program groups and surfaces come nearest first, so what is in front tends to be drawn first.
+    constexpr float Far = std::numeric_limits<float>::infinity();
+    scratch.surfaceNearest.assign(f.surfaces.size(), Far);
+    scratch.programNearest.assign(ProgramGroups, Far);
+    for (const auto& d : f.opaque) {
+        float& n = scratch.surfaceNearest[static_cast<size_t>(d.surface)];
+        n = std::min(n, d.viewDepth);
+    }
+    for (size_t s = 0; s < f.surfaces.size(); ++s) {
+        float& n = scratch.programNearest[static_cast<size_t>(ProgramGroup(f.surfaces[s]))];
+        n = std::min(n, scratch.surfaceNearest[s]);
+    }
+    std::sort(f.opaque.begin(), f.opaque.end(), [&](const RenderFrame::MeshDraw& a, const RenderFrame::MeshDraw& b) {
+        const auto pa = static_cast<size_t>(ProgramGroup(f.surfaces[static_cast<size_t>(a.surface)]));
+        const auto pb = static_cast<size_t>(ProgramGroup(f.surfaces[static_cast<size_t>(b.surface)]));
+        if (pa != pb) {
+            const float na = scratch.programNearest[pa], nb = scratch.programNearest[pb];
+            return na != nb ? na < nb : pa < pb;
+        }
+        if (a.surface != b.surface) {
+            const float na = scratch.surfaceNearest[static_cast<size_t>(a.surface)];
+            const float nb = scratch.surfaceNearest[static_cast<size_t>(b.surface)];
+            return na != nb ? na < nb : a.surface < b.surface;
+        }
+        if (a.mesh != b.mesh) return a.mesh->InstanceId() < b.mesh->InstanceId();
+        if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+        if (a.viewDepth != b.viewDepth) return a.viewDepth < b.viewDepth;
+        return a.object < b.object;
+    });
+    std::stable_sort(f.transparent.begin(), f.transparent.end(),
+                     [](const auto& a, const auto& b) { return a.viewDepth > b.viewDepth; });
+
+    if (!scratch.casters.empty()) scratch.grid.Build();
+    for (auto& [object, b] : scratch.casters) {
+        auto ground = scratch.grid.GroundBelow(b, object);
         if (!ground) continue;
         const Vector3 size = b.size();
         const float height = b.min.y - *ground;
@@ -151,7 +236,6 @@ RenderFrame Renderer::BuildFrame() const {
     for (auto& p : world_.FindAll<ParticleSystem>()) {
         if (p->enabled() && p->particleCount() > 0) f.particles.push_back(p.Get());
     }
-    return f;
 }
 
 } // namespace Engine

@@ -1,18 +1,22 @@
-// The render system, per world: installed explicitly, reached as world.Get<Renderer>().
-// At the render stage it simulates particles with game time, then gathers a frame from
-// the main camera and hands it to its backend (NullBackend until the app sets another).
-// Depends on platform/core, Input, the render components and RenderBackend.
+// The render system, per world, reached as world.Get<Renderer>(). At the render stage it simulates
+// particles with game time, then gathers a frame from the main camera (draws sorted, blob shadows
+// through a ShadowGrid) for its backend (NullBackend until the app sets another).
+// Depends on platform/core, Input, the render components, ShadowGrid and RenderBackend.
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/System.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/detail/RenderFrame.h"
+#include "platform/render/detail/ShadowGrid.h"
 
 namespace Engine {
+
+class Material;
 
 class Renderer final : public System {
 public:
@@ -33,12 +37,24 @@ public:
     void Render();
     // RGBA of the last drawn frame at the screen size, bottom row first; empty on the null backend.
     std::vector<uint8_t> ReadPixels();
-    // Mesh, sprite and particle draws of the last drawn frame.
+    // Mesh renderers, sprites and particle systems drawn in the last frame.
     size_t lastDrawCount() const { return lastDrawCount_; }
 
 private:
+    // Scratch of the frame build, kept so a frame allocates nothing once warm.
+    struct Scratch {
+        ShadowGrid grid;
+        std::vector<std::pair<int32_t, Bounds>> casters; // object index, world bounds
+        std::unordered_map<const Material*, int32_t> surfaceOf; // this frame's surface of each material
+        std::unordered_map<size_t, std::vector<int32_t>> surfacesByHash;
+        std::vector<float> surfaceNearest, programNearest;
+    };
+    void BuildFrame(RenderFrame& f, Scratch& scratch) const;
+
     World& world_;
     std::unique_ptr<RenderBackend> backend_;
+    RenderFrame frame_;
+    Scratch scratch_;
     size_t lastDrawCount_ = 0;
 };
 

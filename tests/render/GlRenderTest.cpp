@@ -3,6 +3,8 @@
 #define GL_GLEXT_PROTOTYPES
 #include <SDL_opengl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -34,7 +36,9 @@ protected:
         input = std::make_unique<Input>(world);
         input->SetScreenSize(W, H);
         renderer = std::make_unique<Renderer>(world);
-        renderer->SetBackend(std::make_unique<GlBackend>());
+        auto backend = std::make_unique<GlBackend>();
+        gl = backend.get();
+        renderer->SetBackend(std::move(backend));
         auto& cam = world.CreateObject("Camera").AddComponent<Camera>();
         cam.backgroundColor = {0.5f, 0.5f, 0.5f, 1};
         cam.transform().SetPosition({0, 0, -4});
@@ -55,10 +59,28 @@ protected:
         return r;
     }
     const uint8_t* Pixel(const std::vector<uint8_t>& px, int32_t x, int32_t y) { return &px[(static_cast<size_t>(y) * W + x) * 4]; }
+    std::vector<uint8_t> Frame() {
+        world.RunFrame(1.0 / 60);
+        return renderer->ReadPixels();
+    }
+    static int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int most = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+        return most;
+    }
+    // Pixels away from the grey clear colour.
+    static int32_t Drawn(const std::vector<uint8_t>& px) {
+        int32_t n = 0;
+        for (size_t i = 0; i + 3 < px.size(); i += 4) {
+            n += std::abs(px[i] - 128) + std::abs(px[i + 1] - 128) + std::abs(px[i + 2] - 128) > 12;
+        }
+        return n;
+    }
 
     World world;
     std::unique_ptr<Input> input;
     std::unique_ptr<Renderer> renderer;
+    GlBackend* gl = nullptr;
     std::vector<std::unique_ptr<Mesh>> meshes;
 };
 
@@ -133,6 +155,129 @@ TEST_F(RenderGl, PaintedMipLevelsOnTheDeviceMatchTheChain) {
         glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, device.data());
         const std::vector<uint8_t> expected(fresh.MipRow(level, 0), fresh.MipRow(level, 0) + device.size());
         EXPECT_EQ(device, expected) << "level " << level;
+    }
+}
+
+TEST_F(RenderGl, InstancedCopiesLandWhereSingleDrawsWould) {
+    struct Case {
+        const char* what;
+        Color second; // the second copy's colour: the same material, or one differing only in colour
+    };
+    const Case cases[] = {{"one material", Color::Red()}, {"materials that differ only in colour", Color(0.2f, 0.4f, 1, 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Material first(Shader::Lit(), "First"), second(Shader::Lit(), "Second");
+        first.SetColor(Color::Red());
+        second.SetColor(c.second);
+        auto shared = MeshPrimitives::Cube();
+        auto& a = world.CreateObject("A");
+        a.transform().SetPosition({-0.7f, -0.4f, 0});
+        a.transform().SetEulerAngles({20, 30, 0});
+        a.AddComponent<MeshFilter>().mesh = shared.get();
+        a.AddComponent<MeshRenderer>().SetSharedMaterial(&first);
+        // Same surface, between the copies in depth: only grouping by mesh keeps them in one run.
+        Add(MeshPrimitives::Sphere(), first, {0, 0.6f, 1}).transform().SetLocalScale(Vector3(0.6f));
+        auto& b = world.CreateObject("B");
+        b.transform().SetPosition({0.6f, 0.2f, 2});
+        b.transform().SetEulerAngles({-10, 60, 15});
+        b.transform().SetLocalScale({0.6f, 1, 0.8f}); // a normal matrix of its own
+        auto& filter = b.AddComponent<MeshFilter>();
+        filter.mesh = shared.get();
+        b.AddComponent<MeshRenderer>().SetSharedMaterial(c.second == Color::Red() ? &first : &second);
+
+        const auto instanced = Frame();
+        EXPECT_EQ(gl->lastMeshCalls(), 2); // both copies, then the sphere
+        auto own = shared->Clone();
+        filter.mesh = own.get();
+        const auto single = Frame();
+        EXPECT_EQ(gl->lastMeshCalls(), 3);
+        EXPECT_LE(MaxDifference(instanced, single), 1);
+        EXPECT_GT(Drawn(instanced), 1500);
+        for (auto& r : world.FindAll<MeshRenderer>()) world.DestroyNow(r->sceneObject());
+    }
+}
+
+TEST_F(RenderGl, EveryProgramVariantBuildsAsGlslEs) {
+    EXPECT_NO_THROW(GlBackend(true));
+}
+
+// The same mesh with one more, degenerate face whose corners disagree: no longer flat-faced, and
+// drawn exactly as before.
+std::unique_ptr<Mesh> WithDegenerateFace(const Mesh& m) {
+    auto out = m.Clone();
+    auto v = m.vertices();
+    auto n = m.normals();
+    auto uv = m.uv();
+    auto tris = m.triangles();
+    const int32_t first = static_cast<int32_t>(v.size());
+    for (int i = 0; i < 3; ++i) {
+        v.push_back(v[0]);
+        n.push_back(glm::normalize(Vector3(1, static_cast<float>(i), 1)));
+        uv.push_back(Vector2(0));
+    }
+    tris.insert(tris.end(), {first, first + 1, first + 2});
+    out->SetVertices(v);
+    out->SetNormals(n);
+    out->SetUV(uv);
+    out->SetTriangles(tris);
+    return out;
+}
+
+TEST_F(RenderGl, CheapProgramVariantsLookLikeTheGeneralOne) {
+    // Flat-faced meshes, a metallic value of 0 and a low glossiness pick cheaper programs; the same
+    // meshes with a degenerate face, and a metallic value just above 0, are drawn by the general one.
+    auto grain = std::make_unique<Texture2D>(16, 16, Color(0.8f, 0.6f, 0.4f, 1));
+    for (int32_t row = 0; row < 16; row += 4) grain->FillRows(row, 2, Color(0.5f, 0.35f, 0.2f, 1));
+    grain->Apply();
+    auto cube = MeshPrimitives::Cube(), plane = MeshPrimitives::Plane();
+    auto roundedCube = WithDegenerateFace(*cube), roundedPlane = WithDegenerateFace(*plane);
+    // The plane faces the half vector between the light and the camera: its highlight fills the view.
+    const Vector3 toLight = -Light::Main()->transform().forward();
+    const Vector3 half = glm::normalize(toLight + Vector3(0, 0, -1)), up(0, 1, 0);
+    const Quaternion facing = glm::angleAxis(std::acos(glm::dot(up, half)), glm::normalize(glm::cross(up, half)));
+    struct Case {
+        const char* what;
+        bool plane, textured;
+        float gloss;
+        float cheap, general; // metallic of the cheap and of the general drawing
+        bool flat;            // whether the cheap drawing is of the flat-faced mesh
+    };
+    const Case cases[] = {
+        {"flat matte cube, textured", false, true, 0.3f, 0, 0, true},
+        {"flat matte plane with a sharp highlight", true, false, 0.7f, 0, 0, true},
+        {"flat metallic plane", true, false, 0.85f, 1, 1, true},
+        {"matte against metallic at nearly 0", true, true, 0.7f, 0, 1e-6f, false},
+        // Rough: the faint highlight comes per vertex and may differ by a level or two.
+        {"flat rough plane facing its highlight", true, false, 0.15f, 0, 0, true},
+        {"flat rough cube, untextured", false, false, 0.15f, 0, 0, true},
+        {"flat rough cube, textured", false, true, 0.2f, 0, 0, true},
+    };
+    Material m(Shader::Lit(), "Surface");
+    auto& object = world.CreateObject("Surface");
+    auto& filter = object.AddComponent<MeshFilter>();
+    object.AddComponent<MeshRenderer>().SetSharedMaterial(&m);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.plane) {
+            object.transform().SetRotation(facing);
+            object.transform().SetLocalScale(Vector3(0.3f));
+        } else {
+            object.transform().SetEulerAngles({25, 40, 10});
+            object.transform().SetLocalScale({1.2f, 0.8f, 1});
+        }
+        m.SetColor({0.55f, 0.6f, 0.65f, 1});
+        m.SetTexture("_MainTex", c.textured ? Ref<Texture2D>(grain.get()) : Ref<Texture2D>());
+        m.SetFloat("_Glossiness", c.gloss);
+        Mesh* flatMesh = c.plane ? plane.get() : cube.get();
+        Mesh* rounded = c.plane ? roundedPlane.get() : roundedCube.get();
+        m.SetFloat("_Metallic", c.cheap);
+        filter.mesh = c.flat ? flatMesh : rounded;
+        const auto cheap = Frame();
+        m.SetFloat("_Metallic", c.general);
+        filter.mesh = rounded;
+        const auto general = Frame();
+        EXPECT_LE(MaxDifference(cheap, general), 2);
+        EXPECT_GT(Drawn(cheap), 1500);
     }
 }
 
