@@ -315,6 +315,9 @@ private:
         case FieldKind::Int64:
             *static_cast<int64_t*>(value) = ReadInteger(v, ptr, INT64_MIN, INT64_MAX);
             return;
+        case FieldKind::Byte:
+            *static_cast<uint8_t*>(value) = static_cast<uint8_t>(ReadInteger(v, ptr, 0, UINT8_MAX));
+            return;
         case FieldKind::Enum:
             type.enumSet(value, static_cast<int32_t>(ReadInteger(v, ptr, 0, INT32_MAX)));
             return;
@@ -349,6 +352,15 @@ private:
             type.listResize(value, v.size());
             for (size_t i = 0; i < v.size(); ++i) ReadValue(*type.element, type.listAt(value, i), v[i], Join(ptr, i));
             return;
+        case FieldKind::Optional: {
+            if (v.is_null()) {
+                type.optionalReset(value);
+                return;
+            }
+            void* held = type.optionalGet(value);
+            ReadValue(*type.element, held ? held : type.optionalEmplace(value), v, ptr);
+            return;
+        }
         case FieldKind::Record: {
             Expect(v.is_object(), ptr, "an object of fields", v);
             FieldCollector fields;
