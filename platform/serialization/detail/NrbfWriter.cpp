@@ -1,0 +1,300 @@
+#include "platform/serialization/detail/NrbfWriter.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "platform/reflect/Fields.h"
+#include "platform/serialization/NrbfError.h"
+#include "platform/serialization/detail/Utf8.h"
+
+namespace Engine::detail {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "the format is little-endian; so is every target we build");
+
+// The backing array's length after `size` additions to a new list: the growth rule of the platform's list.
+size_t Capacity(size_t size) {
+    if (size == 0) return 0;
+    size_t c = 4;
+    while (c < size) c *= 2;
+    return c;
+}
+
+size_t PrimitiveBytes(FieldKind kind) { return NrbfPrimitiveSize(NrbfShapes::PrimitiveOf(kind)); }
+
+} // namespace
+
+int32_t NrbfWriter::Next() {
+    if (nextId_ == std::numeric_limits<int32_t>::max()) throw NrbfError("the record has too many objects for one file");
+    return nextId_++;
+}
+
+void NrbfWriter::I32(int32_t v) { Raw(&v, 4); }
+
+void NrbfWriter::Text(std::string_view s) {
+    if (s.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw NrbfError("a text is too long");
+    uint32_t n = static_cast<uint32_t>(s.size());
+    do {
+        uint8_t b = n & 0x7F;
+        n >>= 7;
+        if (n) b |= 0x80;
+        U8(b);
+    } while (n);
+    out_.append(s);
+}
+
+std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
+    U8(static_cast<uint8_t>(NrbfRecord::SerializedStreamHeader));
+    I32(1);  // root id
+    I32(-1); // header id
+    I32(1);  // major version
+    I32(0);  // minor version
+    queue_.push_back({Next(), Job::Record, &rootType, root});
+    while (!queue_.empty()) {
+        const Pending p = queue_.front();
+        queue_.pop_front();
+        WriteObject(p);
+    }
+    U8(static_cast<uint8_t>(NrbfRecord::MessageEnd));
+    return std::move(out_);
+}
+
+void NrbfWriter::EnsureLibrary() {
+    if (libraryId_) return;
+    libraryId_ = Next();
+    U8(static_cast<uint8_t>(NrbfRecord::BinaryLibrary));
+    I32(libraryId_);
+    Text(shapes_.Library());
+}
+
+void NrbfWriter::Defer(Job job, const FieldType& type, const void* value) {
+    const int32_t id = Next();
+    U8(static_cast<uint8_t>(NrbfRecord::MemberReference));
+    I32(id);
+    queue_.push_back({id, job, &type, value});
+}
+
+void NrbfWriter::WriteObject(const Pending& p) {
+    switch (p.job) {
+    case Job::Record: WriteRecord(p.id, *p.type, p.value); return;
+    case Job::Array: WriteArray(p.id, *p.type, p.value, p.type->listSize(p.value)); return;
+    case Job::ListItems: WriteArray(p.id, *p.type, p.value, Capacity(p.type->listSize(p.value))); return;
+    case Job::List: {
+        const NrbfClassShape& shape = shapes_.Class(*p.type);
+        WriteClassHeader(p.id, shape);
+        const size_t size = p.type->listSize(p.value);
+        if (size > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)) {
+            throw NrbfError("a list of " + std::to_string(size) + " items is too long for one file");
+        }
+        if (size == 0) {
+            // Every new list shares the platform's one empty array, so all empty lists refer to one object.
+            auto [it, fresh] = emptyItems_.try_emplace(p.type, 0);
+            if (fresh) {
+                Defer(Job::ListItems, *p.type, p.value);
+                it->second = queue_.back().id;
+            } else {
+                U8(static_cast<uint8_t>(NrbfRecord::MemberReference));
+                I32(it->second);
+            }
+        } else {
+            Defer(Job::ListItems, *p.type, p.value);
+        }
+        I32(static_cast<int32_t>(size)); // _size
+        I32(static_cast<int32_t>(size)); // _version: one change per added item
+        return;
+    }
+    }
+}
+
+void NrbfWriter::WriteClassHeader(int32_t id, const NrbfClassShape& shape) {
+    if (auto it = metadata_.find(&shape); it != metadata_.end()) {
+        U8(static_cast<uint8_t>(NrbfRecord::ClassWithId));
+        I32(id);
+        I32(it->second);
+        return;
+    }
+    bool needsLibrary = !shape.system;
+    for (const NrbfMemberType& m : shape.memberTypes) needsLibrary |= m.binary == NrbfBinaryType::Class;
+    if (needsLibrary) EnsureLibrary();
+    U8(static_cast<uint8_t>(shape.system ? NrbfRecord::SystemClassWithMembersAndTypes
+                                         : NrbfRecord::ClassWithMembersAndTypes));
+    I32(id);
+    Text(shape.name);
+    I32(static_cast<int32_t>(shape.memberNames.size()));
+    for (const std::string& name : shape.memberNames) Text(name);
+    for (const NrbfMemberType& m : shape.memberTypes) U8(static_cast<uint8_t>(m.binary));
+    for (const NrbfMemberType& m : shape.memberTypes) {
+        switch (m.binary) {
+        case NrbfBinaryType::Primitive:
+        case NrbfBinaryType::PrimitiveArray: U8(static_cast<uint8_t>(m.primitive)); break;
+        case NrbfBinaryType::SystemClass: Text(m.className); break;
+        case NrbfBinaryType::Class:
+            Text(m.className);
+            I32(libraryId_);
+            break;
+        default: break;
+        }
+    }
+    if (!shape.system) I32(libraryId_);
+    metadata_.emplace(&shape, id);
+}
+
+void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* record) {
+    void* r = const_cast<void*>(record); // reflection visits mutable fields; the writer only reads them
+    const NrbfClassShape& shape = shapes_.Class(type, r);
+    FieldCollector fields;
+    type.reflect(r, fields);
+    if (fields.slots.size() != shape.memberNames.size()) {
+        throw NrbfError("the fields of " + shape.name + " differ between two instances");
+    }
+    WriteClassHeader(id, shape);
+    for (const FieldSlot& f : fields.slots) WriteMember(*f.type, f.value, f.name);
+}
+
+void NrbfWriter::WritePrimitive(FieldKind kind, const void* value) {
+    if (kind == FieldKind::Bool) {
+        U8(*static_cast<const bool*>(value) ? 1 : 0);
+    } else {
+        Raw(value, PrimitiveBytes(kind));
+    }
+}
+
+void NrbfWriter::WriteMember(const FieldType& type, const void* value, const char* name) {
+    switch (type.kind) {
+    case FieldKind::Bool:
+    case FieldKind::Byte:
+    case FieldKind::Int:
+    case FieldKind::Int64:
+    case FieldKind::Float:
+    case FieldKind::Double: WritePrimitive(type.kind, value); return;
+    case FieldKind::String: WriteString(*static_cast<const std::string*>(value), name); return;
+    // The record's shape has checked every field type, so only forms the format holds arrive here.
+    case FieldKind::Optional: {
+        const void* held = type.optionalGet(const_cast<void*>(value));
+        if (!held) {
+            U8(static_cast<uint8_t>(NrbfRecord::ObjectNull));
+            return;
+        }
+        WriteMember(*type.element, held, name);
+        return;
+    }
+    case FieldKind::Record: Defer(Job::Record, type, value); return;
+    case FieldKind::List: Defer(type.growable ? Job::List : Job::Array, type, value); return;
+    case FieldKind::Enum: WriteValueClass(type, value); return;
+    default:
+        if (NrbfIsVector(type.kind)) {
+            WriteValueClass(type, value);
+            return;
+        }
+        throw NrbfError(std::string("field '") + name + "' has no MS-NRBF form");
+    }
+}
+
+void NrbfWriter::WriteValueClass(const FieldType& type, const void* value) {
+    const NrbfClassShape& shape = shapes_.Class(type);
+    WriteClassHeader(-Next(), shape);
+    if (!value) {
+        out_.append(4 * shape.memberNames.size(), '\0'); // the default value, for a list's spare room
+    } else if (type.kind == FieldKind::Enum) {
+        I32(type.enumGet(value));
+    } else {
+        // The vector kinds are packed 32-bit members in declaration order (glm and Color alike).
+        Raw(value, 4 * shape.memberNames.size());
+    }
+}
+
+void NrbfWriter::WriteString(std::string_view s, const char* name) {
+    // Equal texts become one object, as one string instance does on the platform.
+    if (auto it = strings_.find(s); it != strings_.end()) {
+        U8(static_cast<uint8_t>(NrbfRecord::MemberReference));
+        I32(it->second);
+        return;
+    }
+    if (!IsValidUtf8(s)) throw NrbfError(std::string("field '") + name + "': the text is not valid UTF-8");
+    const int32_t id = Next();
+    strings_.emplace(s, id);
+    U8(static_cast<uint8_t>(NrbfRecord::BinaryObjectString));
+    I32(id);
+    Text(s);
+}
+
+void NrbfWriter::Nulls(size_t count) {
+    if (count == 0) return;
+    if (count == 1) {
+        U8(static_cast<uint8_t>(NrbfRecord::ObjectNull));
+    } else if (count < 256) {
+        U8(static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple256));
+        U8(static_cast<uint8_t>(count));
+    } else {
+        U8(static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple));
+        I32(static_cast<int32_t>(count));
+    }
+}
+
+void NrbfWriter::WriteArray(int32_t id, const FieldType& listType, const void* list, size_t length) {
+    const FieldType& element = *listType.element;
+    void* l = const_cast<void*>(list);
+    const size_t count = listType.listSize(list);
+    if (length > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        throw NrbfError("a list of " + std::to_string(count) + " items is too long for one file");
+    }
+    if (const NrbfPrimitive p = NrbfShapes::PrimitiveOf(element.kind); p != NrbfPrimitive::None) {
+        U8(static_cast<uint8_t>(NrbfRecord::ArraySinglePrimitive));
+        I32(id);
+        I32(static_cast<int32_t>(length));
+        U8(static_cast<uint8_t>(p));
+        const size_t size = NrbfPrimitiveSize(p);
+        if (element.kind == FieldKind::Bool) {
+            for (size_t i = 0; i < count; ++i) WritePrimitive(element.kind, listType.listAt(l, i));
+        } else if (count) {
+            Raw(listType.listAt(l, 0), count * size); // vectors are contiguous
+        }
+        out_.append((length - count) * size, '\0');
+        return;
+    }
+    const FieldType& held = NrbfHeld(element);
+    if (held.kind == FieldKind::String) {
+        U8(static_cast<uint8_t>(NrbfRecord::ArraySingleString));
+        I32(id);
+        I32(static_cast<int32_t>(length));
+    } else {
+        const NrbfMemberType elementType = shapes_.Member(element, "a list element");
+        EnsureLibrary();
+        U8(static_cast<uint8_t>(NrbfRecord::BinaryArray));
+        I32(id);
+        U8(static_cast<uint8_t>(NrbfArrayShape::Single));
+        I32(1); // rank
+        I32(static_cast<int32_t>(length));
+        U8(static_cast<uint8_t>(NrbfBinaryType::Class));
+        Text(elementType.className);
+        I32(libraryId_);
+    }
+    size_t nulls = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const void* value = listType.listAt(l, i);
+        if (element.kind == FieldKind::Optional) {
+            value = element.optionalGet(const_cast<void*>(value));
+            if (!value) {
+                ++nulls;
+                continue;
+            }
+        }
+        Nulls(nulls);
+        nulls = 0;
+        if (held.kind == FieldKind::String) {
+            WriteString(*static_cast<const std::string*>(value), "a list element");
+        } else if (held.kind == FieldKind::Record) {
+            Defer(Job::Record, held, value);
+        } else {
+            WriteValueClass(held, value);
+        }
+    }
+    if (held.kind == FieldKind::String || held.kind == FieldKind::Record) {
+        Nulls(nulls + (length - count));
+        return;
+    }
+    for (size_t i = count; i < length; ++i) WriteValueClass(held, nullptr);
+}
+
+} // namespace Engine::detail
