@@ -1,8 +1,10 @@
 #include "platform/serialization/RecordJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -43,16 +45,6 @@ std::string Pointer(const Where* w) {
     throw RecordJsonError((p.empty() ? std::string("the record") : "field " + p) + ": " + problem);
 }
 
-// The shortest decimal that reads back as the same float, held as a double so the text shows that decimal.
-double Shortest(float f, const Where* w) {
-    if (!std::isfinite(f)) FailAt(w, "NaN and infinities have no JSON form");
-    char buf[32];
-    const auto written = std::to_chars(buf, buf + sizeof buf, f);
-    double d = 0;
-    std::from_chars(buf, written.ptr, d);
-    return d;
-}
-
 int VectorSize(FieldKind kind) {
     switch (kind) {
     case FieldKind::Vec2:
@@ -77,64 +69,148 @@ bool IsVector(FieldKind kind) {
 // Every vector kind is packed 32-bit components in the order the files use (glm::quat keeps x, y, z, w).
 static_assert(sizeof(glm::quat) == 16 && sizeof(Color) == 16 && sizeof(glm::ivec2) == 8);
 
-Json ToJson(const FieldType& type, const void* value, const Where* w) {
-    switch (type.kind) {
-    case FieldKind::Bool: return *static_cast<const bool*>(value);
-    case FieldKind::Byte: return *static_cast<const uint8_t*>(value);
-    case FieldKind::Int: return *static_cast<const int32_t*>(value);
-    case FieldKind::Int64: return *static_cast<const int64_t*>(value);
-    case FieldKind::Enum: return type.enumGet(value);
-    case FieldKind::Float: return Shortest(*static_cast<const float*>(value), w);
-    case FieldKind::Double: {
-        const double d = *static_cast<const double*>(value);
-        if (!std::isfinite(d)) FailAt(w, "NaN and infinities have no JSON form");
-        return d;
+// Writes the text straight from the fields, without a document in between; the text is what the
+// library's own dump() makes of the same values, but for numbers, which come in their shortest
+// exact form (a float 0.8 as 0.8, a whole number without ".0").
+class TextWriter {
+public:
+    std::string Finish() {
+        out_.resize(used_);
+        return std::move(out_);
     }
-    case FieldKind::String: {
-        const auto& s = *static_cast<const std::string*>(value);
+
+    void Value(const FieldType& type, const void* value, const Where* w) {
+        switch (type.kind) {
+        case FieldKind::Bool: Put(*static_cast<const bool*>(value) ? "true" : "false"); return;
+        case FieldKind::Byte: Number(*static_cast<const uint8_t*>(value)); return;
+        case FieldKind::Int: Number(*static_cast<const int32_t*>(value)); return;
+        case FieldKind::Int64: Number(*static_cast<const int64_t*>(value)); return;
+        case FieldKind::Enum: Number(type.enumGet(value)); return;
+        case FieldKind::Float: Real(*static_cast<const float*>(value), w); return;
+        case FieldKind::Double: Real(*static_cast<const double*>(value), w); return;
+        case FieldKind::String: Text(*static_cast<const std::string*>(value), w); return;
+        case FieldKind::Optional: {
+            const void* held = type.optionalGet(const_cast<void*>(value));
+            if (held) Value(*type.element, held, w);
+            else Put("null");
+            return;
+        }
+        case FieldKind::List: {
+            void* list = const_cast<void*>(value);
+            const size_t n = type.listSize(list);
+            Put("[");
+            for (size_t i = 0; i < n; ++i) {
+                if (i) Put(",");
+                const Where here{w, nullptr, i};
+                Value(*type.element, type.listAt(list, i), &here);
+            }
+            Put("]");
+            return;
+        }
+        case FieldKind::Record: {
+            if (depth_ == fields_.size()) fields_.emplace_back();
+            FieldCollector& fields = fields_[depth_];
+            fields.slots.clear();
+            type.reflect(const_cast<void*>(value), fields);
+            ++depth_;
+            Put("{");
+            for (size_t i = 0; i < fields.slots.size(); ++i) {
+                const FieldSlot& f = fields.slots[i];
+                if (i) Put(",");
+                Text(f.name, w);
+                Put(":");
+                const Where here{w, f.name, 0};
+                Value(*f.type, f.value, &here);
+            }
+            Put("}");
+            --depth_;
+            return;
+        }
+        case FieldKind::Ref: FailAt(w, "a reference to a scene object has no JSON form");
+        case FieldKind::Vec2Int: {
+            const auto& v = *static_cast<const glm::ivec2*>(value);
+            Put("[");
+            Number(v.x);
+            Put(",");
+            Number(v.y);
+            Put("]");
+            return;
+        }
+        default: {
+            const auto* c = static_cast<const float*>(value);
+            Put("[");
+            for (int i = 0; i < VectorSize(type.kind); ++i) {
+                if (i) Put(",");
+                const Where here{w, nullptr, static_cast<size_t>(i)};
+                Real(c[i], &here);
+            }
+            Put("]");
+            return;
+        }
+        }
+    }
+
+private:
+    char* Room(size_t n) {
+        if (n > out_.size() - used_) out_.resize(std::max({out_.size() * 2, used_ + n, size_t{4096}}));
+        char* at = out_.data() + used_;
+        used_ += n;
+        return at;
+    }
+    void Put(std::string_view s) { std::memcpy(Room(s.size()), s.data(), s.size()); }
+
+    template <class N>
+    void Number(N n) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, n);
+        Put(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+    }
+
+    template <class R>
+    void Real(R r, const Where* w) {
+        if (!std::isfinite(r)) FailAt(w, "NaN and infinities have no JSON form");
+        Number(r); // the shortest text that reads back as the same value
+    }
+
+    void Text(std::string_view s, const Where* w) {
         if (!detail::IsValidUtf8(s)) FailAt(w, "the text is not valid UTF-8");
-        return s;
-    }
-    case FieldKind::Optional: {
-        const void* held = type.optionalGet(const_cast<void*>(value));
-        return held ? ToJson(*type.element, held, w) : Json(nullptr);
-    }
-    case FieldKind::List: {
-        Json out = Json::array();
-        void* list = const_cast<void*>(value);
-        const size_t n = type.listSize(list);
-        for (size_t i = 0; i < n; ++i) {
-            const Where here{w, nullptr, i};
-            out.push_back(ToJson(*type.element, type.listAt(list, i), &here));
+        static constexpr char Hex[] = "0123456789abcdef";
+        // Room for the worst case: every byte a \u00XX escape.
+        char* out = Room(s.size() * 6 + 2);
+        char* p = out;
+        *p++ = '"';
+        for (const char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *p++ = ch;
+                continue;
+            }
+            *p++ = '\\';
+            switch (c) {
+            case '"': *p++ = '"'; break;
+            case '\\': *p++ = '\\'; break;
+            case '\b': *p++ = 'b'; break;
+            case '\f': *p++ = 'f'; break;
+            case '\n': *p++ = 'n'; break;
+            case '\r': *p++ = 'r'; break;
+            case '\t': *p++ = 't'; break;
+            default:
+                *p++ = 'u';
+                *p++ = '0';
+                *p++ = '0';
+                *p++ = Hex[c >> 4];
+                *p++ = Hex[c & 15];
+            }
         }
-        return out;
+        *p++ = '"';
+        used_ -= static_cast<size_t>((out + s.size() * 6 + 2) - p); // give back what the escapes did not take
     }
-    case FieldKind::Record: {
-        Json out = Json::object();
-        FieldCollector fields;
-        type.reflect(const_cast<void*>(value), fields);
-        for (const FieldSlot& f : fields.slots) {
-            const Where here{w, f.name, 0};
-            out.emplace(f.name, ToJson(*f.type, f.value, &here));
-        }
-        return out;
-    }
-    case FieldKind::Ref: FailAt(w, "a reference to a scene object has no JSON form");
-    case FieldKind::Vec2Int: {
-        const auto& v = *static_cast<const glm::ivec2*>(value);
-        return Json::array({v.x, v.y});
-    }
-    default: {
-        Json out = Json::array();
-        const auto* c = static_cast<const float*>(value);
-        for (int i = 0; i < VectorSize(type.kind); ++i) {
-            const Where here{w, nullptr, static_cast<size_t>(i)};
-            out.push_back(Shortest(c[i], &here));
-        }
-        return out;
-    }
-    }
-}
+
+    std::string out_;
+    size_t used_ = 0;
+    std::deque<FieldCollector> fields_; // one per depth of nesting, kept for the next record there
+    size_t depth_ = 0;
+};
 
 // Fills a record from parser events, without building a document: each value goes straight into its
 // field, so text that does not fit the record stops the parse at the first member that is wrong.
@@ -417,8 +493,9 @@ private:
 } // namespace
 
 std::string RecordJson::Write(const FieldType& type, const void* record) {
-    const Json doc = ToJson(type, record, nullptr);
-    return doc.dump();
+    TextWriter writer;
+    writer.Value(type, record, nullptr);
+    return writer.Finish();
 }
 
 void RecordJson::Read(std::string_view text, const FieldType& type, void* record) {

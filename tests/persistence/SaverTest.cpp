@@ -200,8 +200,7 @@ TEST_F(JsonFiles, AreOneLineOfTheRecordsFields) {
     JsonSaver<Progress> saver;
     saver.Save(Sample(2));
     EXPECT_EQ(FileText(DataFile("data.json")),
-              R"({"level":2,"name":"nn","unlocked":[0,1],"spots":[{"x":1.5,"y":-2.0},{"x":3.0,"y":4.0}],)"
-              R"("checkpoint":{"x":7.0,"y":8.0}})");
+              R"({"level":2,"name":"nn","unlocked":[0,1],"spots":[{"x":1.5,"y":-2},{"x":3,"y":4}],"checkpoint":{"x":7,"y":8}})");
 }
 
 TEST_F(JsonFiles, MalformedTextIsRefusedWithTheConversionsMessage) {

@@ -66,8 +66,10 @@ TEST(Nrbf, DecodesEveryVectorToTheValuesItsReferenceReaderSees) {
         SCOPED_TRACE(v.file);
         const std::string bytes = VectorFile(v.file + ".bin");
         std::string json = VectorFile(v.file + ".json");
+        while (!json.empty() && (json.back() == '\n' || json.back() == '\r')) json.pop_back();
         EXPECT_TRUE(v.equalsJson(bytes, json));
-        EXPECT_EQ(nlohmann::json::parse(v.decodeToJson(bytes)), nlohmann::json::parse(json));
+        // Our JSON conversion writes the values as the reference reader printed them, to the letter.
+        EXPECT_EQ(v.decodeToJson(bytes), json);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/serialization/detail/NrbfReader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -91,17 +92,48 @@ bool IsObjectRecord(uint8_t r) {
 
 } // namespace
 
+// ---- The tables ----
+
+NrbfReader::Lease::Lease() {
+    static thread_local Tables shared;
+    if (shared.inUse) {
+        own_ = std::make_unique<Tables>(); // a read inside a read (none today) gets tables of its own
+        tables_ = own_.get();
+    } else {
+        tables_ = &shared;
+    }
+    Tables& t = *tables_;
+    t.inUse = true;
+    t.values.clear();
+    t.objects.clear();
+    t.metas.clear();
+    t.positiveIds.clear();
+    t.negativeIds.clear();
+}
+
+NrbfReader::Lease::~Lease() {
+    Tables& t = *tables_;
+    t.inUse = false;
+    // A huge file's tables are not worth keeping.
+    constexpr size_t Keep = size_t{64} << 20;
+    if (t.values.capacity() * sizeof(Value) + t.objects.capacity() * sizeof(Object) > Keep) {
+        t.values = {};
+        t.objects = {};
+        t.metas = {};
+        t.positiveIds = {};
+        t.negativeIds = {};
+    }
+}
+
 // ---- Reading the records ----
 
 void NrbfReader::Fail(uint32_t at, const std::string& problem) const {
     throw NrbfError("MS-NRBF data, byte " + std::to_string(at) + ": " + problem);
 }
 
-void NrbfReader::Need(size_t n, const char* what) {
-    if (n > bytes_.size() - pos_) {
-        Fail(static_cast<uint32_t>(pos_), std::string("the data ends inside ") + what + " (" + std::to_string(n) +
-                                              " bytes needed, " + std::to_string(bytes_.size() - pos_) + " left)");
-    }
+void NrbfReader::Short(size_t n, const char* what) const {
+    Fail(static_cast<uint32_t>(pos_), std::string("the data ends inside ") + what + " (" + std::to_string(n) +
+                                          " bytes needed, " + std::to_string(bytes_.size() - pos_) + " left)");
 }
 
 uint8_t NrbfReader::U8(const char* what) {
@@ -143,20 +175,59 @@ std::string_view NrbfReader::ReadText(const char* what) {
 
 uint64_t NrbfReader::ReadPrimitive(NrbfPrimitive p, uint32_t at) {
     const size_t size = NrbfPrimitiveSize(p);
-    if (size == 0) Fail(at, "primitive type " + std::to_string(static_cast<int>(p)) + " is not one a record holds");
     Need(size, "a primitive value");
-    uint64_t bits = 0;
-    std::memcpy(&bits, bytes_.data() + pos_, size);
+    const char* from = bytes_.data() + pos_;
     pos_ += size;
+    uint64_t bits = 0;
+    // Fixed sizes, so each copy is one load.
+    switch (size) {
+    case 1: bits = static_cast<uint8_t>(*from); break;
+    case 2: std::memcpy(&bits, from, 2); break;
+    case 4: std::memcpy(&bits, from, 4); break;
+    case 8: std::memcpy(&bits, from, 8); break;
+    default: Fail(at, "primitive type " + std::to_string(static_cast<int>(p)) + " is not one a record holds");
+    }
     return bits;
 }
 
 uint32_t NrbfReader::AddObject(Object o) {
     const uint32_t index = static_cast<uint32_t>(objects_.size());
     if (o.id == 0) Fail(o.at, "object id 0 is not valid");
-    if (!objectIndex_.emplace(o.id, index).second) Fail(o.at, "a second object with id " + std::to_string(o.id));
+    const int64_t magnitude = o.id < 0 ? -static_cast<int64_t>(o.id) : o.id;
+    uint32_t* slot = nullptr;
+    if (magnitude <= static_cast<int64_t>(bytes_.size())) {
+        std::vector<uint32_t>& ids = o.id > 0 ? positiveIds_ : negativeIds_;
+        const size_t at = static_cast<size_t>(magnitude);
+        if (at >= ids.size()) ids.resize(std::min(std::max(at + 1, ids.size() * 2), bytes_.size() + 1), 0);
+        slot = &ids[at];
+    } else {
+        slot = &otherIds_[o.id];
+    }
+    if (*slot) Fail(o.at, "a second object with id " + std::to_string(o.id));
+    *slot = index + 1;
     objects_.push_back(o);
     return index;
+}
+
+NrbfReader::Object* NrbfReader::Find(int32_t id) {
+    const int64_t magnitude = id < 0 ? -static_cast<int64_t>(id) : id;
+    uint32_t index = 0;
+    if (magnitude <= static_cast<int64_t>(bytes_.size())) {
+        const std::vector<uint32_t>& ids = id > 0 ? positiveIds_ : negativeIds_;
+        if (static_cast<size_t>(magnitude) < ids.size()) index = ids[static_cast<size_t>(magnitude)];
+    } else if (auto it = otherIds_.find(id); it != otherIds_.end()) {
+        index = it->second;
+    }
+    return index ? &objects_[index - 1] : nullptr;
+}
+
+const NrbfClassShape& NrbfReader::RecordShape(const FieldType& type, void* record) {
+    for (const auto& [t, shape] : recordShapes_) {
+        if (t == &type) return *shape;
+    }
+    const NrbfClassShape& shape = shapes_.Class(type, record);
+    recordShapes_.emplace_back(&type, &shape);
+    return shape;
 }
 
 void NrbfReader::ReadLibrary(uint32_t at) {
@@ -224,12 +295,12 @@ int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
         o.kind = Kind::Class;
         o.id = I32("a ClassWithId record");
         const int32_t metadataId = I32("a ClassWithId record");
-        auto it = metaIndex_.find(metadataId);
-        if (it == metaIndex_.end()) {
+        const Object* declared = metadataId ? Find(metadataId) : nullptr;
+        if (!declared || declared->kind != Kind::Class) {
             Fail(at, "ClassWithId refers to the class of object " + std::to_string(metadataId) +
                          ", which has not been declared before it");
         }
-        o.meta = it->second;
+        o.meta = declared->meta;
         ReadClassValues(o, depth);
         return o.id;
     }
@@ -262,10 +333,8 @@ int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
         meta.types.reserve(count);
         for (int32_t i = 0; i < count; ++i) meta.types.push_back(ReadMemberType(binaries[i]));
         meta.library = system ? 0 : I32("a class record's library id");
-        const uint32_t metaIndex = static_cast<uint32_t>(metas_.size());
+        o.meta = static_cast<uint32_t>(metas_.size());
         metas_.push_back(std::move(meta));
-        if (!metaIndex_.emplace(o.id, metaIndex).second) Fail(at, "a second object with id " + std::to_string(o.id));
-        o.meta = metaIndex;
         ReadClassValues(o, depth);
         return o.id;
     }
@@ -359,11 +428,11 @@ void NrbfReader::ReadElements(Object& o, int depth) {
     while (filled < o.length) {
         Value v = ReadValue(depth + 1, true);
         if (v.tag == Tag::Nulls) {
-            if (v.count > o.length - filled) {
-                Fail(v.at, std::to_string(v.count) + " nulls overrun an array of " + std::to_string(o.length) +
+            if (v.Count() > o.length - filled) {
+                Fail(v.at, std::to_string(v.Count()) + " nulls overrun an array of " + std::to_string(o.length) +
                                " elements that has " + std::to_string(o.length - filled) + " left");
             }
-            filled += v.count;
+            filled += v.Count();
         } else {
             ++filled;
         }
@@ -388,23 +457,23 @@ NrbfReader::Value NrbfReader::ReadValue(int depth, bool inArray) {
     switch (static_cast<NrbfRecord>(r)) {
     case NrbfRecord::MemberReference:
         v.tag = Tag::Ref;
-        v.ref = I32("a MemberReference record");
+        v.bits = static_cast<uint32_t>(I32("a MemberReference record"));
         return v;
     case NrbfRecord::ObjectNull: v.tag = Tag::Null; return v;
     case NrbfRecord::ObjectNullMultiple256:
     case NrbfRecord::ObjectNullMultiple: {
         if (!inArray) Fail(at, Record(r) + " stands for several values; a class member is one value");
         v.tag = Tag::Nulls;
-        v.count = r == static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple256)
-                      ? U8("an ObjectNullMultiple256 record")
-                      : static_cast<uint32_t>(Length("a null count"));
-        if (v.count == 0) Fail(at, "a run of zero nulls");
+        v.bits = r == static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple256)
+                     ? U8("an ObjectNullMultiple256 record")
+                     : static_cast<uint32_t>(Length("a null count"));
+        if (v.bits == 0) Fail(at, "a run of zero nulls");
         return v;
     }
     default:
         if (!IsObjectRecord(r)) Fail(at, Record(r) + " cannot stand for a member value");
         v.tag = Tag::Ref;
-        v.ref = ReadObject(r, at, depth);
+        v.bits = static_cast<uint32_t>(ReadObject(r, at, depth));
         return v;
     }
 }
@@ -430,15 +499,15 @@ void NrbfReader::SpendText(size_t bytes, uint32_t at) {
     textBudget_ += bytes;
 }
 
-NrbfReader::Object& NrbfReader::Use(const Value& v, int depth, std::string_view member) {
+NrbfReader::Object& NrbfReader::Use(const Value& v, int depth, const char* member) {
     if (v.tag != Tag::Ref) Fail(v.at, "member '" + std::string(member) + "' is null, and its field cannot be");
-    auto it = objectIndex_.find(v.ref);
-    if (it == objectIndex_.end()) {
-        Fail(v.at, "member '" + std::string(member) + "' refers to object " + std::to_string(v.ref) +
+    Object* found = Find(v.Ref());
+    if (!found) {
+        Fail(v.at, "member '" + std::string(member) + "' refers to object " + std::to_string(v.Ref()) +
                        ", which the data does not hold");
     }
-    Object& o = objects_[it->second];
-    if (o.busy) Fail(v.at, "object " + std::to_string(v.ref) + " contains itself");
+    Object& o = *found;
+    if (o.busy) Fail(v.at, "object " + std::to_string(v.Ref()) + " contains itself");
     if (depth > MaxDepth) Fail(v.at, "objects nest deeper than " + std::to_string(MaxDepth));
     o.used = true;
     Spend(1, v.at);
@@ -488,9 +557,11 @@ void NrbfReader::Match(ClassMeta& meta, const NrbfClassShape& shape, const Objec
 
 void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int depth) {
     if (o.kind != Kind::Class) Fail(o.at, "object " + std::to_string(o.id) + " is not a class, expected a record");
-    const NrbfClassShape& shape = shapes_.Class(type, record);
+    const NrbfClassShape& shape = RecordShape(type, record);
     Match(metas_[o.meta], shape, o);
-    FieldCollector fields;
+    while (fields_.size() <= static_cast<size_t>(depth)) fields_.emplace_back();
+    FieldCollector& fields = fields_[static_cast<size_t>(depth)];
+    fields.slots.clear();
     type.reflect(record, fields);
     if (fields.slots.size() != shape.memberNames.size()) {
         throw NrbfError("the fields of " + shape.name + " differ between two instances");
@@ -504,7 +575,7 @@ void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int 
     o.busy = false;
 }
 
-void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, int depth, std::string_view member) {
+void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, int depth, const char* member) {
     const NrbfPrimitive p = NrbfShapes::PrimitiveOf(type.kind);
     if (p != NrbfPrimitive::None) {
         if (v.tag != Tag::Primitive || v.primitive != p) {
@@ -513,8 +584,12 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
         if (type.kind == FieldKind::Bool) {
             if (v.bits > 1) Fail(v.at, "member '" + std::string(member) + "' is a boolean of value " + std::to_string(v.bits));
             *static_cast<bool*>(value) = v.bits != 0;
+        } else if (p == NrbfPrimitive::Byte) {
+            *static_cast<uint8_t*>(value) = static_cast<uint8_t>(v.bits);
+        } else if (p == NrbfPrimitive::Int32 || p == NrbfPrimitive::Single) {
+            std::memcpy(value, &v.bits, 4);
         } else {
-            std::memcpy(value, &v.bits, NrbfPrimitiveSize(p));
+            std::memcpy(value, &v.bits, 8);
         }
         return;
     }
@@ -574,7 +649,7 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
 }
 
 void NrbfReader::FillArray(const FieldType& listType, void* list, const Value& v, int64_t take, int depth,
-                           std::string_view member) {
+                           const char* member) {
     Object& o = Use(v, depth + 1, member);
     const FieldType& element = *listType.element;
     const FieldType& held = NrbfHeld(element);
@@ -619,12 +694,12 @@ void NrbfReader::FillArray(const FieldType& listType, void* list, const Value& v
     size_t index = 0;
     for (uint32_t k = 0; k < o.count; ++k) {
         const Value& e = values_[o.first + k];
-        const size_t run = e.tag == Tag::Nulls ? e.count : 1;
+        const size_t run = e.tag == Tag::Nulls ? e.Count() : 1;
         for (size_t r = 0; r < run; ++r, ++index) {
             if (index >= n) {
                 // The spare room of a list: not part of the record, but it belongs to it.
                 if (e.tag == Tag::Ref) {
-                    if (auto it = objectIndex_.find(e.ref); it != objectIndex_.end()) objects_[it->second].used = true;
+                    if (Object* spare = Find(e.Ref())) spare->used = true;
                 }
                 continue;
             }
@@ -643,10 +718,12 @@ void NrbfReader::FillArray(const FieldType& listType, void* list, const Value& v
 }
 
 void NrbfReader::Read(const FieldType& rootType, void* root) {
+    values_.reserve(bytes_.size() / 6);
+    objects_.reserve(bytes_.size() / 24);
     ReadRecords();
-    auto it = objectIndex_.find(rootId_);
-    if (it == objectIndex_.end()) Fail(0, "the root object " + std::to_string(rootId_) + " is not in the data");
-    Object& o = objects_[it->second];
+    Object* rootObject = Find(rootId_);
+    if (!rootObject) Fail(0, "the root object " + std::to_string(rootId_) + " is not in the data");
+    Object& o = *rootObject;
     o.used = true;
     FillRecord(rootType, root, o, 0);
     for (const Object& left : objects_) {

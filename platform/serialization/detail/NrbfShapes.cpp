@@ -63,18 +63,6 @@ bool NrbfIsVector(FieldKind kind) {
     }
 }
 
-NrbfPrimitive NrbfShapes::PrimitiveOf(FieldKind kind) {
-    switch (kind) {
-    case FieldKind::Bool: return NrbfPrimitive::Boolean;
-    case FieldKind::Byte: return NrbfPrimitive::Byte;
-    case FieldKind::Int: return NrbfPrimitive::Int32;
-    case FieldKind::Int64: return NrbfPrimitive::Int64;
-    case FieldKind::Float: return NrbfPrimitive::Single;
-    case FieldKind::Double: return NrbfPrimitive::Double;
-    default: return NrbfPrimitive::None;
-    }
-}
-
 std::string_view NrbfShapes::PrimitiveName(NrbfPrimitive p) {
     switch (p) {
     case NrbfPrimitive::Boolean: return "System.Boolean";

@@ -49,7 +49,17 @@ public:
     const NrbfClassShape& Class(const FieldType& type);
     NrbfMemberType Member(const FieldType& type, const std::string& where);
 
-    static NrbfPrimitive PrimitiveOf(FieldKind kind);
+    static NrbfPrimitive PrimitiveOf(FieldKind kind) {
+        switch (kind) {
+        case FieldKind::Bool: return NrbfPrimitive::Boolean;
+        case FieldKind::Byte: return NrbfPrimitive::Byte;
+        case FieldKind::Int: return NrbfPrimitive::Int32;
+        case FieldKind::Int64: return NrbfPrimitive::Int64;
+        case FieldKind::Float: return NrbfPrimitive::Single;
+        case FieldKind::Double: return NrbfPrimitive::Double;
+        default: return NrbfPrimitive::None;
+        }
+    }
     // "Demo.Settings" for Demo::Settings; throws NrbfError for a name no file can hold.
     static std::string ClassName(const std::type_info& type);
     static std::string_view PrimitiveName(NrbfPrimitive p); // "System.Int32"

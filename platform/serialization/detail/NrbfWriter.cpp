@@ -21,7 +21,6 @@ size_t Capacity(size_t size) {
     return c;
 }
 
-size_t PrimitiveBytes(FieldKind kind) { return NrbfPrimitiveSize(NrbfShapes::PrimitiveOf(kind)); }
 
 } // namespace
 
@@ -29,8 +28,6 @@ int32_t NrbfWriter::Next() {
     if (nextId_ == std::numeric_limits<int32_t>::max()) throw NrbfError("the record has too many objects for one file");
     return nextId_++;
 }
-
-void NrbfWriter::I32(int32_t v) { Raw(&v, 4); }
 
 void NrbfWriter::Text(std::string_view s) {
     if (s.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw NrbfError("a text is too long");
@@ -41,10 +38,84 @@ void NrbfWriter::Text(std::string_view s) {
         if (n) b |= 0x80;
         U8(b);
     } while (n);
-    out_.append(s);
+    Raw(s.data(), s.size());
+}
+
+namespace {
+uint64_t HashText(std::string_view s) {
+    uint64_t h = 0xcbf29ce484222325ull ^ s.size(); // FNV-1a, eight bytes at a step
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    for (; i < s.size(); ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001b3ull;
+    // The table takes the low bits: mix the high ones in (the finaliser of splitmix64).
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebull;
+    return h ^ (h >> 31);
+}
+} // namespace
+
+// The table's storage is kept per thread for the next record, so a save does not ask for fresh pages.
+NrbfWriter::NrbfWriter(std::string libraryName)
+    : shapes_(std::move(libraryName)), strings_(*[] {
+          static thread_local std::vector<StringSlot> table;
+          return &table;
+      }()) {
+    std::fill(strings_.begin(), strings_.end(), StringSlot{});
+}
+
+NrbfWriter::~NrbfWriter() {
+    if (strings_.size() > (size_t{1} << 20)) strings_ = {}; // a huge record's table is not worth keeping
+}
+
+int32_t* NrbfWriter::FindString(std::string_view s) {
+    if (texts_.empty()) return nullptr;
+    const uint32_t h = static_cast<uint32_t>(HashText(s));
+    const size_t mask = strings_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const StringSlot slot = strings_[i];
+        if (slot.index == 0) return nullptr;
+        auto& [text, id] = texts_[slot.index - 1];
+        if (slot.hash == h && text == s) return &id;
+    }
+}
+
+void NrbfWriter::Place(uint32_t hash, uint32_t index) {
+    const size_t mask = strings_.size() - 1;
+    size_t i = hash & mask;
+    while (strings_[i].index != 0) i = (i + 1) & mask;
+    strings_[i] = {hash, index};
+}
+
+void NrbfWriter::KeepString(std::string_view s, int32_t id) {
+    texts_.emplace_back(s, id);
+    if (texts_.size() * 2 > strings_.size()) {
+        strings_.assign(std::max<size_t>(1024, strings_.size() * 2), StringSlot{});
+        for (uint32_t i = 0; i < texts_.size(); ++i) Place(static_cast<uint32_t>(HashText(texts_[i].first)), i + 1);
+        return;
+    }
+    Place(static_cast<uint32_t>(HashText(s)), static_cast<uint32_t>(texts_.size()));
+}
+
+const NrbfClassShape& NrbfWriter::RecordShape(const FieldType& type, void* record) {
+    for (const auto& [t, shape] : recordShapes_) {
+        if (t == &type) return *shape;
+    }
+    const NrbfClassShape& shape = shapes_.Class(type, record);
+    recordShapes_.emplace_back(&type, &shape);
+    return shape;
 }
 
 std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
+    // Sized like this thread's last output, so a record saved again is written without regrowing.
+    static thread_local size_t lastSize = 0;
+    out_.resize(std::max(size_t{1} << 12, lastSize + lastSize / 8));
     U8(static_cast<uint8_t>(NrbfRecord::SerializedStreamHeader));
     I32(1);  // root id
     I32(-1); // header id
@@ -57,6 +128,8 @@ std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
         WriteObject(p);
     }
     U8(static_cast<uint8_t>(NrbfRecord::MessageEnd));
+    out_.resize(used_);
+    lastSize = used_;
     return std::move(out_);
 }
 
@@ -108,10 +181,11 @@ void NrbfWriter::WriteObject(const Pending& p) {
 }
 
 void NrbfWriter::WriteClassHeader(int32_t id, const NrbfClassShape& shape) {
-    if (auto it = metadata_.find(&shape); it != metadata_.end()) {
+    for (const auto& [known, metadataId] : metadata_) {
+        if (known != &shape) continue;
         U8(static_cast<uint8_t>(NrbfRecord::ClassWithId));
         I32(id);
-        I32(it->second);
+        I32(metadataId);
         return;
     }
     bool needsLibrary = !shape.system;
@@ -137,26 +211,28 @@ void NrbfWriter::WriteClassHeader(int32_t id, const NrbfClassShape& shape) {
         }
     }
     if (!shape.system) I32(libraryId_);
-    metadata_.emplace(&shape, id);
+    metadata_.emplace_back(&shape, id);
 }
 
 void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* record) {
     void* r = const_cast<void*>(record); // reflection visits mutable fields; the writer only reads them
-    const NrbfClassShape& shape = shapes_.Class(type, r);
-    FieldCollector fields;
-    type.reflect(r, fields);
-    if (fields.slots.size() != shape.memberNames.size()) {
+    const NrbfClassShape& shape = RecordShape(type, r);
+    fields_.slots.clear();
+    type.reflect(r, fields_);
+    if (fields_.slots.size() != shape.memberNames.size()) {
         throw NrbfError("the fields of " + shape.name + " differ between two instances");
     }
     WriteClassHeader(id, shape);
-    for (const FieldSlot& f : fields.slots) WriteMember(*f.type, f.value, f.name);
+    for (const FieldSlot& f : fields_.slots) WriteMember(*f.type, f.value, f.name);
 }
 
 void NrbfWriter::WritePrimitive(FieldKind kind, const void* value) {
-    if (kind == FieldKind::Bool) {
-        U8(*static_cast<const bool*>(value) ? 1 : 0);
-    } else {
-        Raw(value, PrimitiveBytes(kind));
+    switch (kind) {
+    case FieldKind::Bool: U8(*static_cast<const bool*>(value) ? 1 : 0); return;
+    case FieldKind::Byte: U8(*static_cast<const uint8_t*>(value)); return;
+    case FieldKind::Int:
+    case FieldKind::Float: std::memcpy(Room(4), value, 4); return;
+    default: std::memcpy(Room(8), value, 8); return;
     }
 }
 
@@ -195,7 +271,7 @@ void NrbfWriter::WriteValueClass(const FieldType& type, const void* value) {
     const NrbfClassShape& shape = shapes_.Class(type);
     WriteClassHeader(-Next(), shape);
     if (!value) {
-        out_.append(4 * shape.memberNames.size(), '\0'); // the default value, for a list's spare room
+        std::memset(Room(4 * shape.memberNames.size()), 0, 4 * shape.memberNames.size()); // a list's spare room
     } else if (type.kind == FieldKind::Enum) {
         I32(type.enumGet(value));
     } else {
@@ -206,14 +282,14 @@ void NrbfWriter::WriteValueClass(const FieldType& type, const void* value) {
 
 void NrbfWriter::WriteString(std::string_view s, const char* name) {
     // Equal texts become one object, as one string instance does on the platform.
-    if (auto it = strings_.find(s); it != strings_.end()) {
+    if (const int32_t* known = FindString(s)) {
         U8(static_cast<uint8_t>(NrbfRecord::MemberReference));
-        I32(it->second);
+        I32(*known);
         return;
     }
     if (!IsValidUtf8(s)) throw NrbfError(std::string("field '") + name + "': the text is not valid UTF-8");
     const int32_t id = Next();
-    strings_.emplace(s, id);
+    KeepString(s, id);
     U8(static_cast<uint8_t>(NrbfRecord::BinaryObjectString));
     I32(id);
     Text(s);
@@ -250,7 +326,7 @@ void NrbfWriter::WriteArray(int32_t id, const FieldType& listType, const void* l
         } else if (count) {
             Raw(listType.listAt(l, 0), count * size); // vectors are contiguous
         }
-        out_.append((length - count) * size, '\0');
+        std::memset(Room((length - count) * size), 0, (length - count) * size);
         return;
     }
     const FieldType& held = NrbfHeld(element);
