@@ -118,7 +118,8 @@ private:
 
     static void CheckKeys(const FileReader& r, const json& o, const std::string& ptr, std::initializer_list<const char*> allowed) {
         for (auto& [key, _] : o.items()) {
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
+            // An init-capture: clang 14, which builds the fuzz targets, cannot capture a structured binding.
+            if (std::none_of(allowed.begin(), allowed.end(), [&k = key](const char* a) { return k == a; })) {
                 std::string list;
                 for (const char* a : allowed) list += std::string(list.empty() ? "" : ", ") + a;
                 r.Fail(Join(ptr, key), "unknown key; expected one of: " + list);
@@ -373,7 +374,7 @@ private:
 
     void ReadFields(const FieldCollector& fields, const json& v, const std::string& ptr, const std::string& owner) {
         for (auto& [key, val] : v.items()) {
-            auto it = std::find_if(fields.slots.begin(), fields.slots.end(), [&](const FieldSlot& s) { return key == s.name; });
+            auto it = std::find_if(fields.slots.begin(), fields.slots.end(), [&k = key](const FieldSlot& s) { return k == s.name; });
             if (it == fields.slots.end()) {
                 std::string names;
                 for (auto& s : fields.slots) names += std::string(names.empty() ? "" : ", ") + s.name;
