@@ -62,8 +62,9 @@ struct FieldType {
     void* (*optionalEmplace)(void* optional) = nullptr; // makes a default value and returns it
     void (*optionalReset)(void* optional) = nullptr;
 
-    // Record: a struct with its own Reflect(Fields&).
+    // Record: a struct with its own Reflect(Fields&), of recordSize bytes.
     void (*reflect)(void* record, Fields& fields) = nullptr;
+    size_t recordSize = 0;
 };
 
 template <class T, class = void>
@@ -183,6 +184,7 @@ struct FieldTraits<T, std::enable_if_t<ReflectedRecord<T> && !std::is_enum_v<T>>
             FieldType t{FieldKind::Record, "object of fields"};
             t.valueType = &typeid(T);
             t.reflect = [](void* r, Fields& f) { static_cast<T*>(r)->Reflect(f); };
+            t.recordSize = sizeof(T);
             return t;
         }();
         return type;

@@ -146,6 +146,18 @@ TEST(Nrbf, RoundTripsEveryFieldForm) {
     EXPECT_EQ(NrbfCodec::Encode(NrbfCodec::Decode<Demo::Shapes>(bytes)), bytes);
 }
 
+TEST(Nrbf, RecordsWhoseFieldsSitOutsideThemRoundTrip) {
+    // The writer learns where a type's fields sit from its first instances; these move every time.
+    Demo::Boxes in;
+    for (int32_t i = 1; i <= 4; ++i) {
+        in.boxes.emplace_back();
+        *in.boxes.back().value = i * 11;
+    }
+    const Demo::Boxes out = NrbfCodec::Decode<Demo::Boxes>(NrbfCodec::Encode(in));
+    ASSERT_EQ(out.boxes.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(*out.boxes[i].value, *in.boxes[i].value);
+}
+
 TEST(Nrbf, EmptyListsShareOneBackingArray) {
     // A new list of the platform refers to one shared empty array; two empty lists of one type refer to one object.
     Demo::Shapes empty;

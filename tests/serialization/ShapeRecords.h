@@ -2,6 +2,7 @@
 // recursive type for nesting limits and types with no file form. Depends on the reflection types.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,17 @@ struct Node {
         f("value", value);
         f("children", children);
     }
+};
+
+// A record whose field lives outside the instance: each instance reflects a field at another offset.
+struct Boxed {
+    std::shared_ptr<int32_t> value = std::make_shared<int32_t>(0);
+    void Reflect(Engine::Fields& f) { f("value", *value); }
+};
+
+struct Boxes {
+    std::vector<Boxed> boxes;
+    void Reflect(Engine::Fields& f) { f("boxes", boxes); }
 };
 
 } // namespace Demo

@@ -74,15 +74,14 @@ NrbfWriter::~NrbfWriter() {
     if (strings_.size() > (size_t{1} << 20)) strings_ = {}; // a huge record's table is not worth keeping
 }
 
-int32_t* NrbfWriter::FindString(std::string_view s) {
+int32_t* NrbfWriter::FindString(std::string_view s, uint32_t hash) {
     if (texts_.empty()) return nullptr;
-    const uint32_t h = static_cast<uint32_t>(HashText(s));
     const size_t mask = strings_.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const StringSlot slot = strings_[i];
         if (slot.index == 0) return nullptr;
         auto& [text, id] = texts_[slot.index - 1];
-        if (slot.hash == h && text == s) return &id;
+        if (slot.hash == hash && text == s) return &id;
     }
 }
 
@@ -93,23 +92,25 @@ void NrbfWriter::Place(uint32_t hash, uint32_t index) {
     strings_[i] = {hash, index};
 }
 
-void NrbfWriter::KeepString(std::string_view s, int32_t id) {
+void NrbfWriter::KeepString(std::string_view s, uint32_t hash, int32_t id) {
     texts_.emplace_back(s, id);
     if (texts_.size() * 2 > strings_.size()) {
         strings_.assign(std::max<size_t>(1024, strings_.size() * 2), StringSlot{});
         for (uint32_t i = 0; i < texts_.size(); ++i) Place(static_cast<uint32_t>(HashText(texts_[i].first)), i + 1);
         return;
     }
-    Place(static_cast<uint32_t>(HashText(s)), static_cast<uint32_t>(texts_.size()));
+    Place(hash, static_cast<uint32_t>(texts_.size()));
 }
 
-const NrbfClassShape& NrbfWriter::RecordShape(const FieldType& type, void* record) {
-    for (const auto& [t, shape] : recordShapes_) {
-        if (t == &type) return *shape;
+NrbfWriter::RecordLayout& NrbfWriter::Layout(const FieldType& type, void* record) {
+    for (RecordLayout& l : recordShapes_) {
+        if (l.type == &type) return l;
     }
-    const NrbfClassShape& shape = shapes_.Class(type, record);
-    recordShapes_.emplace_back(&type, &shape);
-    return shape;
+    RecordLayout l;
+    l.type = &type;
+    l.shape = &shapes_.Class(type, record);
+    recordShapes_.push_back(std::move(l));
+    return recordShapes_.back();
 }
 
 std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
@@ -216,11 +217,40 @@ void NrbfWriter::WriteClassHeader(int32_t id, const NrbfClassShape& shape) {
 
 void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* record) {
     void* r = const_cast<void*>(record); // reflection visits mutable fields; the writer only reads them
-    const NrbfClassShape& shape = RecordShape(type, r);
+    RecordLayout& layout = Layout(type, r);
+    const NrbfClassShape& shape = *layout.shape;
+    auto* base = static_cast<char*>(r);
+    if (layout.settled) {
+        WriteClassHeader(id, shape);
+        for (const FieldSlot& f : layout.fields) WriteMember(*f.type, base + reinterpret_cast<ptrdiff_t>(f.value), f.name);
+        return;
+    }
     fields_.slots.clear();
     type.reflect(r, fields_);
     if (fields_.slots.size() != shape.memberNames.size()) {
         throw NrbfError("the fields of " + shape.name + " differ between two instances");
+    }
+    if (!layout.varies) {
+        // The first instance gives the offsets, the second confirms them.
+        std::vector<FieldSlot> offsets = fields_.slots;
+        bool inside = true; // a field outside the instance (behind a pointer) has no fixed offset
+        for (FieldSlot& f : offsets) {
+            const ptrdiff_t offset = static_cast<char*>(f.value) - base;
+            inside &= offset >= 0 && static_cast<size_t>(offset) < type.recordSize;
+            f.value = reinterpret_cast<void*>(offset);
+        }
+        if (!inside) {
+            layout.varies = true;
+        } else if (layout.instances == 0) {
+            layout.fields = std::move(offsets);
+        } else {
+            const bool same = std::equal(offsets.begin(), offsets.end(), layout.fields.begin(), [](auto& a, auto& b) {
+                return a.value == b.value && a.type == b.type;
+            });
+            layout.settled = same;
+            layout.varies = !same;
+        }
+        ++layout.instances;
     }
     WriteClassHeader(id, shape);
     for (const FieldSlot& f : fields_.slots) WriteMember(*f.type, f.value, f.name);
@@ -282,14 +312,15 @@ void NrbfWriter::WriteValueClass(const FieldType& type, const void* value) {
 
 void NrbfWriter::WriteString(std::string_view s, const char* name) {
     // Equal texts become one object, as one string instance does on the platform.
-    if (const int32_t* known = FindString(s)) {
+    const uint32_t hash = static_cast<uint32_t>(HashText(s));
+    if (const int32_t* known = FindString(s, hash)) {
         U8(static_cast<uint8_t>(NrbfRecord::MemberReference));
         I32(*known);
         return;
     }
     if (!IsValidUtf8(s)) throw NrbfError(std::string("field '") + name + "': the text is not valid UTF-8");
     const int32_t id = Next();
-    KeepString(s, id);
+    KeepString(s, hash, id);
     U8(static_cast<uint8_t>(NrbfRecord::BinaryObjectString));
     I32(id);
     Text(s);

@@ -38,6 +38,17 @@ private:
         const void* value;
     };
 
+    // Per record type: its shape and where its fields sit in an instance. Reflect names the same member
+    // fields for every instance, so once two instances agree on offsets inside the instance, the offsets
+    // stand in for visiting the rest.
+    struct RecordLayout {
+        const FieldType* type = nullptr;
+        const NrbfClassShape* shape = nullptr;
+        std::vector<FieldSlot> fields; // value: the byte offset in the instance
+        int instances = 0;             // seen so far, until the offsets are settled
+        bool settled = false;
+        bool varies = false;
+    };
     int32_t Next();
     void WriteObject(const Pending& p);
     void WriteRecord(int32_t id, const FieldType& type, const void* record);
@@ -64,10 +75,10 @@ private:
         if (size) std::memcpy(Room(size), data, size);
     }
     void Text(std::string_view s); // LengthPrefixedString
-    int32_t* FindString(std::string_view s); // the id of an equal text written before, else null
-    void KeepString(std::string_view s, int32_t id);
+    int32_t* FindString(std::string_view s, uint32_t hash); // the id of an equal text written before, else null
+    void KeepString(std::string_view s, uint32_t hash, int32_t id);
     void Place(uint32_t hash, uint32_t index);
-    const NrbfClassShape& RecordShape(const FieldType& type, void* record);
+    RecordLayout& Layout(const FieldType& type, void* record);
 
     NrbfShapes shapes_;
     std::string out_;
@@ -75,7 +86,7 @@ private:
     int32_t nextId_ = 1;
     int32_t libraryId_ = 0;
     std::vector<std::pair<const NrbfClassShape*, int32_t>> metadata_; // few classes: a scan beats a hash
-    std::vector<std::pair<const FieldType*, const NrbfClassShape*>> recordShapes_;
+    std::vector<RecordLayout> recordShapes_;
     // Texts written so far: their ids by open addressing on a power-of-two table of small slots.
     struct StringSlot {
         uint32_t hash = 0;
