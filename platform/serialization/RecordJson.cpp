@@ -169,7 +169,9 @@ private:
     template <class R>
     void Real(R r, const Where* w) {
         if (!std::isfinite(r)) FailAt(w, "NaN and infinities have no JSON form");
-        Number(r); // the shortest text that reads back as the same value
+        // "-0" would read back as the integer 0; only a fraction keeps the sign.
+        if (r == 0 && std::signbit(r)) Put("-0.0");
+        else Number(r); // the shortest text that reads back as the same value
     }
 
     void Text(std::string_view s, const Where* w) {

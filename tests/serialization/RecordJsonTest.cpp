@@ -46,10 +46,13 @@ TEST(RecordJson, RoundTripsEveryFieldForm) {
     in.cell = {-7, 9};
     in.small = 255;
     in.big = INT64_MIN;
-    in.precise = 1.0 / 3;
+    in.precise = -0.0;
+    in.wide = {-0.0f, 1e-45f, 16777216, -1e38f};
     const std::string text = RecordJson::Write(in);
     EXPECT_EQ(text.find('\n'), std::string::npos);
-    EXPECT_EQ(RecordJson::Read<Demo::Shapes>(text), in);
+    const auto out = RecordJson::Read<Demo::Shapes>(text);
+    EXPECT_EQ(out, in);
+    EXPECT_TRUE(std::signbit(out.precise) && std::signbit(out.wide.x)) << "negative zeros keep their sign";
 }
 
 TEST(RecordJson, MissingMembersKeepTheirDefaults) {
