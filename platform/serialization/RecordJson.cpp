@@ -113,12 +113,12 @@ public:
             fields.slots.clear();
             type.reflect(const_cast<void*>(value), fields);
             ++depth_;
+            std::vector<Key>& keys = KeysOf(type);
             Put("{");
             for (size_t i = 0; i < fields.slots.size(); ++i) {
                 const FieldSlot& f = fields.slots[i];
                 if (i) Put(",");
-                Text(f.name, w);
-                Put(":");
+                Put(KeyText(keys, i, f.name, w));
                 const Where here{w, f.name, 0};
                 Value(*f.type, f.value, &here);
             }
@@ -151,6 +151,30 @@ public:
     }
 
 private:
+    // A member's name as the text writes it ("name":), made once per field of a record type.
+    struct Key {
+        const char* name;
+        std::string text;
+    };
+    std::vector<Key>& KeysOf(const FieldType& type) {
+        for (auto& [t, keys] : keys_) {
+            if (t == &type) return keys;
+        }
+        keys_.emplace_back(&type, std::vector<Key>{});
+        return keys_.back().second;
+    }
+    std::string_view KeyText(std::vector<Key>& keys, size_t i, const char* name, const Where* w) {
+        if (i < keys.size() && keys[i].name == name) return keys[i].text;
+        const size_t start = used_;
+        Text(name, w);
+        Put(":");
+        std::string text(out_.data() + start, used_ - start);
+        used_ = start;
+        if (i >= keys.size()) keys.resize(i + 1, Key{nullptr, {}});
+        keys[i] = {name, std::move(text)};
+        return keys[i].text;
+    }
+
     char* Room(size_t n) {
         if (n > out_.size() - used_) out_.resize(std::max({out_.size() * 2, used_ + n, size_t{4096}}));
         char* at = out_.data() + used_;
@@ -208,10 +232,21 @@ private:
         used_ -= static_cast<size_t>((out + s.size() * 6 + 2) - p); // give back what the escapes did not take
     }
 
-    std::string out_;
+    std::string out_ = std::string(Expected(), '\0');
     size_t used_ = 0;
     std::deque<FieldCollector> fields_; // one per depth of nesting, kept for the next record there
     size_t depth_ = 0;
+    std::deque<std::pair<const FieldType*, std::vector<Key>>> keys_;
+
+    // Sized like this thread's last text, so a record written again is written without regrowing.
+    static size_t& LastSize() {
+        static thread_local size_t last = 0;
+        return last;
+    }
+    static size_t Expected() { return std::max(size_t{4096}, LastSize() + LastSize() / 8); }
+
+public:
+    ~TextWriter() { LastSize() = used_; }
 };
 
 // Fills a record from parser events, without building a document: each value goes straight into its
