@@ -4,7 +4,10 @@ DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 CMAKE_COMMON := -DWOODLINE_WERROR=ON
 
-.PHONY: deps configure-release build build-debug play test bench clean
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps configure-release build build-debug play test bench fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -34,6 +37,15 @@ test: build-debug
 
 bench: build
 	cmake --build $(RELEASE_DIR) --target bench
+
+# The fuzz targets, built with clang, libFuzzer, ASan and UBSan in their own tree; each runs
+# FUZZ_SECONDS (default 60) from the vectors and authored files; crashes land in build/fuzz/artifacts.
+fuzz:
+	@bash scripts/install-deps --fuzz
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DWOODLINE_FUZZ=ON -DWOODLINE_TESTS=OFF -DWOODLINE_BENCH=OFF
+	cmake --build $(FUZZ_DIR) --target fuzz_targets -j $(JOBS)
+	bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -118,7 +118,8 @@ private:
 
     static void CheckKeys(const FileReader& r, const json& o, const std::string& ptr, std::initializer_list<const char*> allowed) {
         for (auto& [key, _] : o.items()) {
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
+            // An init-capture: clang 14, which builds the fuzz targets, cannot capture a structured binding.
+            if (std::none_of(allowed.begin(), allowed.end(), [&k = key](const char* a) { return k == a; })) {
                 std::string list;
                 for (const char* a : allowed) list += std::string(list.empty() ? "" : ", ") + a;
                 r.Fail(Join(ptr, key), "unknown key; expected one of: " + list);
@@ -315,6 +316,9 @@ private:
         case FieldKind::Int64:
             *static_cast<int64_t*>(value) = ReadInteger(v, ptr, INT64_MIN, INT64_MAX);
             return;
+        case FieldKind::Byte:
+            *static_cast<uint8_t*>(value) = static_cast<uint8_t>(ReadInteger(v, ptr, 0, UINT8_MAX));
+            return;
         case FieldKind::Enum:
             type.enumSet(value, static_cast<int32_t>(ReadInteger(v, ptr, 0, INT32_MAX)));
             return;
@@ -349,6 +353,15 @@ private:
             type.listResize(value, v.size());
             for (size_t i = 0; i < v.size(); ++i) ReadValue(*type.element, type.listAt(value, i), v[i], Join(ptr, i));
             return;
+        case FieldKind::Optional: {
+            if (v.is_null()) {
+                type.optionalReset(value);
+                return;
+            }
+            void* held = type.optionalGet(value);
+            ReadValue(*type.element, held ? held : type.optionalEmplace(value), v, ptr);
+            return;
+        }
         case FieldKind::Record: {
             Expect(v.is_object(), ptr, "an object of fields", v);
             FieldCollector fields;
@@ -361,7 +374,7 @@ private:
 
     void ReadFields(const FieldCollector& fields, const json& v, const std::string& ptr, const std::string& owner) {
         for (auto& [key, val] : v.items()) {
-            auto it = std::find_if(fields.slots.begin(), fields.slots.end(), [&](const FieldSlot& s) { return key == s.name; });
+            auto it = std::find_if(fields.slots.begin(), fields.slots.end(), [&k = key](const FieldSlot& s) { return k == s.name; });
             if (it == fields.slots.end()) {
                 std::string names;
                 for (auto& s : fields.slots) names += std::string(names.empty() ? "" : ", ") + s.name;

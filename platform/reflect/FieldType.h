@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,6 +16,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/reflect/Color.h"
+#include "platform/reflect/List.h"
 
 namespace Engine {
 
@@ -24,15 +26,20 @@ class Fields;
 enum class FieldKind : int32_t {
     Bool, Int, Int64, Float, Double, String,
     Vec2, Vec3, Vec4, Quat, Color, Vec2Int,
-    Enum, Ref, List, Record
+    Enum, Ref, List, Record,
+    Byte,    // uint8_t
+    Optional // std::optional of `element`: a value or nothing (null in files)
 };
 
 struct FieldType {
     FieldKind kind;
     std::string_view name; // shown in loader errors, e.g. "float" or "reference to Wood"
 
-    // Plain values (every kind but Enum, Ref, List and Record).
+    // Plain values (every kind but Enum, Ref, List, Record and Optional).
     void (*copy)(void* dst, const void* src) = nullptr;
+
+    // Enum and Record: the C++ type, whose qualified name object-graph formats write as the class name.
+    const std::type_info* valueType = nullptr;
 
     // Enum: stored as a 32-bit integer numbered from 0.
     int32_t (*enumGet)(const void* value) = nullptr;
@@ -44,14 +51,20 @@ struct FieldType {
     bool (*refAccepts)(const Object* target) = nullptr;
     const std::type_info* refTarget = nullptr;
 
-    // List: a std::vector of another field type.
+    // List: a std::vector (an array in object-graph formats) or an Engine::List (a growable list there)
+    // of another field type. Optional: a std::optional of another field type.
     const FieldType* element = nullptr;
+    bool growable = false; // an Engine::List
     size_t (*listSize)(const void* list) = nullptr;
     void (*listResize)(void* list, size_t size) = nullptr;
     void* (*listAt)(void* list, size_t index) = nullptr;
+    void* (*optionalGet)(void* optional) = nullptr; // null when empty
+    void* (*optionalEmplace)(void* optional) = nullptr; // makes a default value and returns it
+    void (*optionalReset)(void* optional) = nullptr;
 
-    // Record: a struct with its own Reflect(Fields&).
+    // Record: a struct with its own Reflect(Fields&), of recordSize bytes.
     void (*reflect)(void* record, Fields& fields) = nullptr;
+    size_t recordSize = 0;
 };
 
 template <class T, class = void>
@@ -85,6 +98,7 @@ FieldType PlainType(FieldKind kind, std::string_view name) {
     };
 
 WOODLINE_PLAIN_FIELD(bool, Bool, "boolean")
+WOODLINE_PLAIN_FIELD(uint8_t, Byte, "integer from 0 to 255")
 WOODLINE_PLAIN_FIELD(int32_t, Int, "integer")
 WOODLINE_PLAIN_FIELD(int64_t, Int64, "integer")
 WOODLINE_PLAIN_FIELD(float, Float, "number")
@@ -107,6 +121,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static const FieldType& Type() {
         static const FieldType type = [] {
             FieldType t{FieldKind::Enum, "enumeration value (integer)"};
+            t.valueType = &typeid(T);
             t.enumGet = [](const void* v) { return static_cast<int32_t>(*static_cast<const T*>(v)); };
             t.enumSet = [](void* v, int32_t x) { *static_cast<T*>(v) = static_cast<T>(x); };
             return t;
@@ -115,15 +130,47 @@ struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     }
 };
 
+namespace detail {
+template <class L>
+FieldType ListType(const FieldType& element, bool growable) {
+    FieldType t{FieldKind::List, "array"};
+    t.element = &element;
+    t.growable = growable;
+    t.listSize = [](const void* l) { return static_cast<const L*>(l)->size(); };
+    t.listResize = [](void* l, size_t n) { static_cast<L*>(l)->resize(n); };
+    t.listAt = [](void* l, size_t i) -> void* { return &(*static_cast<L*>(l))[i]; };
+    return t;
+}
+} // namespace detail
+
 template <class T>
 struct FieldTraits<std::vector<T>> {
     static const FieldType& Type() {
+        static const FieldType type = detail::ListType<std::vector<T>>(FieldTypeOf<T>(), false);
+        return type;
+    }
+};
+
+template <class T>
+struct FieldTraits<List<T>> {
+    static const FieldType& Type() {
+        static const FieldType type = detail::ListType<List<T>>(FieldTypeOf<T>(), true);
+        return type;
+    }
+};
+
+template <class T>
+struct FieldTraits<std::optional<T>> {
+    static const FieldType& Type() {
         static const FieldType type = [] {
-            FieldType t{FieldKind::List, "array"};
+            FieldType t{FieldKind::Optional, "value or null"};
             t.element = &FieldTypeOf<T>();
-            t.listSize = [](const void* l) { return static_cast<const std::vector<T>*>(l)->size(); };
-            t.listResize = [](void* l, size_t n) { static_cast<std::vector<T>*>(l)->resize(n); };
-            t.listAt = [](void* l, size_t i) -> void* { return &(*static_cast<std::vector<T>*>(l))[i]; };
+            t.optionalGet = [](void* o) -> void* {
+                auto* opt = static_cast<std::optional<T>*>(o);
+                return opt->has_value() ? &**opt : nullptr;
+            };
+            t.optionalEmplace = [](void* o) -> void* { return &static_cast<std::optional<T>*>(o)->emplace(); };
+            t.optionalReset = [](void* o) { static_cast<std::optional<T>*>(o)->reset(); };
             return t;
         }();
         return type;
@@ -135,7 +182,9 @@ struct FieldTraits<T, std::enable_if_t<ReflectedRecord<T> && !std::is_enum_v<T>>
     static const FieldType& Type() {
         static const FieldType type = [] {
             FieldType t{FieldKind::Record, "object of fields"};
+            t.valueType = &typeid(T);
             t.reflect = [](void* r, Fields& f) { static_cast<T*>(r)->Reflect(f); };
+            t.recordSize = sizeof(T);
             return t;
         }();
         return type;

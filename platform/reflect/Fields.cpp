@@ -23,6 +23,17 @@ void CopyFieldValue(const FieldType& type, void* dst, const void* src, const std
         }
         return;
     }
+    case FieldKind::Optional: {
+        void* from = type.optionalGet(const_cast<void*>(src));
+        if (!from) {
+            type.optionalReset(dst);
+            return;
+        }
+        void* to = type.optionalGet(dst);
+        if (!to) to = type.optionalEmplace(dst);
+        CopyFieldValue(*type.element, to, from, remap);
+        return;
+    }
     case FieldKind::Record:
         CopyReflected([&](Fields& f) { type.reflect(dst, f); },
                       [&](Fields& f) { type.reflect(const_cast<void*>(src), f); }, remap);

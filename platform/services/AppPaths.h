@@ -24,6 +24,8 @@ public:
     // An empty path clears it.
     static void SetCacheDirOverride(const std::filesystem::path& path);
 
+    // Whether the app runs inside the authoring editor. This program has none, so it is off unless a
+    // test or a tool turns it on; the savers then keep their files under Assets/ in the working folder.
     static bool InsideEditor();
     static void SetInsideEditor(bool insideEditor);
 };

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/assets/AssetError.h"
 #include "platform/assets/AssetPaths.h"
@@ -39,6 +40,8 @@ struct Station : Component {
     Ref<SceneObject> level;
     Ref<Station> next;
     Ref<Transform> camera;
+    uint8_t grade = 0;
+    std::optional<float> limit;
     static inline int created = 0;
     void OnCreate() override { ++created; }
     void Reflect(Fields& f) override {
@@ -55,6 +58,8 @@ struct Station : Component {
         f("level", level);
         f("next", next);
         f("camera", camera);
+        f("grade", grade);
+        f("limit", limit);
     }
 };
 struct Marker : Component {};
@@ -106,7 +111,7 @@ const char* GoodScene = R"({
         "turn": {"quaternion": [0, 0, 0, 1]}, "tint": "#ff0000", "finish": 1, "weights": [0.5, 1],
         "slots": [{"at": {"ref": 2}, "weight": 0.25}],
         "level": {"template": "templates/level.json"},
-        "next": {"ref": 3}, "camera": {"ref": 2}}}]},
+        "next": {"ref": 3}, "camera": {"ref": 2}, "grade": 200, "limit": null}}]},
     {"id": 2, "name": "Camera", "parent": 1, "transform": {"position": [0, 0, -1]}},
     {"id": 3, "template": "templates/level.json", "name": "Level A", "transform": {"position": [0, 0, 20]}}
   ]
@@ -114,7 +119,7 @@ const char* GoodScene = R"({
 
 const char* LevelTemplate = R"({
   "objects": [
-    {"id": 10, "name": "Level", "components": [{"type": "Station", "fields": {"next": {"ref": 11}, "speed": 9}}]},
+    {"id": 10, "name": "Level", "components": [{"type": "Station", "fields": {"next": {"ref": 11}, "speed": 9, "limit": 2}}]},
     {"id": 11, "name": "Holder", "parent": 10, "active": false, "components": [{"type": "Marker"}, {"type": "Station"}]}
   ]
 })";
@@ -137,6 +142,8 @@ TEST_F(Loader, ReadsObjectsFieldsReferencesAndTemplates) {
     EXPECT_EQ(st->tint, Color(1, 0, 0, 1));
     EXPECT_EQ(st->finish, Finish::Metallic);
     EXPECT_EQ(st->weights, (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_EQ(st->grade, 200);
+    EXPECT_FALSE(st->limit);
     auto camera = world.FindByName("Camera");
     ASSERT_EQ(st->slots.size(), 1u);
     EXPECT_EQ(st->slots[0].at.Get(), &camera->transform());
@@ -149,6 +156,7 @@ TEST_F(Loader, ReadsObjectsFieldsReferencesAndTemplates) {
     ASSERT_TRUE(levelA);
     EXPECT_EQ(st->next.Get(), levelA->GetComponent<Station>().Get());
     EXPECT_EQ(levelA->GetComponent<Station>()->speed, 9.0f);
+    EXPECT_EQ(levelA->GetComponent<Station>()->limit, 2.0f); // copied from the template
     EXPECT_EQ(levelA->GetComponent<Station>()->next.Get(),
               levelA->transform().GetChild(0).sceneObject().GetComponent<Station>().Get());
     EXPECT_EQ(levelA->transform().position(), Vector3(0, 0, 20));
@@ -213,6 +221,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"WrongNestedType",
                 R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"slots": [{"weight": true}]}}]}]})",
                 "/objects/0/components/0/fields/slots/0/weight: expected a number, got a boolean"},
+        BadFile{"ByteOutOfRange", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"grade": 256}}]}]})",
+                "/objects/0/components/0/fields/grade: integer 256 is out of range"},
+        BadFile{"OptionalOfWrongType",
+                R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"limit": "high"}}]}]})",
+                "/objects/0/components/0/fields/limit: expected a number, got a string"},
         BadFile{"DanglingRef", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"next": {"ref": 7}}}]}]})",
                 "/objects/0/components/0/fields/next/ref: dangling reference: no object has id 7"},
         BadFile{"RefWithoutComponent",

@@ -1,0 +1,42 @@
+// A record in the MS-NRBF binary object-graph format: Encode writes it as the format's reference
+// serializer does, Decode reads it back from untrusted bytes into the type the caller names.
+// Both walk the record's one Reflect(Fields&) declaration. Depends on the reflection types.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/reflect/FieldType.h"
+#include "platform/serialization/NrbfError.h"
+
+namespace Engine {
+
+// How record types map: a record is a class named after its C++ type with "::" as "." (Demo::Settings
+// is Demo.Settings), in one library per file; bool, uint8_t, int32_t, int64_t, float and double are
+// primitives; std::string is a string, std::optional<std::string> or of a record may be null; an enum
+// is a value type with an Int32 value__; glm vectors, quaternions and Color are value types
+// Engine.Vector3 and so on; std::vector is an array and Engine::List a generic List.
+class NrbfCodec {
+public:
+    static constexpr std::string_view DefaultLibrary = "Woodline, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+    // Throws NrbfError when the record holds something the format cannot (a scene reference,
+    // text that is not UTF-8, a type with no plain name).
+    template <ReflectedRecord T>
+    static std::string Encode(const T& record, std::string_view library = DefaultLibrary) {
+        return Encode(FieldTypeOf<T>(), &record, library);
+    }
+
+    // Throws NrbfError naming the byte where the data went wrong.
+    template <ReflectedRecord T>
+    static T Decode(std::string_view bytes, std::string_view library = DefaultLibrary) {
+        T record{};
+        Decode(bytes, FieldTypeOf<T>(), &record, library);
+        return record;
+    }
+
+    static std::string Encode(const FieldType& type, const void* record, std::string_view library);
+    static void Decode(std::string_view bytes, const FieldType& type, void* record, std::string_view library);
+};
+
+} // namespace Engine

@@ -1,0 +1,548 @@
+#include "platform/serialization/RecordJson.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/reflect/Fields.h"
+#include "platform/serialization/detail/Utf8.h"
+
+namespace Engine {
+namespace {
+
+using Json = nlohmann::ordered_json; // members stay in declaration order
+
+std::string EscapePointer(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+// Where a value sits, built on the stack as the writer descends; turned into a JSON pointer on failure.
+struct Where {
+    const Where* parent = nullptr;
+    const char* key = nullptr; // a member; else an element index
+    size_t index = 0;
+};
+
+std::string Pointer(const Where* w) {
+    if (!w || (!w->parent && !w->key)) return "";
+    return Pointer(w->parent) + "/" + (w->key ? EscapePointer(w->key) : std::to_string(w->index));
+}
+
+[[noreturn]] void FailAt(const Where* w, const std::string& problem) {
+    const std::string p = Pointer(w);
+    throw RecordJsonError((p.empty() ? std::string("the record") : "field " + p) + ": " + problem);
+}
+
+int VectorSize(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Vec2:
+    case FieldKind::Vec2Int: return 2;
+    case FieldKind::Vec3: return 3;
+    default: return 4;
+    }
+}
+
+bool IsVector(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Vec2:
+    case FieldKind::Vec3:
+    case FieldKind::Vec4:
+    case FieldKind::Quat:
+    case FieldKind::Color:
+    case FieldKind::Vec2Int: return true;
+    default: return false;
+    }
+}
+
+// Every vector kind is packed 32-bit components in the order the files use (glm::quat keeps x, y, z, w).
+static_assert(sizeof(glm::quat) == 16 && sizeof(Color) == 16 && sizeof(glm::ivec2) == 8);
+
+// Writes the text straight from the fields, without a document in between; the text is what the
+// library's own dump() makes of the same values, but for numbers, which come in their shortest
+// exact form (a float 0.8 as 0.8, a whole number without ".0").
+class TextWriter {
+public:
+    std::string Finish() {
+        out_.resize(used_);
+        return std::move(out_);
+    }
+
+    void Value(const FieldType& type, const void* value, const Where* w) {
+        switch (type.kind) {
+        case FieldKind::Bool: Put(*static_cast<const bool*>(value) ? "true" : "false"); return;
+        case FieldKind::Byte: Number(*static_cast<const uint8_t*>(value)); return;
+        case FieldKind::Int: Number(*static_cast<const int32_t*>(value)); return;
+        case FieldKind::Int64: Number(*static_cast<const int64_t*>(value)); return;
+        case FieldKind::Enum: Number(type.enumGet(value)); return;
+        case FieldKind::Float: Real(*static_cast<const float*>(value), w); return;
+        case FieldKind::Double: Real(*static_cast<const double*>(value), w); return;
+        case FieldKind::String: Text(*static_cast<const std::string*>(value), w); return;
+        case FieldKind::Optional: {
+            const void* held = type.optionalGet(const_cast<void*>(value));
+            if (held) Value(*type.element, held, w);
+            else Put("null");
+            return;
+        }
+        case FieldKind::List: {
+            void* list = const_cast<void*>(value);
+            const size_t n = type.listSize(list);
+            Put("[");
+            for (size_t i = 0; i < n; ++i) {
+                if (i) Put(",");
+                const Where here{w, nullptr, i};
+                Value(*type.element, type.listAt(list, i), &here);
+            }
+            Put("]");
+            return;
+        }
+        case FieldKind::Record: {
+            if (depth_ == fields_.size()) fields_.emplace_back();
+            FieldCollector& fields = fields_[depth_];
+            fields.slots.clear();
+            type.reflect(const_cast<void*>(value), fields);
+            ++depth_;
+            std::vector<Key>& keys = KeysOf(type);
+            Put("{");
+            for (size_t i = 0; i < fields.slots.size(); ++i) {
+                const FieldSlot& f = fields.slots[i];
+                if (i) Put(",");
+                Put(KeyText(keys, i, f.name, w));
+                const Where here{w, f.name, 0};
+                Value(*f.type, f.value, &here);
+            }
+            Put("}");
+            --depth_;
+            return;
+        }
+        case FieldKind::Ref: FailAt(w, "a reference to a scene object has no JSON form");
+        case FieldKind::Vec2Int: {
+            const auto& v = *static_cast<const glm::ivec2*>(value);
+            Put("[");
+            Number(v.x);
+            Put(",");
+            Number(v.y);
+            Put("]");
+            return;
+        }
+        default: {
+            const auto* c = static_cast<const float*>(value);
+            Put("[");
+            for (int i = 0; i < VectorSize(type.kind); ++i) {
+                if (i) Put(",");
+                const Where here{w, nullptr, static_cast<size_t>(i)};
+                Real(c[i], &here);
+            }
+            Put("]");
+            return;
+        }
+        }
+    }
+
+private:
+    // A member's name as the text writes it ("name":), made once per field of a record type.
+    struct Key {
+        const char* name;
+        std::string text;
+    };
+    std::vector<Key>& KeysOf(const FieldType& type) {
+        for (auto& [t, keys] : keys_) {
+            if (t == &type) return keys;
+        }
+        keys_.emplace_back(&type, std::vector<Key>{});
+        return keys_.back().second;
+    }
+    std::string_view KeyText(std::vector<Key>& keys, size_t i, const char* name, const Where* w) {
+        if (i < keys.size() && keys[i].name == name) return keys[i].text;
+        const size_t start = used_;
+        Text(name, w);
+        Put(":");
+        std::string text(out_.data() + start, used_ - start);
+        used_ = start;
+        if (i >= keys.size()) keys.resize(i + 1, Key{nullptr, {}});
+        keys[i] = {name, std::move(text)};
+        return keys[i].text;
+    }
+
+    char* Room(size_t n) {
+        if (n > out_.size() - used_) out_.resize(std::max({out_.size() * 2, used_ + n, size_t{4096}}));
+        char* at = out_.data() + used_;
+        used_ += n;
+        return at;
+    }
+    void Put(std::string_view s) { std::memcpy(Room(s.size()), s.data(), s.size()); }
+
+    template <class N>
+    void Number(N n) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, n);
+        Put(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+    }
+
+    template <class R>
+    void Real(R r, const Where* w) {
+        if (!std::isfinite(r)) FailAt(w, "NaN and infinities have no JSON form");
+        // "-0" would read back as the integer 0; only a fraction keeps the sign.
+        if (r == 0 && std::signbit(r)) Put("-0.0");
+        else Number(r); // the shortest text that reads back as the same value
+    }
+
+    void Text(std::string_view s, const Where* w) {
+        if (!detail::IsValidUtf8(s)) FailAt(w, "the text is not valid UTF-8");
+        static constexpr char Hex[] = "0123456789abcdef";
+        // Room for the worst case: every byte a \u00XX escape.
+        char* out = Room(s.size() * 6 + 2);
+        char* p = out;
+        *p++ = '"';
+        for (const char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *p++ = ch;
+                continue;
+            }
+            *p++ = '\\';
+            switch (c) {
+            case '"': *p++ = '"'; break;
+            case '\\': *p++ = '\\'; break;
+            case '\b': *p++ = 'b'; break;
+            case '\f': *p++ = 'f'; break;
+            case '\n': *p++ = 'n'; break;
+            case '\r': *p++ = 'r'; break;
+            case '\t': *p++ = 't'; break;
+            default:
+                *p++ = 'u';
+                *p++ = '0';
+                *p++ = '0';
+                *p++ = Hex[c >> 4];
+                *p++ = Hex[c & 15];
+            }
+        }
+        *p++ = '"';
+        used_ -= static_cast<size_t>((out + s.size() * 6 + 2) - p); // give back what the escapes did not take
+    }
+
+    std::string out_ = std::string(Expected(), '\0');
+    size_t used_ = 0;
+    std::deque<FieldCollector> fields_; // one per depth of nesting, kept for the next record there
+    size_t depth_ = 0;
+    std::deque<std::pair<const FieldType*, std::vector<Key>>> keys_;
+
+    // Sized like this thread's last text, so a record written again is written without regrowing.
+    static size_t& LastSize() {
+        static thread_local size_t last = 0;
+        return last;
+    }
+    static size_t Expected() { return std::max(size_t{4096}, LastSize() + LastSize() / 8); }
+
+public:
+    ~TextWriter() { LastSize() = used_; }
+};
+
+// Fills a record from parser events, without building a document: each value goes straight into its
+// field, so text that does not fit the record stops the parse at the first member that is wrong.
+class RecordFiller {
+public:
+    RecordFiller(const FieldType& type, void* record) : rootType_(type), root_(record) {}
+
+    const std::string& Error() const { return error_; }
+
+    bool null() {
+        Slot s;
+        if (!Next(s)) return false;
+        if (s.type && s.type->kind == FieldKind::Optional) {
+            s.type->optionalReset(s.value);
+            return true;
+        }
+        return Wrong(s, "null");
+    }
+    bool boolean(bool b) {
+        Slot s;
+        if (!Next(s) || !Unwrap(s)) return false;
+        if (!s.type || s.type->kind != FieldKind::Bool) return Wrong(s, "a boolean");
+        *static_cast<bool*>(s.value) = b;
+        return true;
+    }
+    bool number_integer(Json::number_integer_t n) { return Integer(static_cast<long double>(n), n, true); }
+    bool number_unsigned(Json::number_unsigned_t n) {
+        const bool fits = n <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+        return Integer(static_cast<long double>(n), fits ? static_cast<int64_t>(n) : 0, fits);
+    }
+    bool number_float(Json::number_float_t d, const Json::string_t&) {
+        Slot s;
+        if (!Next(s) || !Unwrap(s)) return false;
+        if (!std::isfinite(d)) return Fail("the number is out of range");
+        if (!s.type) return Component(s, d);
+        if (s.type->kind == FieldKind::Double) {
+            *static_cast<double*>(s.value) = d;
+            return true;
+        }
+        if (s.type->kind == FieldKind::Float) return StoreFloat(static_cast<float*>(s.value), d);
+        return Wrong(s, "a number with a fraction or exponent");
+    }
+    bool string(Json::string_t& v) {
+        Slot s;
+        if (!Next(s) || !Unwrap(s)) return false;
+        if (!s.type || s.type->kind != FieldKind::String) return Wrong(s, "a string");
+        *static_cast<std::string*>(s.value) = std::move(v);
+        return true;
+    }
+    bool binary(Json::binary_t&) { return Fail("binary values are not JSON text"); }
+    bool start_object(size_t) {
+        Slot s;
+        if (!Next(s) || !Unwrap(s)) return false;
+        if (!s.type || s.type->kind != FieldKind::Record) return Wrong(s, "an object");
+        if (!Deep()) return false;
+        Frame f;
+        f.type = s.type;
+        f.value = s.value;
+        s.type->reflect(s.value, f.fields);
+        f.seen.assign(f.fields.slots.size(), false);
+        stack_.push_back(std::move(f));
+        return true;
+    }
+    bool key(Json::string_t& k) {
+        Frame& f = stack_.back();
+        f.key = std::move(k);
+        f.slot = nullptr;
+        for (size_t i = 0; i < f.fields.slots.size(); ++i) {
+            if (f.key == f.fields.slots[i].name) {
+                if (f.seen[i]) return Fail("the member appears twice");
+                f.seen[i] = true;
+                f.slot = &f.fields.slots[i];
+                return true;
+            }
+        }
+        std::string names;
+        for (const FieldSlot& slot : f.fields.slots) names += std::string(names.empty() ? "" : ", ") + slot.name;
+        return Fail("the record has no such field" + (names.empty() ? std::string() : "; its fields are: " + names));
+    }
+    bool end_object() {
+        stack_.pop_back();
+        return true;
+    }
+    bool start_array(size_t) {
+        Slot s;
+        if (!Next(s) || !Unwrap(s)) return false;
+        if (!s.type || (s.type->kind != FieldKind::List && !IsVector(s.type->kind))) return Wrong(s, "an array");
+        if (!Deep()) return false;
+        Frame f;
+        f.type = s.type;
+        f.value = s.value;
+        if (s.type->kind == FieldKind::List) s.type->listResize(s.value, 0);
+        stack_.push_back(std::move(f));
+        return true;
+    }
+    bool end_array() {
+        Frame& f = stack_.back();
+        if (IsVector(f.type->kind)) {
+            const int n = VectorSize(f.type->kind);
+            if (f.index != static_cast<size_t>(n)) {
+                const size_t got = f.index;
+                stack_.pop_back(); // the fault is the array's, not an element's
+                return Fail("expected an array of " + std::to_string(n) + " numbers, got " + std::to_string(got));
+            }
+            if (f.type->kind == FieldKind::Vec2Int) {
+                auto* v = static_cast<glm::ivec2*>(f.value);
+                v->x = static_cast<int32_t>(f.components[0]);
+                v->y = static_cast<int32_t>(f.components[1]);
+            } else {
+                auto* c = static_cast<float*>(f.value);
+                for (int i = 0; i < n; ++i) c[i] = static_cast<float>(f.components[i]);
+            }
+        }
+        stack_.pop_back();
+        return true;
+    }
+    bool parse_error(size_t byte, const std::string&, const nlohmann::detail::exception& e) {
+        std::string why = e.what();
+        if (size_t tag = why.find("] "); tag != std::string::npos) why.erase(0, tag + 2);
+        if (why.rfind("parse error", 0) == 0) {
+            if (size_t colon = why.find(": "); colon != std::string::npos) why.erase(0, colon + 2);
+        }
+        constexpr size_t Quote = 160;
+        if (why.size() > Quote) why = why.substr(0, Quote) + "...";
+        if (error_.empty()) error_ = "not valid JSON at byte " + std::to_string(byte) + ": " + why;
+        return false;
+    }
+
+private:
+    struct Frame {
+        const FieldType* type = nullptr; // a Record, a List or a vector kind
+        void* value = nullptr;
+        FieldCollector fields;  // Record
+        std::vector<bool> seen; // Record: members already read
+        const FieldSlot* slot = nullptr;
+        std::string key;
+        size_t index = 0;              // List, vector: elements so far
+        double components[4] = {0, 0, 0, 0}; // vector
+    };
+    struct Slot {
+        const FieldType* type = nullptr; // null: a component of a vector
+        void* value = nullptr;
+        bool optional = false; // the field is an optional, now holding a value
+    };
+
+    std::string Here() const {
+        std::string p;
+        for (const Frame& f : stack_) {
+            if (f.type->kind == FieldKind::Record) {
+                if (f.slot || !f.key.empty()) p += "/" + EscapePointer(f.key);
+            } else {
+                p += "/" + std::to_string(f.index == 0 ? 0 : f.index - 1);
+            }
+        }
+        return p;
+    }
+
+    bool Fail(const std::string& problem) {
+        if (error_.empty()) {
+            const std::string p = Here();
+            error_ = (p.empty() ? std::string("the record") : "field " + p) + ": " + problem;
+        }
+        return false;
+    }
+
+    bool Wrong(const Slot& s, const char* got) {
+        std::string expected = "a number";
+        if (s.type) {
+            const bool optional = s.optional || s.type->kind == FieldKind::Optional;
+            const FieldType& t = s.type->kind == FieldKind::Optional ? *s.type->element : *s.type;
+            switch (t.kind) {
+            case FieldKind::Record: expected = "an object of fields"; break;
+            case FieldKind::List: expected = "an array"; break;
+            case FieldKind::Ref: return Fail("a reference to a scene object has no JSON form");
+            default:
+                if (IsVector(t.kind)) expected = "an array of " + std::to_string(VectorSize(t.kind)) + " numbers";
+                else expected = (t.kind == FieldKind::String ? "a " : "an ") + std::string(t.name);
+            }
+            if (optional) expected += " or null";
+        }
+        return Fail("expected " + expected + ", got " + got);
+    }
+
+    bool Deep() {
+        if (stack_.size() >= RecordJson::MaxDepth) {
+            return Fail("nested deeper than " + std::to_string(RecordJson::MaxDepth) + " arrays and objects");
+        }
+        return true;
+    }
+
+    bool Next(Slot& s) {
+        if (stack_.empty()) {
+            s = {&rootType_, root_};
+            return true;
+        }
+        Frame& f = stack_.back();
+        if (f.type->kind == FieldKind::Record) {
+            s = {f.slot->type, f.slot->value};
+            return true;
+        }
+        if (f.type->kind == FieldKind::List) {
+            f.type->listResize(f.value, f.index + 1);
+            s = {f.type->element, f.type->listAt(f.value, f.index)};
+            ++f.index;
+            return true;
+        }
+        ++f.index;
+        if (f.index > static_cast<size_t>(VectorSize(f.type->kind))) {
+            return Fail("expected an array of " + std::to_string(VectorSize(f.type->kind)) + " numbers");
+        }
+        s = {nullptr, nullptr};
+        return true;
+    }
+
+    // A value (not null) for an optional field makes the optional hold one.
+    bool Unwrap(Slot& s) {
+        if (s.type && s.type->kind == FieldKind::Optional) {
+            void* held = s.type->optionalGet(s.value);
+            s.value = held ? held : s.type->optionalEmplace(s.value);
+            s.type = s.type->element;
+            s.optional = true;
+        }
+        return true;
+    }
+
+    bool Component(const Slot&, double d) {
+        Frame& f = stack_.back();
+        if (f.type->kind == FieldKind::Vec2Int) {
+            if (d != std::floor(d) || d < INT32_MIN || d > INT32_MAX) return Fail("expected an integer");
+        } else if (std::fabs(d) > std::numeric_limits<float>::max()) {
+            return Fail("the number is out of a float's range");
+        }
+        f.components[f.index - 1] = d;
+        return true;
+    }
+
+    bool StoreFloat(float* out, double d) {
+        if (std::fabs(d) > std::numeric_limits<float>::max()) return Fail("the number is out of a float's range");
+        *out = static_cast<float>(d);
+        return true;
+    }
+
+    bool Integer(long double approx, int64_t n, bool fitsInt64) {
+        Slot s;
+        if (!Next(s) || !Unwrap(s)) return false;
+        if (!s.type) return Component(s, static_cast<double>(approx));
+        auto ranged = [&](int64_t lo, int64_t hi) {
+            if (!fitsInt64 || n < lo || n > hi) return Fail("the integer is out of range");
+            return true;
+        };
+        switch (s.type->kind) {
+        case FieldKind::Int:
+            if (!ranged(INT32_MIN, INT32_MAX)) return false;
+            *static_cast<int32_t*>(s.value) = static_cast<int32_t>(n);
+            return true;
+        case FieldKind::Int64:
+            if (!ranged(INT64_MIN, INT64_MAX)) return false;
+            *static_cast<int64_t*>(s.value) = n;
+            return true;
+        case FieldKind::Byte:
+            if (!ranged(0, UINT8_MAX)) return false;
+            *static_cast<uint8_t*>(s.value) = static_cast<uint8_t>(n);
+            return true;
+        case FieldKind::Enum:
+            if (!ranged(INT32_MIN, INT32_MAX)) return false;
+            s.type->enumSet(s.value, static_cast<int32_t>(n));
+            return true;
+        case FieldKind::Float: return StoreFloat(static_cast<float*>(s.value), static_cast<double>(approx));
+        case FieldKind::Double: *static_cast<double*>(s.value) = static_cast<double>(approx); return true;
+        default: return Wrong(s, "an integer");
+        }
+    }
+
+    const FieldType& rootType_;
+    void* root_;
+    std::vector<Frame> stack_;
+    std::string error_;
+};
+
+} // namespace
+
+std::string RecordJson::Write(const FieldType& type, const void* record) {
+    TextWriter writer;
+    writer.Value(type, record, nullptr);
+    return writer.Finish();
+}
+
+void RecordJson::Read(std::string_view text, const FieldType& type, void* record) {
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) throw RecordJsonError("the text is empty");
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (text[start] != '{') throw RecordJsonError("the text is not a JSON object of fields");
+    RecordFiller filler(type, record);
+    if (!Json::sax_parse(text.begin(), text.end(), &filler)) {
+        throw RecordJsonError(filler.Error().empty() ? "not valid JSON" : filler.Error());
+    }
+}
+
+} // namespace Engine

@@ -1,0 +1,736 @@
+#include "platform/serialization/detail/NrbfReader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "platform/reflect/Fields.h"
+#include "platform/serialization/NrbfError.h"
+#include "platform/serialization/detail/Utf8.h"
+
+namespace Engine::detail {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "the format is little-endian; so is every target we build");
+
+const char* RecordName(uint8_t r) {
+    static const char* const names[] = {"SerializationHeader",
+                                        "ClassWithId",
+                                        "SystemClassWithMembers",
+                                        "ClassWithMembers",
+                                        "SystemClassWithMembersAndTypes",
+                                        "ClassWithMembersAndTypes",
+                                        "BinaryObjectString",
+                                        "BinaryArray",
+                                        "MemberPrimitiveTyped",
+                                        "MemberReference",
+                                        "ObjectNull",
+                                        "MessageEnd",
+                                        "BinaryLibrary",
+                                        "ObjectNullMultiple256",
+                                        "ObjectNullMultiple",
+                                        "ArraySinglePrimitive",
+                                        "ArraySingleObject",
+                                        "ArraySingleString"};
+    if (r < std::size(names)) return names[r];
+    if (r == 21) return "MethodCall";
+    if (r == 22) return "MethodReturn";
+    return nullptr;
+}
+
+std::string Record(uint8_t r) {
+    const char* name = RecordName(r);
+    return name ? std::string(name) + " (" + std::to_string(r) + ")" : "an unknown record type " + std::to_string(r);
+}
+
+std::string Quoted(std::string_view s) {
+    constexpr size_t Most = 120; // a hostile name may be huge
+    std::string out = "'" + std::string(s.substr(0, Most)) + (s.size() > Most ? "...'" : "'");
+    return out;
+}
+
+const char* BinaryName(NrbfBinaryType b) {
+    switch (b) {
+    case NrbfBinaryType::Primitive: return "Primitive";
+    case NrbfBinaryType::String: return "String";
+    case NrbfBinaryType::Object: return "Object";
+    case NrbfBinaryType::SystemClass: return "SystemClass";
+    case NrbfBinaryType::Class: return "Class";
+    case NrbfBinaryType::ObjectArray: return "ObjectArray";
+    case NrbfBinaryType::StringArray: return "StringArray";
+    case NrbfBinaryType::PrimitiveArray: return "PrimitiveArray";
+    }
+    return "?";
+}
+
+std::string Describe(NrbfBinaryType b, NrbfPrimitive p, std::string_view className) {
+    std::string out = BinaryName(b);
+    if (b == NrbfBinaryType::Primitive || b == NrbfBinaryType::PrimitiveArray) {
+        out += "(" + std::string(NrbfShapes::PrimitiveName(p)) + ")";
+    } else if (b == NrbfBinaryType::Class || b == NrbfBinaryType::SystemClass) {
+        out += "(" + Quoted(className) + ")";
+    }
+    return out;
+}
+
+bool IsObjectRecord(uint8_t r) {
+    switch (static_cast<NrbfRecord>(r)) {
+    case NrbfRecord::ClassWithId:
+    case NrbfRecord::SystemClassWithMembers:
+    case NrbfRecord::ClassWithMembers:
+    case NrbfRecord::SystemClassWithMembersAndTypes:
+    case NrbfRecord::ClassWithMembersAndTypes:
+    case NrbfRecord::BinaryObjectString:
+    case NrbfRecord::BinaryArray:
+    case NrbfRecord::ArraySinglePrimitive:
+    case NrbfRecord::ArraySingleObject:
+    case NrbfRecord::ArraySingleString: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+// ---- The tables ----
+
+NrbfReader::Lease::Lease() {
+    static thread_local Tables shared;
+    if (shared.inUse) {
+        own_ = std::make_unique<Tables>(); // a read inside a read (none today) gets tables of its own
+        tables_ = own_.get();
+    } else {
+        tables_ = &shared;
+    }
+    Tables& t = *tables_;
+    t.inUse = true;
+    t.values.clear();
+    t.objects.clear();
+    t.metas.clear();
+    t.positiveIds.clear();
+    t.negativeIds.clear();
+}
+
+NrbfReader::Lease::~Lease() {
+    Tables& t = *tables_;
+    t.inUse = false;
+    // A huge file's tables are not worth keeping.
+    constexpr size_t Keep = size_t{64} << 20;
+    if (t.values.capacity() * sizeof(Value) + t.objects.capacity() * sizeof(Object) > Keep) {
+        t.values = {};
+        t.objects = {};
+        t.metas = {};
+        t.positiveIds = {};
+        t.negativeIds = {};
+    }
+}
+
+// ---- Reading the records ----
+
+void NrbfReader::Fail(uint32_t at, const std::string& problem) const {
+    throw NrbfError("MS-NRBF data, byte " + std::to_string(at) + ": " + problem);
+}
+
+void NrbfReader::Short(size_t n, const char* what) const {
+    Fail(static_cast<uint32_t>(pos_), std::string("the data ends inside ") + what + " (" + std::to_string(n) +
+                                          " bytes needed, " + std::to_string(bytes_.size() - pos_) + " left)");
+}
+
+uint8_t NrbfReader::U8(const char* what) {
+    Need(1, what);
+    return static_cast<uint8_t>(bytes_[pos_++]);
+}
+
+int32_t NrbfReader::I32(const char* what) {
+    Need(4, what);
+    int32_t v;
+    std::memcpy(&v, bytes_.data() + pos_, 4);
+    pos_ += 4;
+    return v;
+}
+
+int32_t NrbfReader::Length(const char* what) {
+    const uint32_t at = static_cast<uint32_t>(pos_);
+    const int32_t n = I32(what);
+    if (n < 0) Fail(at, std::string(what) + " is negative (" + std::to_string(n) + ")");
+    return n;
+}
+
+std::string_view NrbfReader::ReadText(const char* what) {
+    const uint32_t at = static_cast<uint32_t>(pos_);
+    uint32_t length = 0;
+    for (int i = 0;; ++i) {
+        const uint8_t b = U8(what);
+        if (i == 4 && b > 0x07) Fail(at, std::string("the length of ") + what + " does not fit 31 bits");
+        length |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
+        if (!(b & 0x80)) break;
+        if (i == 4) Fail(at, std::string("the length of ") + what + " runs past 5 bytes");
+    }
+    Need(length, what);
+    std::string_view s = bytes_.substr(pos_, length);
+    pos_ += length;
+    if (!IsValidUtf8(s)) Fail(at, std::string(what) + " is not valid UTF-8");
+    return s;
+}
+
+uint64_t NrbfReader::ReadPrimitive(NrbfPrimitive p, uint32_t at) {
+    const size_t size = NrbfPrimitiveSize(p);
+    Need(size, "a primitive value");
+    const char* from = bytes_.data() + pos_;
+    pos_ += size;
+    uint64_t bits = 0;
+    // Fixed sizes, so each copy is one load.
+    switch (size) {
+    case 1: bits = static_cast<uint8_t>(*from); break;
+    case 2: std::memcpy(&bits, from, 2); break;
+    case 4: std::memcpy(&bits, from, 4); break;
+    case 8: std::memcpy(&bits, from, 8); break;
+    default: Fail(at, "primitive type " + std::to_string(static_cast<int>(p)) + " is not one a record holds");
+    }
+    return bits;
+}
+
+uint32_t NrbfReader::AddObject(Object o) {
+    const uint32_t index = static_cast<uint32_t>(objects_.size());
+    if (o.id == 0) Fail(o.at, "object id 0 is not valid");
+    const int64_t magnitude = o.id < 0 ? -static_cast<int64_t>(o.id) : o.id;
+    uint32_t* slot = nullptr;
+    if (magnitude <= static_cast<int64_t>(bytes_.size())) {
+        std::vector<uint32_t>& ids = o.id > 0 ? positiveIds_ : negativeIds_;
+        const size_t at = static_cast<size_t>(magnitude);
+        if (at >= ids.size()) ids.resize(std::min(std::max(at + 1, ids.size() * 2), bytes_.size() + 1), 0);
+        slot = &ids[at];
+    } else {
+        slot = &otherIds_[o.id];
+    }
+    if (*slot) Fail(o.at, "a second object with id " + std::to_string(o.id));
+    *slot = index + 1;
+    objects_.push_back(o);
+    return index;
+}
+
+NrbfReader::Object* NrbfReader::Find(int32_t id) {
+    const int64_t magnitude = id < 0 ? -static_cast<int64_t>(id) : id;
+    uint32_t index = 0;
+    if (magnitude <= static_cast<int64_t>(bytes_.size())) {
+        const std::vector<uint32_t>& ids = id > 0 ? positiveIds_ : negativeIds_;
+        if (static_cast<size_t>(magnitude) < ids.size()) index = ids[static_cast<size_t>(magnitude)];
+    } else if (auto it = otherIds_.find(id); it != otherIds_.end()) {
+        index = it->second;
+    }
+    return index ? &objects_[index - 1] : nullptr;
+}
+
+const NrbfClassShape& NrbfReader::RecordShape(const FieldType& type, void* record) {
+    for (const auto& [t, shape] : recordShapes_) {
+        if (t == &type) return *shape;
+    }
+    const NrbfClassShape& shape = shapes_.Class(type, record);
+    recordShapes_.emplace_back(&type, &shape);
+    return shape;
+}
+
+void NrbfReader::ReadLibrary(uint32_t at) {
+    const int32_t id = I32("a BinaryLibrary record");
+    const std::string_view name = ReadText("a library name");
+    if (!libraries_.emplace(id, name).second) Fail(at, "a second library with id " + std::to_string(id));
+}
+
+void NrbfReader::ReadRecords() {
+    const uint32_t start = static_cast<uint32_t>(pos_);
+    if (U8("the header") != static_cast<uint8_t>(NrbfRecord::SerializedStreamHeader)) {
+        Fail(start, "the data does not start with a serialization header record");
+    }
+    rootId_ = I32("the header");
+    I32("the header"); // header id: used by remoting only
+    const int32_t major = I32("the header");
+    const int32_t minor = I32("the header");
+    if (major != 1 || minor != 0) {
+        Fail(start, "format version " + std::to_string(major) + "." + std::to_string(minor) + " is not 1.0");
+    }
+    if (rootId_ == 0) Fail(start, "the header names no root object");
+    while (true) {
+        const uint32_t at = static_cast<uint32_t>(pos_);
+        if (pos_ == bytes_.size()) Fail(at, "the data ends before its end-of-message record");
+        const uint8_t r = U8("a record");
+        if (r == static_cast<uint8_t>(NrbfRecord::MessageEnd)) return; // anything after it is not ours
+        if (r == static_cast<uint8_t>(NrbfRecord::BinaryLibrary)) {
+            ReadLibrary(at);
+        } else if (IsObjectRecord(r)) {
+            ReadObject(r, at, 0);
+        } else {
+            Fail(at, Record(r) + " cannot stand at the top level of a record's data");
+        }
+    }
+}
+
+NrbfReader::MemberType NrbfReader::ReadMemberType(NrbfBinaryType binary) {
+    MemberType m{binary, NrbfPrimitive::None, {}, 0};
+    switch (binary) {
+    case NrbfBinaryType::Primitive:
+    case NrbfBinaryType::PrimitiveArray: {
+        const uint32_t at = static_cast<uint32_t>(pos_);
+        m.primitive = static_cast<NrbfPrimitive>(U8("a member type"));
+        if (NrbfPrimitiveSize(m.primitive) == 0) {
+            Fail(at, "primitive type " + std::to_string(static_cast<int>(m.primitive)) + " is not one a record holds");
+        }
+        break;
+    }
+    case NrbfBinaryType::SystemClass: m.className = ReadText("a member's class name"); break;
+    case NrbfBinaryType::Class:
+        m.className = ReadText("a member's class name");
+        m.library = I32("a member's library id");
+        break;
+    default: break;
+    }
+    return m;
+}
+
+int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
+    if (depth > MaxDepth) Fail(at, "records nest deeper than " + std::to_string(MaxDepth));
+    Object o{};
+    o.at = at;
+    switch (static_cast<NrbfRecord>(r)) {
+    case NrbfRecord::ClassWithId: {
+        o.kind = Kind::Class;
+        o.id = I32("a ClassWithId record");
+        const int32_t metadataId = I32("a ClassWithId record");
+        const Object* declared = metadataId ? Find(metadataId) : nullptr;
+        if (!declared || declared->kind != Kind::Class) {
+            Fail(at, "ClassWithId refers to the class of object " + std::to_string(metadataId) +
+                         ", which has not been declared before it");
+        }
+        o.meta = declared->meta;
+        ReadClassValues(o, depth);
+        return o.id;
+    }
+    case NrbfRecord::SystemClassWithMembersAndTypes:
+    case NrbfRecord::ClassWithMembersAndTypes: {
+        const bool system = r == static_cast<uint8_t>(NrbfRecord::SystemClassWithMembersAndTypes);
+        o.kind = Kind::Class;
+        o.id = I32("a class record");
+        ClassMeta meta;
+        meta.at = at;
+        meta.system = system;
+        meta.name = ReadText("a class name");
+        const int32_t count = Length("a member count");
+        // Each member takes at least a name byte and a type byte.
+        if (static_cast<size_t>(count) > (bytes_.size() - pos_) / 2) {
+            Fail(at, "class " + Quoted(meta.name) + " declares " + std::to_string(count) +
+                         " members, more than the bytes left can hold");
+        }
+        meta.names.reserve(count);
+        for (int32_t i = 0; i < count; ++i) meta.names.push_back(ReadText("a member name"));
+        std::vector<NrbfBinaryType> binaries(count);
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t tat = static_cast<uint32_t>(pos_);
+            const uint8_t b = U8("the member types");
+            if (b > static_cast<uint8_t>(NrbfBinaryType::PrimitiveArray)) {
+                Fail(tat, "member type " + std::to_string(b) + " is not a binary type");
+            }
+            binaries[i] = static_cast<NrbfBinaryType>(b);
+        }
+        meta.types.reserve(count);
+        for (int32_t i = 0; i < count; ++i) meta.types.push_back(ReadMemberType(binaries[i]));
+        meta.library = system ? 0 : I32("a class record's library id");
+        o.meta = static_cast<uint32_t>(metas_.size());
+        metas_.push_back(std::move(meta));
+        ReadClassValues(o, depth);
+        return o.id;
+    }
+    case NrbfRecord::BinaryObjectString:
+        o.kind = Kind::String;
+        o.id = I32("a BinaryObjectString record");
+        o.text = ReadText("a string");
+        AddObject(o);
+        return o.id;
+    case NrbfRecord::ArraySinglePrimitive: {
+        o.kind = Kind::PrimitiveArray;
+        o.id = I32("an ArraySinglePrimitive record");
+        o.length = static_cast<uint32_t>(Length("an array length"));
+        const uint32_t pat = static_cast<uint32_t>(pos_);
+        o.primitive = static_cast<NrbfPrimitive>(U8("an ArraySinglePrimitive record"));
+        const size_t size = NrbfPrimitiveSize(o.primitive);
+        if (size == 0) {
+            Fail(pat, "primitive type " + std::to_string(static_cast<int>(o.primitive)) + " is not one a record holds");
+        }
+        if (o.length > (bytes_.size() - pos_) / size) {
+            Fail(at, "an array of " + std::to_string(o.length) + " " + std::string(NrbfShapes::PrimitiveName(o.primitive)) +
+                         " values is longer than the bytes left");
+        }
+        o.data = bytes_.data() + pos_;
+        pos_ += o.length * size;
+        AddObject(o);
+        return o.id;
+    }
+    case NrbfRecord::ArraySingleString:
+        o.kind = Kind::StringArray;
+        o.id = I32("an ArraySingleString record");
+        o.length = static_cast<uint32_t>(Length("an array length"));
+        ReadElements(o, depth);
+        return o.id;
+    case NrbfRecord::BinaryArray: {
+        o.kind = Kind::ClassArray;
+        o.id = I32("a BinaryArray record");
+        const uint32_t sat = static_cast<uint32_t>(pos_);
+        const uint8_t shape = U8("a BinaryArray record");
+        if (shape != static_cast<uint8_t>(NrbfArrayShape::Single)) {
+            Fail(sat, "arrays of shape " + std::to_string(shape) + " (not single-dimensional) are not supported");
+        }
+        const int32_t rank = I32("a BinaryArray record");
+        if (rank != 1) Fail(sat, "a single-dimensional array of rank " + std::to_string(rank));
+        o.length = static_cast<uint32_t>(Length("an array length"));
+        const uint32_t tat = static_cast<uint32_t>(pos_);
+        const uint8_t b = U8("a BinaryArray record");
+        if (b != static_cast<uint8_t>(NrbfBinaryType::Class)) {
+            Fail(tat, "arrays whose elements are of binary type " + std::to_string(b) +
+                          " are written by no record of ours; only arrays of classes use BinaryArray");
+        }
+        o.text = ReadText("an array's element class");
+        o.library = I32("an array's element library id");
+        ReadElements(o, depth);
+        return o.id;
+    }
+    default:
+        Fail(at, Record(r) + " is not supported: records are read from class, string and array records with types");
+    }
+}
+
+void NrbfReader::ReadClassValues(Object& o, int depth) {
+    const uint32_t metaIndex = o.meta;
+    const size_t count = metas_[metaIndex].types.size();
+    o.first = static_cast<uint32_t>(values_.size());
+    o.count = static_cast<uint32_t>(count);
+    AddObject(o);
+    values_.resize(values_.size() + count); // nested records append behind this run
+    for (size_t i = 0; i < count; ++i) {
+        // Copied out: records nested in the values may add classes and move metas_.
+        const NrbfBinaryType binary = metas_[metaIndex].types[i].binary;
+        const NrbfPrimitive p = metas_[metaIndex].types[i].primitive;
+        const uint32_t at = static_cast<uint32_t>(pos_);
+        Value v;
+        if (binary == NrbfBinaryType::Primitive) {
+            v.tag = Tag::Primitive;
+            v.primitive = p;
+            v.bits = ReadPrimitive(p, at);
+            v.at = at;
+        } else {
+            v = ReadValue(depth + 1, false);
+        }
+        values_[o.first + i] = v;
+    }
+}
+
+void NrbfReader::ReadElements(Object& o, int depth) {
+    // Elements are read into their own run: records nested in them append their values meanwhile.
+    std::vector<Value> elements;
+    size_t filled = 0;
+    while (filled < o.length) {
+        Value v = ReadValue(depth + 1, true);
+        if (v.tag == Tag::Nulls) {
+            if (v.Count() > o.length - filled) {
+                Fail(v.at, std::to_string(v.Count()) + " nulls overrun an array of " + std::to_string(o.length) +
+                               " elements that has " + std::to_string(o.length - filled) + " left");
+            }
+            filled += v.Count();
+        } else {
+            ++filled;
+        }
+        elements.push_back(v);
+    }
+    o.first = static_cast<uint32_t>(values_.size());
+    o.count = static_cast<uint32_t>(elements.size());
+    values_.insert(values_.end(), elements.begin(), elements.end());
+    AddObject(o);
+}
+
+NrbfReader::Value NrbfReader::ReadValue(int depth, bool inArray) {
+    uint32_t at = static_cast<uint32_t>(pos_);
+    uint8_t r = U8("a member value");
+    while (r == static_cast<uint8_t>(NrbfRecord::BinaryLibrary)) {
+        ReadLibrary(at);
+        at = static_cast<uint32_t>(pos_);
+        r = U8("a member value");
+    }
+    Value v;
+    v.at = at;
+    switch (static_cast<NrbfRecord>(r)) {
+    case NrbfRecord::MemberReference:
+        v.tag = Tag::Ref;
+        v.bits = static_cast<uint32_t>(I32("a MemberReference record"));
+        return v;
+    case NrbfRecord::ObjectNull: v.tag = Tag::Null; return v;
+    case NrbfRecord::ObjectNullMultiple256:
+    case NrbfRecord::ObjectNullMultiple: {
+        if (!inArray) Fail(at, Record(r) + " stands for several values; a class member is one value");
+        v.tag = Tag::Nulls;
+        v.bits = r == static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple256)
+                     ? U8("an ObjectNullMultiple256 record")
+                     : static_cast<uint32_t>(Length("a null count"));
+        if (v.bits == 0) Fail(at, "a run of zero nulls");
+        return v;
+    }
+    default:
+        if (!IsObjectRecord(r)) Fail(at, Record(r) + " cannot stand for a member value");
+        v.tag = Tag::Ref;
+        v.bits = static_cast<uint32_t>(ReadObject(r, at, depth));
+        return v;
+    }
+}
+
+// ---- Filling the record ----
+
+// Objects may be referred to more than once; these cap what such sharing can make out of few bytes.
+// Files hold each record once, so records and elements stay within a small multiple of the bytes;
+// equal texts are one object, so text may expand further.
+void NrbfReader::Spend(size_t units, uint32_t at) {
+    const size_t limit = 16 * bytes_.size() + (size_t{1} << 16);
+    if (units > limit - budget_) {
+        Fail(at, "the data would expand to more than " + std::to_string(limit) + " values; refusing it");
+    }
+    budget_ += units;
+}
+
+void NrbfReader::SpendText(size_t bytes, uint32_t at) {
+    const size_t limit = 64 * bytes_.size() + (size_t{64} << 20);
+    if (bytes > limit - textBudget_) {
+        Fail(at, "the data would expand to more than " + std::to_string(limit) + " bytes of text; refusing it");
+    }
+    textBudget_ += bytes;
+}
+
+NrbfReader::Object& NrbfReader::Use(const Value& v, int depth, const char* member) {
+    if (v.tag != Tag::Ref) Fail(v.at, "member '" + std::string(member) + "' is null, and its field cannot be");
+    Object* found = Find(v.Ref());
+    if (!found) {
+        Fail(v.at, "member '" + std::string(member) + "' refers to object " + std::to_string(v.Ref()) +
+                       ", which the data does not hold");
+    }
+    Object& o = *found;
+    if (o.busy) Fail(v.at, "object " + std::to_string(v.Ref()) + " contains itself");
+    if (depth > MaxDepth) Fail(v.at, "objects nest deeper than " + std::to_string(MaxDepth));
+    o.used = true;
+    Spend(1, v.at);
+    return o;
+}
+
+void NrbfReader::CheckLibrary(int32_t library, uint32_t at, std::string_view what) {
+    auto it = libraries_.find(library);
+    if (it == libraries_.end()) {
+        Fail(at, std::string(what) + " names library " + std::to_string(library) + ", which is not declared before it");
+    }
+    if (it->second != shapes_.Library()) {
+        Fail(at, std::string(what) + " is from library " + Quoted(it->second) + ", expected " + Quoted(shapes_.Library()));
+    }
+}
+
+void NrbfReader::Match(ClassMeta& meta, const NrbfClassShape& shape, const Object& o) {
+    if (meta.matched == &shape) return;
+    const std::string expected = "expected " + Quoted(shape.name);
+    if (meta.name != shape.name) {
+        Fail(o.at, "object " + std::to_string(o.id) + " is of class " + Quoted(meta.name) + ", " + expected);
+    }
+    if (meta.system != shape.system) {
+        Fail(meta.at, "class " + Quoted(meta.name) + (shape.system ? " must be" : " cannot be") + " a system class");
+    }
+    if (!meta.system) CheckLibrary(meta.library, meta.at, "class " + Quoted(meta.name));
+    if (meta.names.size() != shape.memberNames.size()) {
+        Fail(meta.at, "class " + Quoted(meta.name) + " has " + std::to_string(meta.names.size()) + " members, " +
+                          std::to_string(shape.memberNames.size()) + " expected");
+    }
+    for (size_t i = 0; i < meta.names.size(); ++i) {
+        if (meta.names[i] != shape.memberNames[i]) {
+            Fail(meta.at, "member " + std::to_string(i) + " of class " + Quoted(meta.name) + " is " +
+                              Quoted(meta.names[i]) + ", expected " + Quoted(shape.memberNames[i]));
+        }
+        const MemberType& got = meta.types[i];
+        const NrbfMemberType& want = shape.memberTypes[i];
+        if (got.binary != want.binary || got.primitive != want.primitive || got.className != want.className) {
+            Fail(meta.at, "member " + Quoted(meta.names[i]) + " of class " + Quoted(meta.name) + " is declared " +
+                              Describe(got.binary, got.primitive, got.className) + ", expected " +
+                              Describe(want.binary, want.primitive, want.className));
+        }
+        if (got.binary == NrbfBinaryType::Class) CheckLibrary(got.library, meta.at, "the type of member " + Quoted(meta.names[i]));
+    }
+    meta.matched = &shape;
+}
+
+void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int depth) {
+    if (o.kind != Kind::Class) Fail(o.at, "object " + std::to_string(o.id) + " is not a class, expected a record");
+    const NrbfClassShape& shape = RecordShape(type, record);
+    Match(metas_[o.meta], shape, o);
+    while (fields_.size() <= static_cast<size_t>(depth)) fields_.emplace_back();
+    FieldCollector& fields = fields_[static_cast<size_t>(depth)];
+    fields.slots.clear();
+    type.reflect(record, fields);
+    if (fields.slots.size() != shape.memberNames.size()) {
+        throw NrbfError("the fields of " + shape.name + " differ between two instances");
+    }
+    o.busy = true;
+    Spend(fields.slots.size(), o.at);
+    for (size_t i = 0; i < fields.slots.size(); ++i) {
+        const FieldSlot& f = fields.slots[i];
+        FillMember(*f.type, f.value, values_[o.first + i], depth, f.name);
+    }
+    o.busy = false;
+}
+
+void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, int depth, const char* member) {
+    const NrbfPrimitive p = NrbfShapes::PrimitiveOf(type.kind);
+    if (p != NrbfPrimitive::None) {
+        if (v.tag != Tag::Primitive || v.primitive != p) {
+            Fail(v.at, "member '" + std::string(member) + "' is not a " + std::string(NrbfShapes::PrimitiveName(p)));
+        }
+        if (type.kind == FieldKind::Bool) {
+            if (v.bits > 1) Fail(v.at, "member '" + std::string(member) + "' is a boolean of value " + std::to_string(v.bits));
+            *static_cast<bool*>(value) = v.bits != 0;
+        } else if (p == NrbfPrimitive::Byte) {
+            *static_cast<uint8_t*>(value) = static_cast<uint8_t>(v.bits);
+        } else if (p == NrbfPrimitive::Int32 || p == NrbfPrimitive::Single) {
+            std::memcpy(value, &v.bits, 4);
+        } else {
+            std::memcpy(value, &v.bits, 8);
+        }
+        return;
+    }
+    switch (type.kind) {
+    case FieldKind::String: {
+        Object& o = Use(v, depth + 1, member);
+        if (o.kind != Kind::String) Fail(v.at, "member '" + std::string(member) + "' is not a string");
+        SpendText(o.text.size(), v.at);
+        static_cast<std::string*>(value)->assign(o.text);
+        return;
+    }
+    case FieldKind::Optional:
+        if (v.tag == Tag::Null) {
+            type.optionalReset(value);
+            return;
+        }
+        FillMember(*type.element, type.optionalGet(value) ? type.optionalGet(value) : type.optionalEmplace(value), v,
+                   depth, member);
+        return;
+    case FieldKind::Record: FillRecord(type, value, Use(v, depth + 1, member), depth + 1); return;
+    case FieldKind::List:
+        if (type.growable) {
+            Object& o = Use(v, depth + 1, member);
+            if (o.kind != Kind::Class) Fail(v.at, "member '" + std::string(member) + "' is not a list object");
+            Match(metas_[o.meta], shapes_.Class(type), o);
+            const Value& size = values_[o.first + 1];
+            int32_t n;
+            std::memcpy(&n, &size.bits, 4);
+            if (n < 0) Fail(size.at, "a list of " + std::to_string(n) + " items");
+            o.busy = true;
+            FillArray(type, value, values_[o.first], n, depth + 1, member);
+            o.busy = false;
+        } else {
+            FillArray(type, value, v, -1, depth, member);
+        }
+        return;
+    case FieldKind::Enum:
+    default: {
+        if (type.kind != FieldKind::Enum && !NrbfIsVector(type.kind)) {
+            Fail(v.at, "field '" + std::string(member) + "' has no MS-NRBF form");
+        }
+        Object& o = Use(v, depth + 1, member);
+        if (o.kind != Kind::Class) Fail(v.at, "member '" + std::string(member) + "' is not a class");
+        const NrbfClassShape& shape = shapes_.Class(type);
+        Match(metas_[o.meta], shape, o);
+        if (type.kind == FieldKind::Enum) {
+            int32_t e;
+            std::memcpy(&e, &values_[o.first].bits, 4);
+            type.enumSet(value, e);
+        } else {
+            auto* out = static_cast<char*>(value);
+            for (uint32_t i = 0; i < o.count; ++i) std::memcpy(out + 4 * i, &values_[o.first + i].bits, 4);
+        }
+        return;
+    }
+    }
+}
+
+void NrbfReader::FillArray(const FieldType& listType, void* list, const Value& v, int64_t take, int depth,
+                           const char* member) {
+    Object& o = Use(v, depth + 1, member);
+    const FieldType& element = *listType.element;
+    const FieldType& held = NrbfHeld(element);
+    const std::string name(member);
+    if (take > static_cast<int64_t>(o.length)) {
+        Fail(v.at, "member '" + name + "' is a list of " + std::to_string(take) + " items in an array of " +
+                       std::to_string(o.length));
+    }
+    const size_t n = take < 0 ? o.length : static_cast<size_t>(take);
+    const NrbfPrimitive p = NrbfShapes::PrimitiveOf(element.kind);
+    if (p != NrbfPrimitive::None) {
+        if (o.kind != Kind::PrimitiveArray || o.primitive != p) {
+            Fail(o.at, "member '" + name + "' is not an array of " + std::string(NrbfShapes::PrimitiveName(p)));
+        }
+        Spend(n, o.at);
+        listType.listResize(list, n);
+        if (element.kind == FieldKind::Bool) {
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t b = static_cast<uint8_t>(o.data[i]);
+                if (b > 1) Fail(o.at, "member '" + name + "' holds a boolean of value " + std::to_string(b));
+                *static_cast<bool*>(listType.listAt(list, i)) = b != 0;
+            }
+        } else if (n) {
+            std::memcpy(listType.listAt(list, 0), o.data, n * NrbfPrimitiveSize(p));
+        }
+        return;
+    }
+    const bool text = held.kind == FieldKind::String;
+    if (text) {
+        if (o.kind != Kind::StringArray) Fail(o.at, "member '" + name + "' is not an array of strings");
+    } else {
+        const NrbfMemberType want = shapes_.Member(element, "member '" + name + "'");
+        const std::string elementClass = want.className;
+        if (o.kind != Kind::ClassArray || o.text != elementClass) {
+            Fail(o.at, "member '" + name + "' is not an array of " + Quoted(elementClass));
+        }
+        CheckLibrary(o.library, o.at, "the array of member '" + name + "'");
+    }
+    Spend(n, o.at);
+    listType.listResize(list, n);
+    o.busy = true;
+    size_t index = 0;
+    for (uint32_t k = 0; k < o.count; ++k) {
+        const Value& e = values_[o.first + k];
+        const size_t run = e.tag == Tag::Nulls ? e.Count() : 1;
+        for (size_t r = 0; r < run; ++r, ++index) {
+            if (index >= n) {
+                // The spare room of a list: not part of the record, but it belongs to it.
+                if (e.tag == Tag::Ref) {
+                    if (Object* spare = Find(e.Ref())) spare->used = true;
+                }
+                continue;
+            }
+            void* slot = listType.listAt(list, index);
+            if (e.tag == Tag::Null || e.tag == Tag::Nulls) {
+                if (element.kind != FieldKind::Optional) {
+                    Fail(e.at, "element " + std::to_string(index) + " of member '" + name + "' is null, and it cannot be");
+                }
+                element.optionalReset(slot);
+                continue;
+            }
+            FillMember(element, slot, e, depth + 1, member);
+        }
+    }
+    o.busy = false;
+}
+
+void NrbfReader::Read(const FieldType& rootType, void* root) {
+    values_.reserve(bytes_.size() / 6);
+    objects_.reserve(bytes_.size() / 24);
+    ReadRecords();
+    Object* rootObject = Find(rootId_);
+    if (!rootObject) Fail(0, "the root object " + std::to_string(rootId_) + " is not in the data");
+    Object& o = *rootObject;
+    o.used = true;
+    FillRecord(rootType, root, o, 0);
+    for (const Object& left : objects_) {
+        if (!left.used) {
+            Fail(left.at, "object " + std::to_string(left.id) + " is not part of the record");
+        }
+    }
+}
+
+} // namespace Engine::detail

@@ -1,0 +1,148 @@
+// Reads one MS-NRBF object graph into a record of a type the caller names. It takes untrusted
+// bytes: every length is checked against the bytes left, nesting is limited, only the classes of
+// the asked-for record type (names, members, member types) are accepted, and nothing is built from
+// a name the file gives. Depends on NrbfShapes and the reflection types.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/reflect/FieldType.h"
+#include "platform/reflect/Fields.h"
+#include "platform/serialization/detail/NrbfShapes.h"
+
+namespace Engine::detail {
+
+class NrbfReader {
+public:
+    static constexpr int MaxDepth = 64;
+
+    NrbfReader(std::string_view bytes, std::string libraryName) : bytes_(bytes), shapes_(std::move(libraryName)) {}
+    NrbfReader(const NrbfReader&) = delete;
+    NrbfReader& operator=(const NrbfReader&) = delete;
+
+    // Fills `root`, an instance of `rootType` (a Record); throws NrbfError. Bytes after the
+    // end-of-message record are not read.
+    void Read(const FieldType& rootType, void* root);
+
+private:
+    enum class Tag : uint8_t { Primitive, Null, Nulls, Ref };
+    struct Value {
+        uint64_t bits = 0; // Primitive: the value; Ref: the object id; Nulls: how many
+        uint32_t at = 0;   // byte offset, for errors
+        Tag tag = Tag::Null;
+        NrbfPrimitive primitive = NrbfPrimitive::None;
+        int32_t Ref() const { return static_cast<int32_t>(static_cast<uint32_t>(bits)); }
+        uint32_t Count() const { return static_cast<uint32_t>(bits); }
+    };
+    struct MemberType {
+        NrbfBinaryType binary;
+        NrbfPrimitive primitive;
+        std::string_view className;
+        int32_t library;
+    };
+    struct ClassMeta {
+        uint32_t at;
+        std::string_view name;
+        bool system;
+        int32_t library;
+        std::vector<std::string_view> names;
+        std::vector<MemberType> types;
+        const NrbfClassShape* matched = nullptr; // the shape it was last found equal to
+    };
+    enum class Kind : uint8_t { Class, String, PrimitiveArray, StringArray, ClassArray };
+    struct Object {
+        Kind kind;
+        uint32_t at;
+        int32_t id;
+        uint32_t meta = 0;  // Class
+        uint32_t first = 0; // Class members, array elements: a run of values
+        uint32_t count = 0;
+        uint32_t length = 0; // arrays
+        std::string_view text; // String; ClassArray: the element class
+        int32_t library = 0;   // ClassArray
+        NrbfPrimitive primitive = NrbfPrimitive::None; // PrimitiveArray
+        const char* data = nullptr;                    // PrimitiveArray
+        bool used = false;
+        bool busy = false;
+    };
+
+    // Reading the records.
+    void ReadRecords();
+    int32_t ReadObject(uint8_t record, uint32_t at, int depth);
+    Value ReadValue(int depth, bool inArray);
+    void ReadClassValues(Object& o, int depth);
+    void ReadElements(Object& o, int depth);
+    void ReadLibrary(uint32_t at);
+    MemberType ReadMemberType(NrbfBinaryType binary);
+    uint64_t ReadPrimitive(NrbfPrimitive p, uint32_t at);
+    std::string_view ReadText(const char* what);
+    uint8_t U8(const char* what);
+    int32_t I32(const char* what);
+    int32_t Length(const char* what); // a count that may not be negative
+    void Need(size_t n, const char* what) {
+        if (n > bytes_.size() - pos_) [[unlikely]]
+            Short(n, what);
+    }
+    [[noreturn]] void Short(size_t n, const char* what) const;
+    uint32_t AddObject(Object o);
+    Object* Find(int32_t id);
+    const NrbfClassShape& RecordShape(const FieldType& type, void* record);
+
+    // Filling the record.
+    void FillRecord(const FieldType& type, void* record, Object& o, int depth);
+    void FillMember(const FieldType& type, void* value, const Value& v, int depth, const char* member);
+    void FillArray(const FieldType& listType, void* list, const Value& v, int64_t take, int depth,
+                   const char* member);
+    void Match(ClassMeta& meta, const NrbfClassShape& shape, const Object& o);
+    void CheckLibrary(int32_t library, uint32_t at, std::string_view what);
+    Object& Use(const Value& v, int depth, const char* member);
+    void Spend(size_t units, uint32_t at);
+    void SpendText(size_t bytes, uint32_t at);
+    [[noreturn]] void Fail(uint32_t at, const std::string& problem) const;
+
+    std::string_view bytes_;
+    size_t pos_ = 0;
+    NrbfShapes shapes_;
+    int32_t rootId_ = 0;
+    // The tables of one read. Their storage is kept per thread for the next read, so reading a file
+    // again does not ask the system for fresh pages each time.
+    struct Tables {
+        std::vector<Value> values;
+        std::vector<Object> objects;
+        std::vector<ClassMeta> metas;
+        // Object index + 1 by id: ids up to the byte count (as every writer gives them) here, others hashed.
+        std::vector<uint32_t> positiveIds;
+        std::vector<uint32_t> negativeIds;
+        bool inUse = false;
+    };
+    class Lease {
+    public:
+        Lease();
+        ~Lease();
+        Tables& tables() { return *tables_; }
+
+    private:
+        std::unique_ptr<Tables> own_;
+        Tables* tables_;
+    };
+    Lease lease_;
+    std::vector<Value>& values_ = lease_.tables().values;
+    std::vector<Object>& objects_ = lease_.tables().objects;
+    std::vector<ClassMeta>& metas_ = lease_.tables().metas;
+    std::vector<uint32_t>& positiveIds_ = lease_.tables().positiveIds;
+    std::vector<uint32_t>& negativeIds_ = lease_.tables().negativeIds;
+    std::unordered_map<int32_t, uint32_t> otherIds_;
+    std::unordered_map<int32_t, std::string_view> libraries_;
+    std::vector<std::pair<const FieldType*, const NrbfClassShape*>> recordShapes_;
+    std::deque<FieldCollector> fields_; // one per depth of filling, kept for the next record there
+    size_t budget_ = 0;
+    size_t textBudget_ = 0;
+};
+
+} // namespace Engine::detail

@@ -1,0 +1,326 @@
+#include "platform/serialization/NrbfCodec.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+#include "platform/serialization/RecordJson.h"
+#include "tests/serialization/ShapeRecords.h"
+#include "tests/serialization/TestFiles.h"
+#include "tests/serialization/VectorRecords.h"
+
+namespace Engine {
+namespace {
+
+using ::testing::HasSubstr;
+using Demo::VectorLibrary;
+
+// One vector, its record type hidden behind functions so a table can hold all five.
+struct Vector {
+    std::string file;
+    size_t messageBytes; // up to and with the end-of-message record
+    std::function<std::string(std::string_view)> decodeToJson;
+    std::function<std::string(std::string_view)> reencode;
+    std::function<bool(std::string_view, std::string_view)> equalsJson; // decoded bytes == the .json values
+};
+
+template <class T>
+Vector Make(const std::string& file, size_t messageBytes) {
+    Vector v{file, messageBytes, {}, {}, {}};
+    v.decodeToJson = [](std::string_view bytes) { return RecordJson::Write(NrbfCodec::Decode<T>(bytes, VectorLibrary)); };
+    v.reencode = [](std::string_view bytes) {
+        return NrbfCodec::Encode(NrbfCodec::Decode<T>(bytes, VectorLibrary), VectorLibrary);
+    };
+    v.equalsJson = [](std::string_view bytes, std::string_view json) {
+        return NrbfCodec::Decode<T>(bytes, VectorLibrary) == RecordJson::Read<T>(json);
+    };
+    return v;
+}
+
+const std::vector<Vector>& Vectors() {
+    static const std::vector<Vector> all = {
+        Make<Demo::Settings>("settings-primitives", 321),
+        Make<Demo::PlayerData>("player-nested-list", 692),
+        Make<Demo::Inventory>("inventory-arrays", 270),
+        Make<Demo::TextRecord>("text-unicode", 303),
+        Make<Demo::PlayerData>("overwrite-big-then-small", 671),
+    };
+    return all;
+}
+
+std::string Message(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const NrbfError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(Nrbf, DecodesEveryVectorToTheValuesItsReferenceReaderSees) {
+    for (const Vector& v : Vectors()) {
+        SCOPED_TRACE(v.file);
+        const std::string bytes = VectorFile(v.file + ".bin");
+        std::string json = VectorFile(v.file + ".json");
+        while (!json.empty() && (json.back() == '\n' || json.back() == '\r')) json.pop_back();
+        EXPECT_TRUE(v.equalsJson(bytes, json));
+        // Our JSON conversion writes the values as the reference reader printed them, to the letter.
+        EXPECT_EQ(v.decodeToJson(bytes), json);
+    }
+}
+
+TEST(Nrbf, DecodedValuesAreExact) {
+    // Checked by hand as well, so a fault shared by both readers cannot hide.
+    const auto s = NrbfCodec::Decode<Demo::Settings>(VectorFile("settings-primitives.bin"), VectorLibrary);
+    EXPECT_EQ(s.quality, static_cast<int32_t>(0x87654321u));
+    EXPECT_EQ(s.seed, 0x0123456789ABCDEF);
+    EXPECT_EQ(s.volume, 0.8f);
+    EXPECT_EQ(s.sensitivity, 0.1);
+    EXPECT_TRUE(s.fullscreen);
+    EXPECT_FALSE(s.vsync);
+    EXPECT_EQ(s.brightness, 200);
+    EXPECT_EQ(s.difficulty, Demo::Difficulty::Hard);
+    EXPECT_EQ(s.language, "en-GB");
+    EXPECT_FALSE(s.profile);
+
+    const auto p = NrbfCodec::Decode<Demo::PlayerData>(VectorFile("player-nested-list.bin"), VectorLibrary);
+    EXPECT_EQ(p.name, "Player One");
+    ASSERT_TRUE(p.position && p.checkpoint);
+    EXPECT_EQ(*p.checkpoint, (Demo::Position{10, 20.5f, -30}));
+    EXPECT_FALSE(p.respawn);
+    EXPECT_EQ(p.unlocked, (List<int32_t>{3, 1, 4, 1, 5}));
+
+    const auto inv = NrbfCodec::Decode<Demo::Inventory>(VectorFile("inventory-arrays.bin"), VectorLibrary);
+    using Tag = std::optional<std::string>;
+    EXPECT_EQ(inv.tags, (std::vector<Tag>{"sword", std::nullopt, std::nullopt, "sword", "potion"}));
+    EXPECT_TRUE(inv.empty.empty());
+
+    const auto t = NrbfCodec::Decode<Demo::TextRecord>(VectorFile("text-unicode.bin"), VectorLibrary);
+    EXPECT_EQ(t.longText, std::string(120, 'x') + "\u2713\u2713\U0001D11E");
+    EXPECT_EQ(t.longText.size(), 130u);
+    EXPECT_EQ(t.empty, "");
+
+    const auto small = NrbfCodec::Decode<Demo::PlayerData>(VectorFile("overwrite-big-then-small.bin"), VectorLibrary);
+    EXPECT_EQ(small.name, "Small");
+    EXPECT_EQ(small.unlocked, (List<int32_t>{7}));
+}
+
+TEST(Nrbf, EncodesTheVectorsRecordsByteForByte) {
+    for (const Vector& v : Vectors()) {
+        SCOPED_TRACE(v.file);
+        const std::string bytes = VectorFile(v.file + ".bin");
+        EXPECT_EQ(v.reencode(bytes), bytes.substr(0, v.messageBytes));
+    }
+}
+
+TEST(Nrbf, RoundTripsEveryFieldForm) {
+    Demo::Shapes in;
+    in.items = {{"a", 1, Demo::Position{1, 2, 3}, Demo::Difficulty::Hard}, {"b", 2, std::nullopt, Demo::Difficulty::Easy}};
+    for (int i = 0; i < 5; ++i) in.items.push_back({"a", i, std::nullopt, Demo::Difficulty::Normal});
+    in.names = {"a", "b", "a"};
+    in.ranks = {Demo::Difficulty::Nightmare, Demo::Difficulty::Normal};
+    in.array = {{"x", -1, Demo::Position{}, Demo::Difficulty::Easy}};
+    in.holes.resize(600);
+    in.holes[0] = Demo::Item{"first", 0, std::nullopt, Demo::Difficulty::Easy};
+    in.holes[599] = Demo::Item{"last", 0, std::nullopt, Demo::Difficulty::Easy};
+    in.sparse = {std::nullopt, "", std::nullopt};
+    in.path = {{1, 2}, {3, 4}};
+    in.at = {1.5f, -2, 3};
+    in.wide = {1, 2, 3, 4};
+    in.turn = glm::quat(0.5f, 0.5f, -0.5f, 0.5f);
+    in.tint = Color(0.1f, 0.2f, 0.3f, 0.4f);
+    in.cell = {-7, 9};
+    in.on = true;
+    in.small = 255;
+    in.big = INT64_MIN;
+    in.precise = 1.0 / 3;
+    in.single = {"solo", 3, Demo::Position{4, 5, 6}, Demo::Difficulty::Hard};
+
+    const std::string bytes = NrbfCodec::Encode(in);
+    EXPECT_EQ(NrbfCodec::Decode<Demo::Shapes>(bytes), in);
+    // Encoding is a function of the record: the same bytes on every run.
+    EXPECT_EQ(NrbfCodec::Encode(NrbfCodec::Decode<Demo::Shapes>(bytes)), bytes);
+}
+
+TEST(Nrbf, RecordsWhoseFieldsSitOutsideThemRoundTrip) {
+    // The writer learns where a type's fields sit from its first instances; these move every time.
+    Demo::Boxes in;
+    for (int32_t i = 1; i <= 4; ++i) {
+        in.boxes.emplace_back();
+        *in.boxes.back().value = i * 11;
+    }
+    const Demo::Boxes out = NrbfCodec::Decode<Demo::Boxes>(NrbfCodec::Encode(in));
+    ASSERT_EQ(out.boxes.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(*out.boxes[i].value, *in.boxes[i].value);
+}
+
+TEST(Nrbf, EmptyListsShareOneBackingArray) {
+    // A new list of the platform refers to one shared empty array; two empty lists of one type refer to one object.
+    Demo::Shapes empty;
+    const std::string bytes = NrbfCodec::Encode(empty);
+    size_t arrays = 0;
+    for (size_t i = 0; i + 10 <= bytes.size(); ++i) {
+        if (bytes[i] == 0x0f && bytes.compare(i + 5, 5, std::string("\0\0\0\0\x0b", 5)) == 0) ++arrays; // length 0, Single
+    }
+    EXPECT_EQ(arrays, 1u);
+    EXPECT_EQ(NrbfCodec::Decode<Demo::Shapes>(bytes), empty);
+}
+
+TEST(Nrbf, RefusesEveryTruncation) {
+    for (const Vector& v : Vectors()) {
+        SCOPED_TRACE(v.file);
+        const std::string bytes = VectorFile(v.file + ".bin");
+        for (size_t n = 0; n < v.messageBytes; ++n) {
+            EXPECT_THROW(v.decodeToJson(std::string_view(bytes).substr(0, n)), NrbfError) << "first " << n << " bytes";
+        }
+        EXPECT_NO_THROW(v.decodeToJson(std::string_view(bytes).substr(0, v.messageBytes)));
+    }
+}
+
+// A vector with some bytes replaced, and what the error must say.
+struct Patch {
+    const char* label;
+    const char* file;
+    size_t offset;
+    std::string bytes;
+    const char* says;
+};
+
+std::string Le32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+TEST(Nrbf, RefusesHostileLengthsAndValues) {
+    const Patch patches[] = {
+        {"array length 2^31-1", "inventory-arrays", 173, Le32(0x7FFFFFFF), "longer than the bytes left"},
+        {"array length 2^31", "inventory-arrays", 173, Le32(0x80000000), "negative"},
+        {"string array length 2^31-1", "inventory-arrays", 225, Le32(0x7FFFFFFF), "cannot stand for a member value"},
+        {"member count 2^31-1", "settings-primitives", 105, Le32(0x7FFFFFFF), "more than the bytes left"},
+        {"text length 2^31 in 5 bytes", "settings-primitives", 22, "\x80\x80\x80\x80\x08", "does not fit 31 bits"},
+        {"text length 2^31-1", "settings-primitives", 22, "\xFF\xFF\xFF\xFF\x07", "ends inside"},
+        {"text length in 6 bytes", "settings-primitives", 22, "\x80\x80\x80\x80\x80\x01", "does not fit 31 bits"},
+        {"nulls overrunning their array", "inventory-arrays", 241, "\xFF", "overrun"},
+        {"list size beyond its items", "player-nested-list", 641, Le32(9), "in an array of 8"},
+        {"negative list size", "player-nested-list", 641, Le32(0xFFFFFFFF), "list of -1"},
+        {"boolean of value 2", "settings-primitives", 254, "\x02", "boolean of value 2"},
+        {"reference to nothing", "player-nested-list", 385, Le32(77), "object 77"},
+        {"object that holds itself", "player-nested-list", 385, Le32(1), "contains itself"},
+        {"unknown record type", "settings-primitives", 320, "\x20", "unknown record type 32"},
+        {"method call record", "settings-primitives", 320, "\x15", "MethodCall"},
+        {"class of another name", "player-nested-list", 406, "Demo.Pos1tion", "'Demo.Pos1tion'"},
+        {"member of another name", "settings-primitives", 0x6e, "qualitx", "'qualitx'"},
+        {"member of another type", "settings-primitives", 0xcf, "\x0b", "declared Primitive(System.Single)"},
+        {"class of another library", "settings-primitives", 0x20, "W", "from library"},
+        {"version 2.0", "settings-primitives", 9, Le32(2), "version 2.0"},
+        {"ClassWithMembers without types", "settings-primitives", 86, "\x03", "not supported"},
+        {"ClassWithId before its class", "player-nested-list", 456, Le32(99), "has not been declared"},
+    };
+    for (const Patch& p : patches) {
+        SCOPED_TRACE(p.label);
+        std::string bytes = VectorFile(std::string(p.file) + ".bin");
+        bytes.replace(p.offset, p.bytes.size(), p.bytes);
+        const Vector& v = *std::find_if(Vectors().begin(), Vectors().end(), [&](const Vector& x) { return x.file == p.file; });
+        EXPECT_THAT(Message([&] { v.decodeToJson(bytes); }), HasSubstr(p.says));
+    }
+}
+
+TEST(Nrbf, RefusesClassesItWasNotAskedFor) {
+    const std::string settings = VectorFile("settings-primitives.bin");
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::PlayerData>(settings, VectorLibrary); }),
+                HasSubstr("is of class 'Demo.Settings', expected 'Demo.PlayerData'"));
+    // Our own library name is not the vectors'.
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Settings>(settings); }), HasSubstr("from library 'NrbfPeer"));
+
+    // An object the record has no place for is refused, not skipped.
+    std::string extra = settings.substr(0, 320) + "\x06" + Le32(9) + "\x03" + "odd" + "\x0b";
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Settings>(extra, VectorLibrary); }),
+                HasSubstr("object 9 is not part of the record"));
+}
+
+TEST(Nrbf, RefusesNestingTenThousandDeep) {
+    // By references: a tree 10,000 levels deep, which the writer lays out flat.
+    Demo::Node root;
+    Demo::Node* at = &root;
+    for (int i = 0; i < 10000; ++i) {
+        at->children.resize(1);
+        at = &at->children[0];
+    }
+    const std::string byReference = NrbfCodec::Encode(root);
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Node>(byReference); }), HasSubstr("nest deeper than 64"));
+
+    // Inline: each class record holds the next in its member's place.
+    std::string inlined = byReference.substr(0, 17); // the header
+    const std::string lib(NrbfCodec::DefaultLibrary);
+    inlined += "\x0c" + Le32(2) + static_cast<char>(lib.size()) + lib;
+    const std::string cls = "Demo.Node";
+    inlined += "\x05" + Le32(1) + static_cast<char>(cls.size()) + cls + Le32(1) + "\x04next" + "\x04" +
+               static_cast<char>(cls.size()) + cls + Le32(2) + Le32(2);
+    for (int i = 0; i < 10000; ++i) inlined += "\x01" + Le32(static_cast<uint32_t>(-(i + 3))) + Le32(1);
+    inlined += "\x0a\x0b";
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Node>(inlined); }), HasSubstr("records nest deeper than 64"));
+}
+
+TEST(Nrbf, SharedObjectsCannotBlowUp) {
+    // Each level's two children are one object: 2^25 nodes from a few hundred bytes.
+    std::string bytes = VectorFile("settings-primitives.bin").substr(0, 17);
+    const std::string lib(NrbfCodec::DefaultLibrary);
+    bytes += "\x0c" + Le32(100000) + static_cast<char>(lib.size()) + lib;
+    const std::string cls = "Demo.Node";
+    const std::string arrayOfNodes = "Demo.Node[]";
+    auto array = [&](int32_t id, int32_t length) {
+        return "\x07" + Le32(id) + std::string("\x00", 1) + Le32(1) + Le32(length) + "\x04" +
+               static_cast<char>(cls.size()) + cls + Le32(100000);
+    };
+    int32_t id = 1;
+    for (int level = 0; level < 25; ++level, id += 2) {
+        if (level == 0) {
+            bytes += "\x05" + Le32(id) + static_cast<char>(cls.size()) + cls + Le32(2) + "\x05value" + "\x08" +
+                     "children" + std::string("\x00\x04\x08", 3) + static_cast<char>(arrayOfNodes.size()) +
+                     arrayOfNodes + Le32(100000) + Le32(100000);
+        } else {
+            bytes += "\x01" + Le32(id) + Le32(1);
+        }
+        bytes += Le32(0) + "\x09" + Le32(id + 1);
+        bytes += array(id + 1, 2) + "\x09" + Le32(id + 2) + "\x09" + Le32(id + 2); // the next node twice
+    }
+    bytes += "\x01" + Le32(id) + Le32(1) + Le32(0) + "\x09" + Le32(id + 1) + array(id + 1, 0) + "\x0b";
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Node>(bytes); }), HasSubstr("would expand"));
+}
+
+namespace {
+struct Anonymous {
+    int32_t x = 0;
+    void Reflect(Fields& f) { f("x", x); }
+};
+} // namespace
+
+} // namespace
+} // namespace Engine
+
+namespace Demo {
+struct WithReference {
+    Engine::Ref<Engine::Transform> target;
+    void Reflect(Engine::Fields& f) { f("target", target); }
+};
+struct WithOptionalNumber {
+    std::optional<int32_t> maybe;
+    void Reflect(Engine::Fields& f) { f("maybe", maybe); }
+};
+} // namespace Demo
+
+namespace Engine {
+namespace {
+
+TEST(Nrbf, RefusesRecordsTheFormatCannotHold) {
+    EXPECT_THAT(Message([] { NrbfCodec::Encode(Demo::WithReference{}); }), HasSubstr("scene object"));
+    EXPECT_THAT(Message([] { NrbfCodec::Encode(Demo::WithOptionalNumber{}); }), HasSubstr("only text and records"));
+    EXPECT_THAT(Message([] { NrbfCodec::Encode(Anonymous{}); }), HasSubstr("no class name"));
+    Demo::TextRecord bad;
+    bad.text = "\xff";
+    EXPECT_THAT(Message([&] { NrbfCodec::Encode(bad); }), HasSubstr("not valid UTF-8"));
+}
+
+} // namespace
+} // namespace Engine

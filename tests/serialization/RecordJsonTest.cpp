@@ -1,0 +1,113 @@
+#include "platform/serialization/RecordJson.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "tests/serialization/ShapeRecords.h"
+#include "tests/serialization/TestFiles.h"
+#include "tests/serialization/VectorRecords.h"
+
+namespace Engine {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string Message(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const RecordJsonError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(RecordJson, WritesOneObjectInDeclarationOrder) {
+    // The vector's values, written as the reference writes them: no spaces, no line breaks, floats shortest.
+    const auto settings = RecordJson::Read<Demo::Settings>(VectorFile("settings-primitives.json"));
+    std::string expected = VectorFile("settings-primitives.json");
+    while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r')) expected.pop_back();
+    EXPECT_EQ(RecordJson::Write(settings), expected);
+}
+
+TEST(RecordJson, RoundTripsEveryFieldForm) {
+    Demo::Shapes in;
+    in.items = {{"a\"\\\n\u00e9", 1, Demo::Position{1, 2, 3}, Demo::Difficulty::Hard}};
+    in.names = {"x", ""};
+    in.ranks = {Demo::Difficulty::Nightmare};
+    in.holes = {std::nullopt, Demo::Item{}};
+    in.sparse = {std::nullopt, "s"};
+    in.path = {{0.1f, 1e-30f}};
+    in.at = {1.5f, -2, 3e38f};
+    in.turn = glm::quat(0.5f, 0.5f, -0.5f, 0.5f);
+    in.tint = Color(0.1f, 0.2f, 0.3f, 0.4f);
+    in.cell = {-7, 9};
+    in.small = 255;
+    in.big = INT64_MIN;
+    in.precise = -0.0;
+    in.wide = {-0.0f, 1e-45f, 16777216, -1e38f};
+    const std::string text = RecordJson::Write(in);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    const auto out = RecordJson::Read<Demo::Shapes>(text);
+    EXPECT_EQ(out, in);
+    EXPECT_TRUE(std::signbit(out.precise) && std::signbit(out.wide.x)) << "negative zeros keep their sign";
+}
+
+TEST(RecordJson, MissingMembersKeepTheirDefaults) {
+    const auto s = RecordJson::Read<Demo::Settings>(R"( {"quality": 3} )");
+    EXPECT_EQ(s.quality, 3);
+    EXPECT_EQ(s.language, "");
+    EXPECT_FALSE(s.profile);
+}
+
+TEST(RecordJson, RefusesTextThatDoesNotFitTheRecord) {
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", "empty"},
+        {"[1, 2]", "not a JSON object"},
+        {"{\"quality\": 1,", "not valid JSON at byte"},
+        {"{\"quality\": 1} trailing", "not valid JSON at byte"},
+        {"{\"quality\": \"high\"}", "field /quality: expected an integer, got a string"},
+        {"{\"quality\": 1.5}", "field /quality: expected an integer, got a number with a fraction"},
+        {"{\"quality\": 2147483648}", "field /quality: the integer is out of range"},
+        {"{\"brightness\": 256}", "field /brightness: the integer is out of range"},
+        {"{\"volume\": 1e39}", "field /volume: the number is out of a float's range"},
+        {"{\"language\": null}", "field /language: expected a string, got null"},
+        {"{\"qualty\": 1}", "field /qualty: the record has no such field; its fields are: quality, volume"},
+        {"{\"quality\": 1, \"quality\": 2}", "field /quality: the member appears twice"},
+        {"{\"profile\": 7}", "field /profile: expected a string or null, got an integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_THAT(Message([&] { RecordJson::Read<Demo::Settings>(c.text); }), HasSubstr(c.says));
+    }
+    EXPECT_THAT(Message([] { RecordJson::Read<Demo::PlayerData>(R"({"checkpoint": {"x": 1, "w": 2}})"); }),
+                HasSubstr("field /checkpoint/w: the record has no such field"));
+    EXPECT_THAT(Message([] { RecordJson::Read<Demo::Inventory>(R"({"tags": ["a", 3]})"); }),
+                HasSubstr("field /tags/1: expected a string or null, got an integer"));
+    EXPECT_THAT(Message([] { RecordJson::Read<Demo::Shapes>(R"({"at": [1, 2]})"); }),
+                HasSubstr("field /at: expected an array of 3 numbers, got 2"));
+}
+
+TEST(RecordJson, LimitsNesting) {
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += "{\"children\":[";
+    EXPECT_THAT(Message([&] { RecordJson::Read<Demo::Node>(deep); }), HasSubstr("nested deeper than 64"));
+}
+
+TEST(RecordJson, RefusesValuesWithNoJsonForm) {
+    Demo::Settings s;
+    s.volume = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_THAT(Message([&] { RecordJson::Write(s); }), HasSubstr("field /volume: NaN"));
+    Demo::TextRecord t;
+    t.longText = "\xc3";
+    EXPECT_THAT(Message([&] { RecordJson::Write(t); }), HasSubstr("field /longText: the text is not valid UTF-8"));
+}
+
+} // namespace
+} // namespace Engine

@@ -1,0 +1,4 @@
+#include "tests/common/TestComponents.h"
+
+// The codecs define no components.
+void RegisterTestComponents() {}
