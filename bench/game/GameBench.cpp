@@ -66,15 +66,15 @@ BENCHMARK(BM_MemsetHalfBand);
 
 // Start-up's share of the wood grain: one texture read back from the cache folder against making it.
 void BM_WoodGrainGenerated(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(WoodGrain::Generate(WoodSpecies::Oak, WoodTextures::Size)->data());
+    for (auto _ : state) benchmark::DoNotOptimize(WoodGrain::Generate(WoodKind::Oak, WoodTextures::Size)->data());
 }
 BENCHMARK(BM_WoodGrainGenerated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WoodGrainFromCache(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / ("woodline-bench-grain-" + std::to_string(::getpid()));
     WoodTextureCache cache(dir);
-    cache.Load(WoodSpecies::Oak, WoodTextures::Size, 1); // writes the file
-    for (auto _ : state) benchmark::DoNotOptimize(cache.Load(WoodSpecies::Oak, WoodTextures::Size, 1)->data());
+    cache.Load(WoodKind::Oak, WoodTextures::Size, 1); // writes the file
+    for (auto _ : state) benchmark::DoNotOptimize(cache.Load(WoodKind::Oak, WoodTextures::Size, 1)->data());
     if (cache.lastSource() != WoodTextureCache::Source::File) state.SkipWithError("the cache file was not used");
     std::filesystem::remove_all(dir);
 }

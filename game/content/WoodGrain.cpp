@@ -133,28 +133,28 @@ void GenerateRows(const Layers& layers, int32_t size, float inv, float rings, co
 
 } // namespace
 
-Color WoodGrain::Tint(WoodSpecies species) {
+Color WoodGrain::Tint(WoodKind species) {
     switch (species) {
-    case WoodSpecies::Oak: return {0.76f, 0.58f, 0.38f, 1};
-    case WoodSpecies::Walnut: return {0.45f, 0.30f, 0.20f, 1};
-    case WoodSpecies::Pine: break;
+    case WoodKind::Oak: return {0.76f, 0.58f, 0.38f, 1};
+    case WoodKind::Walnut: return {0.45f, 0.30f, 0.20f, 1};
+    case WoodKind::Pine: break;
     }
     return {0.87f, 0.72f, 0.53f, 1};
 }
 
-const char* WoodGrain::Name(WoodSpecies species) {
+const char* WoodGrain::Name(WoodKind species) {
     switch (species) {
-    case WoodSpecies::Oak: return "oak";
-    case WoodSpecies::Walnut: return "walnut";
-    case WoodSpecies::Pine: break;
+    case WoodKind::Oak: return "oak";
+    case WoodKind::Walnut: return "walnut";
+    case WoodKind::Pine: break;
     }
     return "pine";
 }
 
-std::unique_ptr<Texture2D> WoodGrain::Generate(WoodSpecies species, int32_t size, uint32_t seed) {
+std::unique_ptr<Texture2D> WoodGrain::Generate(WoodKind species, int32_t size, uint32_t seed) {
     size = std::max(size, 1);
     const Color tint = Tint(species);
-    const float rings = species == WoodSpecies::Oak ? 9.0f : species == WoodSpecies::Walnut ? 6.0f : 12.0f;
+    const float rings = species == WoodKind::Oak ? 9.0f : species == WoodKind::Walnut ? 6.0f : 12.0f;
     const float inv = 1.0f / static_cast<float>(size);
     const Layers layers{GridFractal(size, inv, 3, 0.8f, seed), GridFractal(size, inv, 8, 2, seed + 11),
                         GridNoise(size, inv, 220, 1.0f, 6, 1.0f, seed + 7)};

@@ -137,13 +137,13 @@ std::string Write(const fs::path& file, const Key& key, const Texture2D& texture
 
 WoodTextureCache::WoodTextureCache(fs::path folder) : folder_(std::move(folder)) {}
 
-fs::path WoodTextureCache::FileOf(WoodSpecies species, int32_t size, uint32_t seed) const {
+fs::path WoodTextureCache::FileOf(WoodKind species, int32_t size, uint32_t seed) const {
     return folder_ / ("wood-" + std::string(WoodGrain::Name(species)) + "-" + std::to_string(size) + "-seed" +
                       std::to_string(seed) + "-v" + std::to_string(FormatVersion) + "." +
                       std::to_string(WoodGrain::Version) + ".grain");
 }
 
-std::unique_ptr<Texture2D> WoodTextureCache::Load(WoodSpecies species, int32_t size, uint32_t seed) {
+std::unique_ptr<Texture2D> WoodTextureCache::Load(WoodKind species, int32_t size, uint32_t seed) {
     size = std::max(size, 1);
     const Key key{static_cast<uint32_t>(species), static_cast<uint32_t>(size), seed};
     const fs::path file = FileOf(species, size, seed);

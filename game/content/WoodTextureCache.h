@@ -19,9 +19,9 @@ public:
 
     // The texture from its file when the file passes every check, else generated and written back.
     // Never throws for the cache's sake: a folder that cannot be read or written only logs a warning.
-    std::unique_ptr<Engine::Texture2D> Load(WoodSpecies species, int32_t size, uint32_t seed);
+    std::unique_ptr<Engine::Texture2D> Load(WoodKind species, int32_t size, uint32_t seed);
     // Where Load keeps that texture; the name carries every part of the key.
-    std::filesystem::path FileOf(WoodSpecies species, int32_t size, uint32_t seed) const;
+    std::filesystem::path FileOf(WoodKind species, int32_t size, uint32_t seed) const;
     // Where the last Load took its texture from.
     Source lastSource() const { return lastSource_; }
 

@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t Seed = 1;
 
 // The cache folder's copy, else generated; one World's RenderAssets then keeps it across scene loads.
-std::unique_ptr<Engine::Texture2D> Make(WoodSpecies species) {
+std::unique_ptr<Engine::Texture2D> Make(WoodKind species) {
     try {
         return WoodTextureCache(Engine::AppPaths::CacheDir()).Load(species, WoodTextures::Size, Seed);
     } catch (const std::exception& e) {
@@ -27,7 +27,7 @@ std::unique_ptr<Engine::Texture2D> Make(WoodSpecies species) {
 } // namespace
 
 void WoodTextures::Register() {
-    for (WoodSpecies species : {WoodSpecies::Pine, WoodSpecies::Oak, WoodSpecies::Walnut}) {
+    for (WoodKind species : {WoodKind::Pine, WoodKind::Oak, WoodKind::Walnut}) {
         Engine::RenderAssets::RegisterTextureGenerator(std::string("generated/wood-") + WoodGrain::Name(species),
                                                        [species] { return Make(species); });
     }

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(WoodContent, GrainIsTintedPerSpeciesAndShowsRings) {
-    for (WoodSpecies species : {WoodSpecies::Pine, WoodSpecies::Oak, WoodSpecies::Walnut}) {
+    for (WoodKind species : {WoodKind::Pine, WoodKind::Oak, WoodKind::Walnut}) {
         auto t = WoodGrain::Generate(species, 128);
         const Color tint = WoodGrain::Tint(species);
         float mean = 0, lo = 10, hi = 0;
@@ -44,11 +44,11 @@ TEST(WoodContent, GrainIsTintedPerSpeciesAndShowsRings) {
 // copies kept on disk are made again, and then update these.
 TEST(WoodContent, GrainKeepsItsFingerprint) {
     struct Case {
-        WoodSpecies species;
+        WoodKind species;
         uint64_t fingerprint;
     };
-    for (const Case c : {Case{WoodSpecies::Pine, 0x7efdb900f9131a17ull}, Case{WoodSpecies::Oak, 0x0ace269bdf981f52ull},
-                         Case{WoodSpecies::Walnut, 0x538eb1ec6906112eull}}) {
+    for (const Case c : {Case{WoodKind::Pine, 0x7efdb900f9131a17ull}, Case{WoodKind::Oak, 0x0ace269bdf981f52ull},
+                         Case{WoodKind::Walnut, 0x538eb1ec6906112eull}}) {
         auto t = WoodGrain::Generate(c.species, 64, 1);
         uint64_t h = 1469598103934665603ull; // 64-bit FNV-1a of the RGBA bytes
         for (size_t i = 0; i < 64 * 64 * 4; ++i) h = (h ^ t->data()[i]) * 1099511628211ull;
@@ -71,12 +71,12 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
 TEST(WoodContent, CachedGrainIsTheGeneratorsOwnAndKeyedByItsParameters) {
     ScratchDir dir;
     struct Case {
-        WoodSpecies species;
+        WoodKind species;
         int32_t size;
         uint32_t seed;
     };
     const Case cases[] = {
-        {WoodSpecies::Pine, 48, 1}, {WoodSpecies::Oak, 48, 1}, {WoodSpecies::Oak, 48, 2}, {WoodSpecies::Oak, 32, 1}};
+        {WoodKind::Pine, 48, 1}, {WoodKind::Oak, 48, 1}, {WoodKind::Oak, 48, 2}, {WoodKind::Oak, 32, 1}};
     for (const Case& c : cases) {
         const std::string label =
             std::string(WoodGrain::Name(c.species)) + " " + std::to_string(c.size) + " seed " + std::to_string(c.seed);
@@ -106,8 +106,8 @@ void FlipByte(const fs::path& file, std::streamoff at) {
 TEST(WoodContent, DamagedCacheFilesAreIgnoredAndMadeAgain) {
     ScratchDir dir;
     WoodTextureCache cache(dir.Path());
-    const fs::path file = cache.FileOf(WoodSpecies::Walnut, 32, 1);
-    auto generated = WoodGrain::Generate(WoodSpecies::Walnut, 32, 1);
+    const fs::path file = cache.FileOf(WoodKind::Walnut, 32, 1);
+    auto generated = WoodGrain::Generate(WoodKind::Walnut, 32, 1);
     struct Damage {
         const char* label;
         void (*apply)(const fs::path&);
@@ -125,15 +125,15 @@ TEST(WoodContent, DamagedCacheFilesAreIgnoredAndMadeAgain) {
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.label);
-        cache.Load(WoodSpecies::Walnut, 32, 1);
+        cache.Load(WoodKind::Walnut, 32, 1);
         ASSERT_TRUE(fs::exists(file));
         d.apply(file);
         Log::Clear();
-        auto again = cache.Load(WoodSpecies::Walnut, 32, 1);
+        auto again = cache.Load(WoodKind::Walnut, 32, 1);
         EXPECT_EQ(cache.lastSource(), WoodTextureCache::Source::Generated);
         EXPECT_TRUE(SamePixels(*again, *generated));
         EXPECT_TRUE(Log::Contains(LogLevel::Warning, file.string()));
-        cache.Load(WoodSpecies::Walnut, 32, 1);
+        cache.Load(WoodKind::Walnut, 32, 1);
         EXPECT_EQ(cache.lastSource(), WoodTextureCache::Source::File) << "the file was written afresh";
     }
     EXPECT_EQ(FilesIn(dir.Path()).size(), 1u);
@@ -144,8 +144,8 @@ TEST(WoodContent, AnUnwritableCacheFolderStillGivesTheGrain) {
     std::ofstream(dir / "a-file") << "x";
     WoodTextureCache cache(dir / "a-file" / "below");
     Log::Clear();
-    auto t = cache.Load(WoodSpecies::Pine, 16, 1);
-    EXPECT_TRUE(SamePixels(*t, *WoodGrain::Generate(WoodSpecies::Pine, 16, 1)));
+    auto t = cache.Load(WoodKind::Pine, 16, 1);
+    EXPECT_TRUE(SamePixels(*t, *WoodGrain::Generate(WoodKind::Pine, 16, 1)));
     EXPECT_TRUE(Log::Contains(LogLevel::Warning, "not kept"));
 }
 
@@ -166,8 +166,8 @@ TEST(WoodContent, EveryAuthoredMaterialLoadsOnceTheWoodTexturesAreRegistered) {
     Ref<Texture2D> oak = assets.LoadTexture("generated/wood-oak");
     EXPECT_EQ(oak->width(), WoodTextures::Size);
     EXPECT_EQ(assets.LoadMaterial("materials/wood-oak.material.json")->mainTexture(), oak);
-    EXPECT_TRUE(SamePixels(*oak, *WoodGrain::Generate(WoodSpecies::Oak, WoodTextures::Size)));
-    EXPECT_TRUE(fs::exists(WoodTextureCache(cacheDir.Path()).FileOf(WoodSpecies::Oak, WoodTextures::Size, 1)))
+    EXPECT_TRUE(SamePixels(*oak, *WoodGrain::Generate(WoodKind::Oak, WoodTextures::Size)));
+    EXPECT_TRUE(fs::exists(WoodTextureCache(cacheDir.Path()).FileOf(WoodKind::Oak, WoodTextures::Size, 1)))
         << "kept in the app's cache folder for the next start";
     AppPaths::SetCacheDirOverride({});
 }

@@ -4,4 +4,4 @@
 
 #include <cstdint>
 
-enum class WoodSpecies : int32_t { Pine, Oak, Walnut };
+enum class WoodKind : int32_t { Pine, Oak, Walnut };
