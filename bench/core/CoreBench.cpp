@@ -295,7 +295,7 @@ struct ChipStage {
     void Frame() {
         world.RunFrame(1.0 / 60);
         RenderFrame f = renderer.BuildFrame();
-        benchmark::DoNotOptimize(f.meshes.data());
+        benchmark::DoNotOptimize(f.opaque.data());
         benchmark::DoNotOptimize(Camera::Main());
         benchmark::DoNotOptimize(world.FindAll<BenchChip>().size());
         benchmark::DoNotOptimize(world.FindFirst<BenchChip>());
