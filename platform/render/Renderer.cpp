@@ -191,19 +191,30 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
         float& n = scratch.programNearest[static_cast<size_t>(ProgramGroup(f.surfaces[s]))];
         n = std::min(n, scratch.surfaceNearest[s]);
     }
-    std::sort(f.opaque.begin(), f.opaque.end(), [&](const RenderFrame::MeshDraw& a, const RenderFrame::MeshDraw& b) {
-        const auto pa = static_cast<size_t>(ProgramGroup(f.surfaces[static_cast<size_t>(a.surface)]));
-        const auto pb = static_cast<size_t>(ProgramGroup(f.surfaces[static_cast<size_t>(b.surface)]));
+    // Surfaces are few: rank them once, so comparing two draws is a few integer tests.
+    scratch.surfaceOrder.resize(f.surfaces.size());
+    for (size_t s = 0; s < f.surfaces.size(); ++s) scratch.surfaceOrder[s] = static_cast<int32_t>(s);
+    std::sort(scratch.surfaceOrder.begin(), scratch.surfaceOrder.end(), [&](int32_t a, int32_t b) {
+        const auto pa = static_cast<size_t>(ProgramGroup(f.surfaces[static_cast<size_t>(a)]));
+        const auto pb = static_cast<size_t>(ProgramGroup(f.surfaces[static_cast<size_t>(b)]));
         if (pa != pb) {
             const float na = scratch.programNearest[pa], nb = scratch.programNearest[pb];
             return na != nb ? na < nb : pa < pb;
         }
-        if (a.surface != b.surface) {
-            const float na = scratch.surfaceNearest[static_cast<size_t>(a.surface)];
-            const float nb = scratch.surfaceNearest[static_cast<size_t>(b.surface)];
-            return na != nb ? na < nb : a.surface < b.surface;
-        }
-        if (a.mesh != b.mesh) return a.mesh->InstanceId() < b.mesh->InstanceId();
+        const float na = scratch.surfaceNearest[static_cast<size_t>(a)];
+        const float nb = scratch.surfaceNearest[static_cast<size_t>(b)];
+        return na != nb ? na < nb : a < b;
+    });
+    scratch.surfaceRank.resize(f.surfaces.size());
+    for (size_t i = 0; i < scratch.surfaceOrder.size(); ++i)
+        scratch.surfaceRank[static_cast<size_t>(scratch.surfaceOrder[i])] = static_cast<int32_t>(i);
+    for (auto& d : f.opaque) {
+        d.rank = scratch.surfaceRank[static_cast<size_t>(d.surface)];
+        d.meshId = d.mesh->InstanceId();
+    }
+    std::sort(f.opaque.begin(), f.opaque.end(), [](const RenderFrame::MeshDraw& a, const RenderFrame::MeshDraw& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.meshId != b.meshId) return a.meshId < b.meshId;
         if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
         if (a.viewDepth != b.viewDepth) return a.viewDepth < b.viewDepth;
         return a.object < b.object;

@@ -48,6 +48,7 @@ private:
         std::unordered_map<const Material*, int32_t> surfaceOf; // this frame's surface of each material
         std::unordered_map<size_t, std::vector<int32_t>> surfacesByHash;
         std::vector<float> surfaceNearest, programNearest;
+        std::vector<int32_t> surfaceOrder, surfaceRank;
     };
     void BuildFrame(RenderFrame& f, Scratch& scratch) const;
 
