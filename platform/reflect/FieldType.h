@@ -31,6 +31,19 @@ enum class FieldKind : int32_t {
     Optional // std::optional of `element`: a value or nothing (null in files)
 };
 
+// The kinds of fixed-size vectors of 32-bit components (files write them as arrays of numbers).
+constexpr bool IsVectorKind(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Vec2:
+    case FieldKind::Vec3:
+    case FieldKind::Vec4:
+    case FieldKind::Quat:
+    case FieldKind::Color:
+    case FieldKind::Vec2Int: return true;
+    default: return false;
+    }
+}
+
 struct FieldType {
     FieldKind kind;
     std::string_view name; // shown in loader errors, e.g. "float" or "reference to Wood"

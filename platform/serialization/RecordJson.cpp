@@ -54,18 +54,6 @@ int VectorSize(FieldKind kind) {
     }
 }
 
-bool IsVector(FieldKind kind) {
-    switch (kind) {
-    case FieldKind::Vec2:
-    case FieldKind::Vec3:
-    case FieldKind::Vec4:
-    case FieldKind::Quat:
-    case FieldKind::Color:
-    case FieldKind::Vec2Int: return true;
-    default: return false;
-    }
-}
-
 // Every vector kind is packed 32-bit components in the order the files use (glm::quat keeps x, y, z, w).
 static_assert(sizeof(glm::quat) == 16 && sizeof(Color) == 16 && sizeof(glm::ivec2) == 8);
 
@@ -334,7 +322,7 @@ public:
     bool start_array(size_t) {
         Slot s;
         if (!Next(s) || !Unwrap(s)) return false;
-        if (!s.type || (s.type->kind != FieldKind::List && !IsVector(s.type->kind))) return Wrong(s, "an array");
+        if (!s.type || (s.type->kind != FieldKind::List && !IsVectorKind(s.type->kind))) return Wrong(s, "an array");
         if (!Deep()) return false;
         Frame f;
         f.type = s.type;
@@ -345,7 +333,7 @@ public:
     }
     bool end_array() {
         Frame& f = stack_.back();
-        if (IsVector(f.type->kind)) {
+        if (IsVectorKind(f.type->kind)) {
             const int n = VectorSize(f.type->kind);
             if (f.index != static_cast<size_t>(n)) {
                 const size_t got = f.index;
@@ -423,7 +411,7 @@ private:
             case FieldKind::List: expected = "an array"; break;
             case FieldKind::Ref: return Fail("a reference to a scene object has no JSON form");
             default:
-                if (IsVector(t.kind)) expected = "an array of " + std::to_string(VectorSize(t.kind)) + " numbers";
+                if (IsVectorKind(t.kind)) expected = "an array of " + std::to_string(VectorSize(t.kind)) + " numbers";
                 else expected = (t.kind == FieldKind::String ? "a " : "an ") + std::string(t.name);
             }
             if (optional) expected += " or null";

@@ -628,7 +628,7 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
         return;
     case FieldKind::Enum:
     default: {
-        if (type.kind != FieldKind::Enum && !NrbfIsVector(type.kind)) {
+        if (type.kind != FieldKind::Enum && !IsVectorKind(type.kind)) {
             Fail(v.at, "field '" + std::string(member) + "' has no MS-NRBF form");
         }
         Object& o = Use(v, depth + 1, member);

@@ -46,22 +46,10 @@ bool IsTextLike(const FieldType& t) { return NrbfHeld(t).kind == FieldKind::Stri
 bool IsObjectLike(const FieldType& t) {
     const FieldKind k = NrbfHeld(t).kind;
     if (t.kind == FieldKind::Optional) return k == FieldKind::Record || k == FieldKind::String;
-    return k == FieldKind::Record || k == FieldKind::Enum || NrbfIsVector(k);
+    return k == FieldKind::Record || k == FieldKind::Enum || IsVectorKind(k);
 }
 
 } // namespace
-
-bool NrbfIsVector(FieldKind kind) {
-    switch (kind) {
-    case FieldKind::Vec2:
-    case FieldKind::Vec3:
-    case FieldKind::Vec4:
-    case FieldKind::Quat:
-    case FieldKind::Color:
-    case FieldKind::Vec2Int: return true;
-    default: return false;
-    }
-}
 
 std::string_view NrbfShapes::PrimitiveName(NrbfPrimitive p) {
     switch (p) {
@@ -129,7 +117,7 @@ NrbfMemberType NrbfShapes::Member(const FieldType& type, const std::string& wher
         return ArrayOf(*type.element, where);
     case FieldKind::Ref: throw NrbfError(where + ": a reference to a scene object has no MS-NRBF form");
     default:
-        if (NrbfIsVector(type.kind)) {
+        if (IsVectorKind(type.kind)) {
             m.binary = NrbfBinaryType::Class;
             m.className = VectorOf(type.kind).name;
             return m;

@@ -75,6 +75,4 @@ private:
 // The field type that holds the value of a possibly optional field.
 inline const FieldType& NrbfHeld(const FieldType& t) { return t.kind == FieldKind::Optional ? *t.element : t; }
 
-bool NrbfIsVector(FieldKind kind);
-
 } // namespace Engine::detail

@@ -289,7 +289,7 @@ void NrbfWriter::WriteMember(const FieldType& type, const void* value, const cha
     case FieldKind::List: Defer(type.growable ? Job::List : Job::Array, type, value); return;
     case FieldKind::Enum: WriteValueClass(type, value); return;
     default:
-        if (NrbfIsVector(type.kind)) {
+        if (IsVectorKind(type.kind)) {
             WriteValueClass(type, value);
             return;
         }
