@@ -14,7 +14,10 @@
 #include "game/flow/UIManager.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
+#include "game/stations/Knife.h"
+#include "game/stations/Slice.h"
 #include "platform/reflect/ComponentRegistry.h"
+#include "platform/slicer/SlicerComponents.h"
 
 void RegisterGameComponents() {
     using CoreKit::FPSCounter; // registered under its own name, as scene files write it
@@ -25,11 +28,15 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(GameManager);
     WOODLINE_COMPONENT(GizmoOutline);
     WOODLINE_COMPONENT(Hand);
+    WOODLINE_COMPONENT(Knife);
     WOODLINE_COMPONENT(Level);
     WOODLINE_COMPONENT(ProgressBar);
     WOODLINE_COMPONENT(SceneReloader);
+    WOODLINE_COMPONENT(Slice);
     WOODLINE_COMPONENT(UIManager);
     WOODLINE_COMPONENT(Wood);
     WOODLINE_COMPONENT(WoodManager);
     WoodTextures::Register();
+    // The knife's pieces carry the slicer's components once cut.
+    Engine::RegisterSlicerComponents();
 }
