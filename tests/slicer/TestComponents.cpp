@@ -1,0 +1,4 @@
+#include "tests/common/TestComponents.h"
+
+// engine_slicer defines no components.
+void RegisterTestComponents() {}
