@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "platform/slicer/detail/CapBuilder.h"
@@ -32,13 +31,6 @@ struct PointHash {
                13;
     }
 };
-
-uint32_t Bits(float f) {
-    if (f == 0) f = 0; // -0 and +0 weld
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
 
 // The crossing point of one input edge, present in both parts.
 struct Crossing {
@@ -186,14 +178,31 @@ private:
         return {};
     }
 
-    // The weld id of a point on the plane: equal positions share one id, so seams do not break loops.
+    // The weld id of a point on the plane: points closer than epsilon share one id, so a seam's
+    // copies (equal or nearly equal positions) do not break a loop. Cells are 2 epsilon wide, so
+    // any point within epsilon sits in one of the 8 cells towards p's nearest cell corner.
     int32_t PointId(const Vector3& p) {
-        bool inserted = false;
-        int32_t& id = welded_.FindOrInsert({Bits(p.x), Bits(p.y), Bits(p.z)}, 0, inserted);
-        if (inserted) {
-            id = static_cast<int32_t>(points_.size());
-            points_.push_back(p);
+        const float inv = 0.5f / epsilon_;
+        const Vector3 f = p * inv;
+        const Vector3 c = glm::floor(f);
+        const int32_t cx = static_cast<int32_t>(c.x), cy = static_cast<int32_t>(c.y), cz = static_cast<int32_t>(c.z);
+        const int32_t sx = f.x - c.x < 0.5f ? -1 : 1, sy = f.y - c.y < 0.5f ? -1 : 1, sz = f.z - c.z < 0.5f ? -1 : 1;
+        const float limit = epsilon_ * epsilon_;
+        for (int32_t k = 0; k < 8; ++k) {
+            const PointKey key{uint32_t(cx + ((k & 1) ? sx : 0)), uint32_t(cy + ((k & 2) ? sy : 0)),
+                               uint32_t(cz + ((k & 4) ? sz : 0))};
+            const int32_t* head = cells_.Find(key);
+            for (int32_t id = head ? *head : -1; id >= 0; id = nextInCell_[static_cast<size_t>(id)]) {
+                const Vector3 d = points_[static_cast<size_t>(id)] - p;
+                if (glm::dot(d, d) <= limit) return id;
+            }
         }
+        const auto id = static_cast<int32_t>(points_.size());
+        points_.push_back(p);
+        bool inserted = false;
+        int32_t& head = cells_.FindOrInsert({uint32_t(cx), uint32_t(cy), uint32_t(cz)}, -1, inserted);
+        nextInCell_.push_back(head);
+        head = id;
         return id;
     }
 
@@ -342,7 +351,8 @@ private:
     PartBuilder* pos_ = nullptr;
     std::vector<int32_t> pointOf_;
     std::vector<Vector3> points_;
-    detail::FlatHashMap<PointKey, int32_t, PointHash> welded_{64};
+    detail::FlatHashMap<PointKey, int32_t, PointHash> cells_{64};
+    std::vector<int32_t> nextInCell_;
     detail::FlatHashMap<uint64_t, Crossing, EdgeHash> crossings_{16};
 };
 

@@ -31,6 +31,13 @@ public:
         return slots_[i].value;
     }
 
+    // Null when absent.
+    const Value* Find(const Key& key) const {
+        for (size_t i = Hash{}(key) & mask_; slots_[i].used; i = (i + 1) & mask_)
+            if (slots_[i].key == key) return &slots_[i].value;
+        return nullptr;
+    }
+
     size_t size() const { return size_; }
 
 private:
