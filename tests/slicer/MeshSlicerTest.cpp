@@ -126,8 +126,11 @@ std::string ClosedFault(const SliceMesh& m) {
     std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> edges;
     for (const auto& s : m.subMeshes) {
         for (size_t i = 0; i + 2 < s.size(); i += 3) {
-            for (int k = 0; k < 3; ++k)
-                ++edges[{Weld(m.vertices[s[i + k]]), Weld(m.vertices[s[i + (k + 1) % 3]])}];
+            const auto a = Weld(m.vertices[s[i]]), b = Weld(m.vertices[s[i + 1]]), c = Weld(m.vertices[s[i + 2]]);
+            if (a == b || b == c || c == a) continue; // a sphere's pole triangles have no area and no edges
+            ++edges[{a, b}];
+            ++edges[{b, c}];
+            ++edges[{c, a}];
         }
     }
     for (const auto& [e, count] : edges) {
@@ -237,7 +240,7 @@ struct CutCase {
     std::function<SliceMesh()> mesh;
     Plane plane;
     double sectionArea;
-    double negativeVolume;
+    double negativeVolume; // -1: half, by symmetry
 };
 
 std::set<std::array<int, 3>> Ring() {
@@ -258,6 +261,9 @@ const CutCase kCases[] = {
      0.75 * std::sqrt(3.0), 0.5},
     {"PrimitiveCylinderAcross", [] { return SliceMesh::From(*MeshPrimitives::Cylinder()); }, Plane({0, 1, 0}, -0.3f),
      NGon(32, 0.5f), NGon(32, 0.5f) * 1.3},
+    // The equator's vertices lie on the plane (within rounding).
+    {"PrimitiveSphereThroughEquator", [] { return SliceMesh::From(*MeshPrimitives::Sphere()); },
+     Plane({0, 1, 0}, 0.0f), NGon(32, 0.5f), -1},
     {"CylinderTilted", [] { return Tube(1, 0, 2, 40); }, Plane(kTilted, 0.0f), NGon(40, 1) / kTilted.y,
      NGon(40, 1)},
     {"TubeAcrossHasAHole", [] { return Tube(1, 0.5f, 1, 24); }, Plane({0, 1, 0}, -0.2f),
@@ -291,7 +297,7 @@ TEST_P(CutTable, PartsAreClosedAndCapsFillTheSection) {
     EXPECT_TRUE(out.reason.empty());
 
     const double total = Volume(in);
-    EXPECT_NEAR(Volume(out.negative), c.negativeVolume, 1e-4 * total);
+    EXPECT_NEAR(Volume(out.negative), c.negativeVolume < 0 ? total / 2 : c.negativeVolume, 1e-4 * total);
     EXPECT_NEAR(Volume(out.negative) + Volume(out.positive), total, 1e-4 * total);
 
     for (const auto* part : {&out.negative, &out.positive}) {
