@@ -83,6 +83,7 @@ public:
         if (std::string why = CheckArrays(); !why.empty()) return Refuse(MeshSliceOutcome::Status::Invalid, why);
         if (std::string why = Classify(); !why.empty()) return Refuse(MeshSliceOutcome::Status::Invalid, why);
         if (std::string why = CheckIndices(); !why.empty()) return Refuse(MeshSliceOutcome::Status::Invalid, why);
+        // Unused vertices may still make this pass; the parts' emptiness below is the final word.
         if (!(seen_ & kNeg) || !(seen_ & kPos))
             return Refuse(MeshSliceOutcome::Status::NotCrossed, "the plane does not cross the mesh");
 
@@ -101,8 +102,12 @@ public:
 
         const Vector3 n3 = plane_.normal;
         detail::CapBuilder caps(points_, n3);
-        AddCap(neg, caps, n3, false);
-        AddCap(pos, caps, -n3, true);
+        const std::vector<int32_t> negCap = caps.Build(neg.segments);
+        // Usually the positive part's edges on the plane are the negative part's reversed: the
+        // same loops, so the same triangles serve, turned over. Faces lying in the plane differ.
+        const std::vector<int32_t> posCap = Mirrored(neg.segments, pos.segments) ? negCap : caps.Build(pos.segments);
+        AddCap(neg, negCap, caps, n3, false);
+        AddCap(pos, posCap, caps, -n3, true);
 
         out.status = MeshSliceOutcome::Status::Cut;
         out.negative = std::move(neg.mesh);
@@ -157,22 +162,26 @@ private:
         for (size_t i = 0; i < n; ++i) {
             const float d = dist_[i];
             side_[i] = d > epsilon_ ? kPos : d < -epsilon_ ? kNeg : kOn;
+            seen_ |= side_[i];
         }
         return {};
     }
 
-    std::string CheckIndices() {
+    std::string CheckIndices() const {
         const auto n = static_cast<uint32_t>(in_.vertices.size());
         for (size_t s = 0; s < in_.subMeshes.size(); ++s) {
             const auto& tris = in_.subMeshes[s];
             if (tris.size() % 3 != 0)
                 return "sub-mesh " + std::to_string(s) + " has " + std::to_string(tris.size()) +
                        " indices, not a multiple of 3";
-            for (int32_t i : tris) {
-                if (static_cast<uint32_t>(i) >= n)
-                    return "sub-mesh " + std::to_string(s) + " has index " + std::to_string(i) + " outside " +
-                           std::to_string(n) + " vertices";
-                seen_ |= side_[static_cast<size_t>(i)];
+            // Unsigned, a negative index is huge: one max over the list (it vectorises) finds both kinds.
+            uint32_t largest = 0;
+            for (int32_t i : tris) largest = std::max(largest, static_cast<uint32_t>(i));
+            if (!tris.empty() && largest >= n) {
+                for (int32_t i : tris)
+                    if (static_cast<uint32_t>(i) >= n)
+                        return "sub-mesh " + std::to_string(s) + " has index " + std::to_string(i) + " outside " +
+                               std::to_string(n) + " vertices";
             }
         }
         return {};
@@ -323,9 +332,21 @@ private:
         Whole(part, s, i0, i1, i2, kOn);
     }
 
-    void AddCap(PartBuilder& part, detail::CapBuilder& caps, const Vector3& facing, bool flip) {
+    static bool Mirrored(const std::vector<detail::CapSegment>& a, const std::vector<detail::CapSegment>& b) {
+        if (a.size() != b.size()) return false;
+        std::vector<uint64_t> ka, kb;
+        ka.reserve(a.size());
+        kb.reserve(b.size());
+        for (const auto& s : a) ka.push_back((uint64_t(uint32_t(s.from)) << 32) | uint32_t(s.to));
+        for (const auto& s : b) kb.push_back((uint64_t(uint32_t(s.to)) << 32) | uint32_t(s.from));
+        std::sort(ka.begin(), ka.end());
+        std::sort(kb.begin(), kb.end());
+        return ka == kb;
+    }
+
+    void AddCap(PartBuilder& part, const std::vector<int32_t>& tris, const detail::CapBuilder& caps,
+                const Vector3& facing, bool flip) {
         auto& capTris = part.mesh.subMeshes.back();
-        const std::vector<int32_t> tris = caps.Build(part.segments);
         if (tris.empty()) return;
         std::vector<int32_t> vertexOf(points_.size(), -1);
         capTris.reserve(tris.size());

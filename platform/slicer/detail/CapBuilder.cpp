@@ -183,7 +183,8 @@ bool InTriangleOrOnEdge(const P2& a, const P2& b, const P2& c, const P2& p) {
 
 // Ear clipping of a counter-clockwise ring that may repeat points (bridges). Only strictly convex
 // ears with no other ring point inside or on them are cut, so collinear points stay corners of the
-// triangles next to them and the cap meets the side faces without T-junctions.
+// triangles next to them and the cap meets the side faces without T-junctions. Only non-convex
+// points can lie in an ear, so only they are tested: a convex section costs linear time.
 void ClipEars(const std::vector<int32_t>& ring, const std::vector<P2>& pts, std::vector<int32_t>& out) {
     const size_t n = ring.size();
     if (n < 3) return;
@@ -193,34 +194,48 @@ void ClipEars(const std::vector<int32_t>& ring, const std::vector<P2>& pts, std:
         next[i] = static_cast<uint32_t>((i + 1) % n);
     }
     auto pt = [&](uint32_t i) -> const P2& { return pts[static_cast<size_t>(ring[i])]; };
+    auto corner = [&](uint32_t i) { return Cross(pt(prev[i]), pt(i), pt(next[i])); };
+    std::vector<uint8_t> removed(n, 0), convex(n, 0);
+    std::vector<uint32_t> nonConvex;
+    for (uint32_t i = 0; i < n; ++i) {
+        convex[i] = corner(i) > 0;
+        if (!convex[i]) nonConvex.push_back(i);
+    }
     auto isEar = [&](uint32_t b) {
+        if (!convex[b]) return false;
         const uint32_t a = prev[b], c = next[b];
         const P2 &pa = pt(a), &pb = pt(b), &pc = pt(c);
-        if (Cross(pa, pb, pc) <= 0) return false;
         const double minX = std::min({pa.x, pb.x, pc.x}), maxX = std::max({pa.x, pb.x, pc.x});
         const double minY = std::min({pa.y, pb.y, pc.y}), maxY = std::max({pa.y, pb.y, pc.y});
-        for (uint32_t k = next[c]; k != a; k = next[k]) {
-            if (ring[k] == ring[a] || ring[k] == ring[b] || ring[k] == ring[c]) continue;
+        for (uint32_t k : nonConvex) {
+            if (removed[k] || convex[k] || ring[k] == ring[a] || ring[k] == ring[b] || ring[k] == ring[c]) continue;
             const P2& p = pt(k);
             if (p.x < minX || p.x > maxX || p.y < minY || p.y > maxY) continue;
             if (InTriangleOrOnEdge(pa, pb, pc, p)) return false;
         }
         return true;
     };
+    size_t remaining = n;
     auto clip = [&](uint32_t b) {
         const uint32_t a = prev[b], c = next[b];
         out.insert(out.end(), {ring[a], ring[b], ring[c]});
         next[a] = c;
         prev[c] = a;
+        removed[b] = 1;
+        --remaining;
+        // A neighbour can only turn convex by losing a corner next to it.
+        convex[a] = corner(a) > 0;
+        convex[c] = corner(c) > 0;
+        if (nonConvex.size() > 32 && nonConvex.size() > 2 * remaining) {
+            std::erase_if(nonConvex, [&](uint32_t k) { return removed[k] || convex[k]; });
+        }
     };
-    size_t remaining = n;
     uint32_t cur = 0;
     size_t stalls = 0;
     while (remaining > 3) {
         if (isEar(cur)) {
             const uint32_t after = next[cur];
             clip(cur);
-            --remaining;
             cur = after;
             stalls = 0;
             continue;
@@ -233,16 +248,15 @@ void ClipEars(const std::vector<int32_t>& ring, const std::vector<P2>& pts, std:
         double bestArea = 0;
         uint32_t k = cur;
         for (size_t i = 0; i < remaining; ++i, k = next[k]) {
-            const double area = Cross(pt(prev[k]), pt(k), pt(next[k]));
+            const double area = corner(k);
             if (area > bestArea) bestArea = area, best = k;
         }
         if (bestArea <= 0) return;
         cur = next[best];
         clip(best);
-        --remaining;
         stalls = 0;
     }
-    if (Cross(pt(prev[cur]), pt(cur), pt(next[cur])) > 0) clip(cur);
+    if (corner(cur) > 0) clip(cur);
 }
 
 } // namespace
