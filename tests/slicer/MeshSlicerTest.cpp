@@ -251,6 +251,24 @@ std::set<std::array<int, 3>> Ring() {
     return cells;
 }
 
+// A 5 x 3 slab with two square holes side by side: two holes bridged into one outline.
+std::set<std::array<int, 3>> SlabWithTwoHoles() {
+    std::set<std::array<int, 3>> cells;
+    for (int x = 0; x < 5; ++x)
+        for (int z = 0; z < 3; ++z)
+            if (z != 1 || (x != 1 && x != 3)) cells.insert({x, 0, z});
+    return cells;
+}
+
+// A 5 x 5 frame with a separate block in the middle of its hole: outline, hole, island.
+std::set<std::array<int, 3>> FrameWithIsland() {
+    std::set<std::array<int, 3>> cells{{2, 0, 2}};
+    for (int x = 0; x < 5; ++x)
+        for (int z = 0; z < 5; ++z)
+            if (x == 0 || x == 4 || z == 0 || z == 4) cells.insert({x, 0, z});
+    return cells;
+}
+
 const Vector3 kDiagonal = glm::normalize(Vector3(1, 1, 1));
 const Vector3 kTilted = glm::normalize(Vector3(0, 1, 0.3f));
 
@@ -280,6 +298,8 @@ const CutCase kCases[] = {
      2},
     {"TwoBoxesTwoLoops", [] { return Voxels({{0, 0, 0}, {2, 0, 0}}); }, Plane({0, 0, 1}, -0.5f), 2, 1},
     {"SquareRingWithHole", [] { return Voxels(Ring()); }, Plane({0, 1, 0}, -0.5f), 8, 4},
+    {"SlabWithTwoHoles", [] { return Voxels(SlabWithTwoHoles()); }, Plane({0, -1, 0}, 0.5f), 13, 6.5},
+    {"FrameWithIsland", [] { return Voxels(FrameWithIsland()); }, Plane({0, 1, 0}, -0.5f), 17, 8.5},
     {"SquareRingOblique", [] { return Voxels(Ring()); }, Plane(glm::normalize(Vector3(0.2f, 1, 0.1f)), Vector3(1.5f, 0.5f, 1.5f)),
      8 / glm::normalize(Vector3(0.2f, 1, 0.1f)).y, 4},
 };
@@ -473,6 +493,46 @@ TEST(SliceMeshTest, FromFillsMissingArraysAndApplyToReplacesGeometryOnce) {
     moved.MoveTo(target);
     EXPECT_TRUE(moved.vertices.empty());
     EXPECT_NEAR(target.bounds().max.x, 0, 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+// Triangle soups on a coarse grid (so corners fall on the plane, faces lie in it, triangles repeat
+// or have no area), cut by grid and random planes: never a throw, and a cut's arrays are consistent.
+TEST(MeshSlicerTest, ArbitrarySoupsNeverBreakTheCut) {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    auto grid = [&] { return static_cast<float>(next() >> 29) - 3.0f; }; // -3..4
+    for (int round = 0; round < 300; ++round) {
+        SliceMesh m;
+        const int32_t vertices = 4 + static_cast<int32_t>(next() % 20);
+        for (int32_t i = 0; i < vertices; ++i) {
+            m.vertices.push_back({grid(), grid(), grid()});
+            m.normals.push_back({0, 1, 0});
+            m.uv.push_back({grid(), grid()});
+        }
+        m.subMeshes.resize(1 + next() % 2);
+        for (auto& s : m.subMeshes)
+            for (uint32_t k = next() % 60 * 3; k > 0; --k) s.push_back(static_cast<int32_t>(next() % vertices));
+        const Plane plane = round % 2 ? Plane({0, 1, 0}, grid())
+                                      : Plane(glm::normalize(Vector3(grid(), grid(), grid()) + Vector3(0.1f)), grid() * 0.3f);
+        MeshSliceOutcome out;
+        ASSERT_NO_THROW(out = MeshSlicer::Cut(m, plane)) << "round " << round;
+        if (!out.Cut()) {
+            EXPECT_EQ(out.status, MeshSliceOutcome::Status::NotCrossed) << out.reason;
+            continue;
+        }
+        for (const SliceMesh* part : {&out.negative, &out.positive}) {
+            ASSERT_EQ(part->subMeshes.size(), m.subMeshes.size() + 1);
+            ASSERT_EQ(part->normals.size(), part->vertices.size());
+            for (const auto& s : part->subMeshes) {
+                ASSERT_EQ(s.size() % 3, 0u);
+                for (int32_t i : s) ASSERT_TRUE(i >= 0 && static_cast<size_t>(i) < part->vertices.size());
+            }
+        }
+    }
 }
 
 } // namespace
