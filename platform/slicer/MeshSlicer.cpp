@@ -70,7 +70,12 @@ struct PartBuilder {
 
 class Cutter {
 public:
-    Cutter(const SliceMesh& in, const Plane& plane, const CapOptions& cap) : in_(in), plane_(plane), cap_(cap) {}
+    // A plane with a non-unit normal is scaled to a unit one (same points); a zero or
+    // non-finite one is refused in CheckArrays.
+    Cutter(const SliceMesh& in, const Plane& plane, const CapOptions& cap) : in_(in), plane_(plane), cap_(cap) {
+        const float len = glm::length(plane.normal);
+        if (std::isfinite(len) && len > 0) plane_ = Plane(plane.normal / len, plane.distance / len);
+    }
 
     MeshSliceOutcome Run() {
         MeshSliceOutcome out;
@@ -138,7 +143,7 @@ private:
         if (n > static_cast<size_t>(INT32_MAX / 2)) return "too many vertices for 32-bit indices";
         const float len = glm::length(plane_.normal);
         if (!std::isfinite(len) || !std::isfinite(plane_.distance) || std::abs(len - 1.0f) > 1e-3f)
-            return "the plane's normal must be a finite unit vector and its distance finite";
+            return "the plane's normal must be finite and non-zero, and its distance finite";
         return {};
     }
 
@@ -362,7 +367,7 @@ private:
     }
 
     const SliceMesh& in_;
-    const Plane plane_;
+    Plane plane_;
     const CapOptions cap_;
     std::vector<float> dist_;
     std::vector<uint8_t> side_;

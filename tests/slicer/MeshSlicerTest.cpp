@@ -187,7 +187,8 @@ CapReport CheckCap(const SliceMesh& m, const Plane& plane, const Vector3& facing
         r.area += 0.5 * glm::length(glm::dvec3(cross));
         // Collinear points of the section (a side face's diagonal meeting the plane) leave slivers
         // whose float winding is noise; anything with real area must face the right way.
-        if (glm::dot(cross, facing) < -1e-9f) r.fault = "a cap triangle faces away from the cut";
+        const float longest = std::max({glm::length(b - a), glm::length(c - b), glm::length(a - c)});
+        if (glm::dot(cross, facing) < -1e-5f * longest * longest) r.fault = "a cap triangle faces away from the cut";
         for (int32_t k : {cap[i], cap[i + 1], cap[i + 2]}) {
             if (std::abs(plane.GetDistanceToPoint(m.vertices[k])) > 1e-4f) r.fault = "a cap vertex is off the plane";
             if (glm::length(m.normals[k] - facing) > 1e-5f) r.fault = "a cap normal is not the facing direction";
@@ -273,7 +274,8 @@ const Vector3 kDiagonal = glm::normalize(Vector3(1, 1, 1));
 const Vector3 kTilted = glm::normalize(Vector3(0, 1, 0.3f));
 
 const CutCase kCases[] = {
-    {"CubeOffCentre", [] { return SliceMesh::From(*MeshPrimitives::Cube()); }, Plane({1, 0, 0}, -0.1f), 1.0, 0.6},
+    // A normal of length 2 is normalised: the same plane x = 0.1.
+    {"CubeOffCentre", [] { return SliceMesh::From(*MeshPrimitives::Cube()); }, Plane({2, 0, 0}, -0.2f), 1.0, 0.6},
     // A hexagon of side sqrt(2)/2.
     {"CubeDiagonal", [] { return SliceMesh::From(*MeshPrimitives::Cube()); }, Plane(kDiagonal, 0.0f),
      0.75 * std::sqrt(3.0), 0.5},
@@ -313,6 +315,8 @@ TEST_P(CutTable, PartsAreClosedAndCapsFillTheSection) {
     const SliceMesh in = c.mesh();
     ASSERT_EQ(ClosedFault(in), "") << "the test mesh itself must be closed";
     const MeshSliceOutcome out = MeshSlicer::Cut(in, c.plane, {0.5f});
+    const float scale = glm::length(c.plane.normal);
+    const Plane plane(c.plane.normal / scale, c.plane.distance / scale);
     ASSERT_TRUE(out.Cut()) << out.reason;
     EXPECT_TRUE(out.reason.empty());
 
@@ -329,13 +333,13 @@ TEST_P(CutTable, PartsAreClosedAndCapsFillTheSection) {
         EXPECT_EQ(ClosedFault(*part), "");
         for (size_t s = 0; s + 1 < part->subMeshes.size(); ++s)
             for (int32_t i : part->subMeshes[s]) {
-                const float d = c.plane.GetDistanceToPoint(part->vertices[i]);
+                const float d = plane.GetDistanceToPoint(part->vertices[i]);
                 EXPECT_TRUE(negative ? d < 1e-4f : d > -1e-4f) << "a vertex on the wrong side: " << d;
             }
-        const CapReport cap = CheckCap(*part, c.plane, negative ? c.plane.normal : -c.plane.normal);
+        const CapReport cap = CheckCap(*part, plane, negative ? plane.normal : -plane.normal);
         EXPECT_EQ(cap.fault, "");
         EXPECT_NEAR(cap.area, c.sectionArea, 1e-4 * c.sectionArea);
-        EXPECT_EQ(CrossingFault(in, *part, c.plane), "");
+        EXPECT_EQ(CrossingFault(in, *part, plane), "");
         for (const Vector3& n : part->normals) EXPECT_NEAR(glm::length(n), 1, 1e-4f);
     }
 }
