@@ -86,7 +86,8 @@ void BM_ClassifyAndCopy(benchmark::State& state) {
     const size_t n = mesh.vertices.size();
     for (auto _ : state) {
         std::vector<uint8_t> side(n);
-        for (size_t i = 0; i < n; ++i) side[i] = kPlane.GetDistanceToPoint(mesh.vertices[i]) > 0;
+        for (size_t i = 0; i < n; ++i)
+            side[i] = kPlane.GetDistanceToPoint(mesh.vertices[i]) > 0;
         SliceMesh parts[2];
         std::vector<int32_t> remap[2];
         for (int p = 0; p < 2; ++p) {
@@ -95,7 +96,8 @@ void BM_ClassifyAndCopy(benchmark::State& state) {
             parts[p].normals.reserve(n);
             parts[p].uv.reserve(n);
             parts[p].subMeshes.resize(mesh.subMeshes.size());
-            for (size_t s = 0; s < mesh.subMeshes.size(); ++s) parts[p].subMeshes[s].reserve(mesh.subMeshes[s].size());
+            for (size_t s = 0; s < mesh.subMeshes.size(); ++s)
+                parts[p].subMeshes[s].reserve(mesh.subMeshes[s].size());
         }
         for (size_t s = 0; s < mesh.subMeshes.size(); ++s) {
             const auto& tris = mesh.subMeshes[s];

@@ -42,7 +42,7 @@ struct Crossing {
 // One side's output under construction.
 struct PartBuilder {
     SliceMesh mesh;
-    std::vector<int32_t> remap; // input vertex -> vertex here, -1 until used
+    std::vector<int32_t> remap;               // input vertex -> vertex here, -1 until used
     std::vector<detail::CapSegment> segments; // its triangles' edges lying on the plane
 
     PartBuilder(const SliceMesh& in, size_t reserveVertices) {
@@ -51,7 +51,8 @@ struct PartBuilder {
         mesh.normals.reserve(reserveVertices);
         mesh.uv.reserve(reserveVertices);
         mesh.subMeshes.resize(in.subMeshes.size() + 1);
-        for (size_t s = 0; s < in.subMeshes.size(); ++s) mesh.subMeshes[s].reserve(in.subMeshes[s].size());
+        for (size_t s = 0; s < in.subMeshes.size(); ++s)
+            mesh.subMeshes[s].reserve(in.subMeshes[s].size());
     }
 
     int32_t Add(const Vector3& p, const Vector3& n, const Vector2& t) {
@@ -81,9 +82,9 @@ public:
         MeshSliceOutcome out;
         const size_t triangles = in_.TriangleCount();
         if (triangles > MeshSlicer::kMaxTriangles) {
-            return Refuse(MeshSliceOutcome::Status::TooLarge,
-                          std::to_string(triangles) + " triangles, more than the " +
-                              std::to_string(MeshSlicer::kMaxTriangles) + " a cut accepts");
+            return Refuse(MeshSliceOutcome::Status::TooLarge, std::to_string(triangles) + " triangles, more than the " +
+                                                                  std::to_string(MeshSlicer::kMaxTriangles) +
+                                                                  " a cut accepts");
         }
         if (std::string why = CheckArrays(); !why.empty()) return Refuse(MeshSliceOutcome::Status::Invalid, why);
         if (std::string why = Classify(); !why.empty()) return Refuse(MeshSliceOutcome::Status::Invalid, why);
@@ -100,7 +101,8 @@ public:
         crossings_ = detail::FlatHashMap<uint64_t, Crossing, EdgeHash>(
             64 + 4 * static_cast<size_t>(std::sqrt(static_cast<double>(triangles))));
 
-        for (size_t s = 0; s < in_.subMeshes.size(); ++s) SplitSubMesh(s);
+        for (size_t s = 0; s < in_.subMeshes.size(); ++s)
+            SplitSubMesh(s);
         if (neg.mesh.vertices.empty() || pos.mesh.vertices.empty() || !HasTriangles(neg.mesh) ||
             !HasTriangles(pos.mesh))
             return Refuse(MeshSliceOutcome::Status::NotCrossed, "the plane only touches the mesh");
@@ -181,7 +183,8 @@ private:
                        " indices, not a multiple of 3";
             // Unsigned, a negative index is huge: one max over the list (it vectorises) finds both kinds.
             uint32_t largest = 0;
-            for (int32_t i : tris) largest = std::max(largest, static_cast<uint32_t>(i));
+            for (int32_t i : tris)
+                largest = std::max(largest, static_cast<uint32_t>(i));
             if (!tris.empty() && largest >= n) {
                 for (int32_t i : tris)
                     if (static_cast<uint32_t>(i) >= n)
@@ -295,18 +298,27 @@ private:
             int32_t i[3] = {tris[k], tris[k + 1], tris[k + 2]};
             const uint8_t mask = side_[i[0]] | side_[i[1]] | side_[i[2]];
             switch (mask & (kNeg | kPos)) {
-            case kNeg: Whole(*neg_, s, i[0], i[1], i[2], mask); continue;
-            case kPos: Whole(*pos_, s, i[0], i[1], i[2], mask); continue;
-            case 0: Coplanar(s, i[0], i[1], i[2]); continue;
-            default: break;
+            case kNeg:
+                Whole(*neg_, s, i[0], i[1], i[2], mask);
+                continue;
+            case kPos:
+                Whole(*pos_, s, i[0], i[1], i[2], mask);
+                continue;
+            case 0:
+                Coplanar(s, i[0], i[1], i[2]);
+                continue;
+            default:
+                break;
             }
             // Rotate (keeping the winding) so the odd corner comes first: the one on the plane if
             // there is one, else the one alone on its side.
             int r = 0;
             if (mask & kOn) {
-                while (side_[i[r]] != kOn) ++r;
+                while (side_[i[r]] != kOn)
+                    ++r;
             } else {
-                while (side_[i[r]] == side_[i[(r + 1) % 3]] || side_[i[r]] == side_[i[(r + 2) % 3]]) ++r;
+                while (side_[i[r]] == side_[i[(r + 1) % 3]] || side_[i[r]] == side_[i[(r + 2) % 3]])
+                    ++r;
             }
             const int32_t a = i[r], b = i[(r + 1) % 3], c = i[(r + 2) % 3];
             PartBuilder& sideB = side_[b] == kNeg ? *neg_ : *pos_;
@@ -329,8 +341,7 @@ private:
     // A triangle lying in the plane belongs to the part it bounds: facing +normal, the solid
     // behind it is on the negative side.
     void Coplanar(size_t s, int32_t i0, int32_t i1, int32_t i2) {
-        const Vector3 area =
-            glm::cross(in_.vertices[i1] - in_.vertices[i0], in_.vertices[i2] - in_.vertices[i0]);
+        const Vector3 area = glm::cross(in_.vertices[i1] - in_.vertices[i0], in_.vertices[i2] - in_.vertices[i0]);
         const float facing = glm::dot(area, plane_.normal);
         if (facing == 0) return;
         PartBuilder& part = facing > 0 ? *neg_ : *pos_;
@@ -342,8 +353,10 @@ private:
         std::vector<uint64_t> ka, kb;
         ka.reserve(a.size());
         kb.reserve(b.size());
-        for (const auto& s : a) ka.push_back((uint64_t(uint32_t(s.from)) << 32) | uint32_t(s.to));
-        for (const auto& s : b) kb.push_back((uint64_t(uint32_t(s.to)) << 32) | uint32_t(s.from));
+        for (const auto& s : a)
+            ka.push_back((uint64_t(uint32_t(s.from)) << 32) | uint32_t(s.to));
+        for (const auto& s : b)
+            kb.push_back((uint64_t(uint32_t(s.to)) << 32) | uint32_t(s.from));
         std::sort(ka.begin(), ka.end());
         std::sort(kb.begin(), kb.end());
         return ka == kb;

@@ -89,7 +89,8 @@ SliceMesh Tube(float R, float r, float h, int32_t segments) {
                 const int32_t c = b.Add({0, y, 0}, n, {0.5f, 0.5f});
                 const int32_t p = b.Add(at(R, k, y), n, {0, 1});
                 const int32_t q = b.Add(at(R, k + 1, y), n, {1, 1});
-                const bool keep = glm::dot(glm::cross(at(R, k, y) - Vector3(0, y, 0), at(R, k + 1, y) - Vector3(0, y, 0)), n) > 0;
+                const bool keep =
+                    glm::dot(glm::cross(at(R, k, y) - Vector3(0, y, 0), at(R, k + 1, y) - Vector3(0, y, 0)), n) > 0;
                 auto& t = b.mesh.subMeshes[0];
                 if (keep)
                     t.insert(t.end(), {c, p, q});
@@ -102,7 +103,9 @@ SliceMesh Tube(float R, float r, float h, int32_t segments) {
 }
 
 // The area of a regular n-gon of circumradius r.
-float NGon(int32_t n, float r) { return 0.5f * static_cast<float>(n) * r * r * std::sin(2 * Pi / static_cast<float>(n)); }
+float NGon(int32_t n, float r) {
+    return 0.5f * static_cast<float>(n) * r * r * std::sin(2 * Pi / static_cast<float>(n));
+}
 
 double Volume(const SliceMesh& m) {
     double v = 0;
@@ -161,8 +164,10 @@ bool Overlap(const std::array<glm::dvec2, 3>& a, const std::array<glm::dvec2, 3>
             const glm::dvec2 e = (*t)[(k + 1) % 3] - (*t)[k];
             const glm::dvec2 axis(-e.y, e.x);
             double amin = 1e300, amax = -1e300, bmin = 1e300, bmax = -1e300;
-            for (const auto& p : a) amin = std::min(amin, glm::dot(p, axis)), amax = std::max(amax, glm::dot(p, axis));
-            for (const auto& p : b) bmin = std::min(bmin, glm::dot(p, axis)), bmax = std::max(bmax, glm::dot(p, axis));
+            for (const auto& p : a)
+                amin = std::min(amin, glm::dot(p, axis)), amax = std::max(amax, glm::dot(p, axis));
+            for (const auto& p : b)
+                bmin = std::min(bmin, glm::dot(p, axis)), bmax = std::max(bmax, glm::dot(p, axis));
             const double len = glm::length(axis);
             if (std::min(amax, bmax) - std::max(amin, bmin) <= tol * len) return false;
         }
@@ -208,7 +213,8 @@ CapReport CheckCap(const SliceMesh& m, const Plane& plane, const Vector3& facing
 // uv interpolated at the same point of it.
 std::string CrossingFault(const SliceMesh& in, const SliceMesh& part, const Plane& plane) {
     std::set<std::tuple<long, long, long>> original;
-    for (const Vector3& p : in.vertices) original.insert(Weld(p));
+    for (const Vector3& p : in.vertices)
+        original.insert(Weld(p));
     std::set<int32_t> sideVertices;
     for (size_t s = 0; s + 1 < part.subMeshes.size(); ++s)
         sideVertices.insert(part.subMeshes[s].begin(), part.subMeshes[s].end());
@@ -282,27 +288,41 @@ const CutCase kCases[] = {
     {"PrimitiveCylinderAcross", [] { return SliceMesh::From(*MeshPrimitives::Cylinder()); }, Plane({0, 1, 0}, -0.3f),
      NGon(32, 0.5f), NGon(32, 0.5f) * 1.3},
     // The equator's vertices lie on the plane (within rounding).
-    {"PrimitiveSphereThroughEquator", [] { return SliceMesh::From(*MeshPrimitives::Sphere()); },
-     Plane({0, 1, 0}, 0.0f), NGon(32, 0.5f), -1},
-    {"CylinderTilted", [] { return Tube(1, 0, 2, 40); }, Plane(kTilted, 0.0f), NGon(40, 1) / kTilted.y,
-     NGon(40, 1)},
-    {"TubeAcrossHasAHole", [] { return Tube(1, 0.5f, 1, 24); }, Plane({0, 1, 0}, -0.2f),
-     NGon(24, 1) - NGon(24, 0.5f), (NGon(24, 1) - NGon(24, 0.5f)) * 0.7},
+    {"PrimitiveSphereThroughEquator", [] { return SliceMesh::From(*MeshPrimitives::Sphere()); }, Plane({0, 1, 0}, 0.0f),
+     NGon(32, 0.5f), -1},
+    {"CylinderTilted", [] { return Tube(1, 0, 2, 40); }, Plane(kTilted, 0.0f), NGon(40, 1) / kTilted.y, NGon(40, 1)},
+    {"TubeAcrossHasAHole", [] { return Tube(1, 0.5f, 1, 24); }, Plane({0, 1, 0}, -0.2f), NGon(24, 1) - NGon(24, 0.5f),
+     (NGon(24, 1) - NGon(24, 0.5f)) * 0.7},
     // Through the axis and through vertices: two rectangles of (R - r) by h.
     {"TubeAlongAxisTwoLoops", [] { return Tube(1, 0.5f, 1, 24); }, Plane({1, 0, 0}, 0.0f), 2 * 0.5 * 1,
      (NGon(24, 1) - NGon(24, 0.5f)) * 0.5},
-    {"LPrismConcaveSection", [] { return Voxels({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}); }, Plane({0, 0, 1}, -0.5f), 3,
-     1.5},
+    {"LPrismConcaveSection",
+     [] {
+         return Voxels({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+     },
+     Plane({0, 0, 1}, -0.5f), 3, 1.5},
     // Exactly through grid corners, with no face in the plane.
-    {"BarThroughVertices", [] { return Voxels({{0, 0, 0}, {1, 0, 0}}); }, Plane({1, 0, 0}, -1.0f), 1, 1},
+    {"BarThroughVertices",
+     [] {
+         return Voxels({{0, 0, 0}, {1, 0, 0}});
+     },
+     Plane({1, 0, 0}, -1.0f), 1, 1},
     // Through corners with the step's top face lying in the plane: it stays a face of the lower part.
-    {"LPrismPlaneOnAFace", [] { return Voxels({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}); }, Plane({0, 1, 0}, -1.0f), 1,
-     2},
-    {"TwoBoxesTwoLoops", [] { return Voxels({{0, 0, 0}, {2, 0, 0}}); }, Plane({0, 0, 1}, -0.5f), 2, 1},
+    {"LPrismPlaneOnAFace",
+     [] {
+         return Voxels({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+     },
+     Plane({0, 1, 0}, -1.0f), 1, 2},
+    {"TwoBoxesTwoLoops",
+     [] {
+         return Voxels({{0, 0, 0}, {2, 0, 0}});
+     },
+     Plane({0, 0, 1}, -0.5f), 2, 1},
     {"SquareRingWithHole", [] { return Voxels(Ring()); }, Plane({0, 1, 0}, -0.5f), 8, 4},
     {"SlabWithTwoHoles", [] { return Voxels(SlabWithTwoHoles()); }, Plane({0, -1, 0}, 0.5f), 13, 6.5},
     {"FrameWithIsland", [] { return Voxels(FrameWithIsland()); }, Plane({0, 1, 0}, -0.5f), 17, 8.5},
-    {"SquareRingOblique", [] { return Voxels(Ring()); }, Plane(glm::normalize(Vector3(0.2f, 1, 0.1f)), Vector3(1.5f, 0.5f, 1.5f)),
+    {"SquareRingOblique", [] { return Voxels(Ring()); },
+     Plane(glm::normalize(Vector3(0.2f, 1, 0.1f)), Vector3(1.5f, 0.5f, 1.5f)),
      8 / glm::normalize(Vector3(0.2f, 1, 0.1f)).y, 4},
 };
 
@@ -340,7 +360,8 @@ TEST_P(CutTable, PartsAreClosedAndCapsFillTheSection) {
         EXPECT_EQ(cap.fault, "");
         EXPECT_NEAR(cap.area, c.sectionArea, 1e-4 * c.sectionArea);
         EXPECT_EQ(CrossingFault(in, *part, plane), "");
-        for (const Vector3& n : part->normals) EXPECT_NEAR(glm::length(n), 1, 1e-4f);
+        for (const Vector3& n : part->normals)
+            EXPECT_NEAR(glm::length(n), 1, 1e-4f);
     }
 }
 
@@ -376,7 +397,8 @@ TEST(MeshSlicerTest, SubMeshesKeepTheirOrderAndTheCapComesLast) {
     for (const SliceMesh* part : {&out.negative, &out.positive}) {
         ASSERT_EQ(part->subMeshes.size(), 3u);
         ASSERT_FALSE(part->subMeshes[1].empty());
-        for (int32_t i : part->subMeshes[1]) EXPECT_NEAR(part->vertices[i].z, -0.5f, 1e-6f);
+        for (int32_t i : part->subMeshes[1])
+            EXPECT_NEAR(part->vertices[i].z, -0.5f, 1e-6f);
         EXPECT_FALSE(part->subMeshes[2].empty());
     }
 }
@@ -519,9 +541,11 @@ TEST(MeshSlicerTest, ArbitrarySoupsNeverBreakTheCut) {
         }
         m.subMeshes.resize(1 + next() % 2);
         for (auto& s : m.subMeshes)
-            for (uint32_t k = next() % 60 * 3; k > 0; --k) s.push_back(static_cast<int32_t>(next() % vertices));
-        const Plane plane = round % 2 ? Plane({0, 1, 0}, grid())
-                                      : Plane(glm::normalize(Vector3(grid(), grid(), grid()) + Vector3(0.1f)), grid() * 0.3f);
+            for (uint32_t k = next() % 60 * 3; k > 0; --k)
+                s.push_back(static_cast<int32_t>(next() % vertices));
+        const Plane plane = round % 2
+                                ? Plane({0, 1, 0}, grid())
+                                : Plane(glm::normalize(Vector3(grid(), grid(), grid()) + Vector3(0.1f)), grid() * 0.3f);
         MeshSliceOutcome out;
         ASSERT_NO_THROW(out = MeshSlicer::Cut(m, plane)) << "round " << round;
         if (!out.Cut()) {
@@ -533,7 +557,8 @@ TEST(MeshSlicerTest, ArbitrarySoupsNeverBreakTheCut) {
             ASSERT_EQ(part->normals.size(), part->vertices.size());
             for (const auto& s : part->subMeshes) {
                 ASSERT_EQ(s.size() % 3, 0u);
-                for (int32_t i : s) ASSERT_TRUE(i >= 0 && static_cast<size_t>(i) < part->vertices.size());
+                for (int32_t i : s)
+                    ASSERT_TRUE(i >= 0 && static_cast<size_t>(i) < part->vertices.size());
             }
         }
     }

@@ -29,31 +29,37 @@ struct Loop {
 std::vector<std::vector<int32_t>> ChainLoops(const std::vector<CapSegment>& segments, size_t pointCount) {
     std::vector<uint64_t> keys;
     keys.reserve(segments.size());
-    for (const CapSegment& s : segments) keys.push_back((uint64_t(uint32_t(s.from)) << 32) | uint32_t(s.to));
+    for (const CapSegment& s : segments)
+        keys.push_back((uint64_t(uint32_t(s.from)) << 32) | uint32_t(s.to));
     std::sort(keys.begin(), keys.end());
     std::vector<uint64_t> kept;
     kept.reserve(keys.size());
     for (size_t i = 0; i < keys.size();) {
         size_t j = i;
-        while (j < keys.size() && keys[j] == keys[i]) ++j;
+        while (j < keys.size() && keys[j] == keys[i])
+            ++j;
         const uint64_t reverse = (keys[i] << 32) | (keys[i] >> 32);
         const auto range = std::equal_range(keys.begin(), keys.end(), reverse);
         const size_t opposite = static_cast<size_t>(range.second - range.first);
-        for (size_t n = j - i; n > opposite; --n) kept.push_back(keys[i]);
+        for (size_t n = j - i; n > opposite; --n)
+            kept.push_back(keys[i]);
         i = j;
     }
 
     // Out-segments of each point, contiguous since `kept` is sorted by start.
     std::vector<uint32_t> begin(pointCount + 1, 0);
-    for (uint64_t k : kept) ++begin[(k >> 32) + 1];
-    for (size_t p = 0; p < pointCount; ++p) begin[p + 1] += begin[p];
+    for (uint64_t k : kept)
+        ++begin[(k >> 32) + 1];
+    for (size_t p = 0; p < pointCount; ++p)
+        begin[p + 1] += begin[p];
     std::vector<uint32_t> cursor(begin.begin(), begin.end() - 1);
     auto hasNext = [&](size_t p) { return cursor[p] < begin[p + 1]; };
 
     std::vector<std::vector<int32_t>> loops;
     std::vector<int32_t> path, posInPath(pointCount, -1);
     auto clearPath = [&] {
-        for (int32_t p : path) posInPath[static_cast<size_t>(p)] = -1;
+        for (int32_t p : path)
+            posInPath[static_cast<size_t>(p)] = -1;
         path.clear();
     };
     for (size_t start = 0; start < pointCount; ++start) {
@@ -171,7 +177,8 @@ void Bridge(std::vector<int32_t>& ring, const std::vector<int32_t>& hole, const 
     std::vector<int32_t> merged;
     merged.reserve(n + hole.size() + 2);
     merged.insert(merged.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(target) + 1);
-    for (size_t i = 0; i <= hole.size(); ++i) merged.push_back(hole[(mi + i) % hole.size()]);
+    for (size_t i = 0; i <= hole.size(); ++i)
+        merged.push_back(hole[(mi + i) % hole.size()]);
     merged.push_back(ring[target]);
     merged.insert(merged.end(), ring.begin() + static_cast<std::ptrdiff_t>(target) + 1, ring.end());
     ring.swap(merged);
@@ -267,7 +274,8 @@ CapBuilder::CapBuilder(const std::vector<Vector3>& points, const Vector3& normal
     const Vector3 u = glm::normalize(glm::cross(helper, normal));
     const Vector3 v = glm::cross(normal, u);
     planar_.reserve(points.size());
-    for (const Vector3& p : points) planar_.push_back({glm::dot(p, u), glm::dot(p, v)});
+    for (const Vector3& p : points)
+        planar_.push_back({glm::dot(p, u), glm::dot(p, v)});
 }
 
 std::vector<int32_t> CapBuilder::Build(const std::vector<CapSegment>& segments) const {
@@ -275,7 +283,8 @@ std::vector<int32_t> CapBuilder::Build(const std::vector<CapSegment>& segments) 
     if (segments.size() < 3) return out;
     std::vector<P2> pts;
     pts.reserve(planar_.size());
-    for (const Vector2& p : planar_) pts.push_back({p.x, p.y});
+    for (const Vector2& p : planar_)
+        pts.push_back({p.x, p.y});
 
     std::vector<Loop> loops;
     for (auto& points : ChainLoops(segments, pts.size())) {
@@ -296,7 +305,8 @@ std::vector<int32_t> CapBuilder::Build(const std::vector<CapSegment>& segments) 
     // Nesting by containment: a loop inside an odd number of others is a hole of the innermost one.
     std::vector<int32_t> stamp(pts.size(), -1);
     for (size_t j = 0; j < loops.size(); ++j) {
-        for (int32_t p : loops[j].points) stamp[static_cast<size_t>(p)] = static_cast<int32_t>(j);
+        for (int32_t p : loops[j].points)
+            stamp[static_cast<size_t>(p)] = static_cast<int32_t>(j);
         for (size_t i = 0; i < loops.size(); ++i) {
             Loop &inner = loops[i], &outer = loops[j];
             if (i == j || inner.min.x < outer.min.x || inner.min.y < outer.min.y || inner.max.x > outer.max.x ||
@@ -319,7 +329,8 @@ std::vector<int32_t> CapBuilder::Build(const std::vector<CapSegment>& segments) 
             if (inner.min.x < outer.min.x || inner.min.y < outer.min.y || inner.max.x > outer.max.x ||
                 inner.max.y > outer.max.y)
                 continue;
-            for (int32_t p : outer.points) stamp[static_cast<size_t>(p)] = static_cast<int32_t>(j);
+            for (int32_t p : outer.points)
+                stamp[static_cast<size_t>(p)] = static_cast<int32_t>(j);
             bool in = false;
             for (int32_t p : inner.points) {
                 if (stamp[static_cast<size_t>(p)] == static_cast<int32_t>(j)) continue;
@@ -349,7 +360,8 @@ std::vector<int32_t> CapBuilder::Build(const std::vector<CapSegment>& segments) 
         // Rightmost holes first, so each bridge crosses no hole still to come.
         std::sort(holes.begin(), holes.end(), [&](size_t a, size_t b) { return loops[a].max.x > loops[b].max.x; });
         std::vector<int32_t> ring = loops[i].points;
-        for (size_t h : holes) Bridge(ring, loops[h].points, pts);
+        for (size_t h : holes)
+            Bridge(ring, loops[h].points, pts);
         ClipEars(ring, pts, out);
     }
     return out;
