@@ -565,3 +565,22 @@ TEST(MeshSlicerTest, ArbitrarySoupsNeverBreakTheCut) {
 }
 
 } // namespace
+
+namespace {
+
+// Two boxes sharing only an edge: their sections touch at one point, and the walk through it must
+// give two squares, not one self-touching loop with crossing triangles.
+TEST(MeshSlicerTest, SectionsTouchingAtAPointGiveTwoLoops) {
+    const SliceMesh in = Voxels({{0, 0, 0}, {1, 1, 0}});
+    const Plane plane({0, 0, 1}, -0.5f);
+    const MeshSliceOutcome out = MeshSlicer::Cut(in, plane);
+    ASSERT_TRUE(out.Cut()) << out.reason;
+    for (const SliceMesh* part : {&out.negative, &out.positive}) {
+        const bool negative = part == &out.negative;
+        const CapReport cap = CheckCap(*part, plane, negative ? plane.normal : -plane.normal);
+        EXPECT_EQ(cap.fault, "");
+        EXPECT_NEAR(cap.area, 2, 1e-5);
+    }
+}
+
+} // namespace
