@@ -176,6 +176,35 @@ TEST_F(SawStation, TwoPiecesInsideOverlapBurstsAndTheFirstExitStopsThem) {
     EXPECT_FLOAT_EQ(line->speed.y, line->firstSpeed);
 }
 
+// Through the engine: the running conveyor carries a piece through the saw's trigger volume.
+TEST_F(SawStation, ACarriedPieceMeetsTheSawThroughItsTriggerVolume) {
+    auto& volume = saw->sceneObject().AddComponent<BoxCollider>();
+    volume.isTrigger = true;
+    volume.size = {2, 2, 0.2f};
+    saw->transform().SetPosition({0, 0, 1.5f});
+    Wood& w = MakePiece({0, 0, 0});
+    w.negOrPos = 1;
+    w.timer = 0.1f;
+    line->dragSensitivity = 0.5f;
+    Transform& holder = *w.transform().parent();
+    Frames(1);
+    line->StartGame();
+
+    bool slowed = false;
+    for (int i = 0; i < 400 && w.transform().parent() == &holder; ++i) {
+        Frames(1);
+        slowed = slowed || (w.dontMove && line->speed.y == line->slowMotion);
+    }
+    EXPECT_TRUE(slowed);
+    ASSERT_NE(w.transform().parent(), &holder); // it left the saw onto a pivot of its own
+    EXPECT_GT(w.transform().position().z, 1.5f);
+    Frames(10);
+    EXPECT_FALSE(w.dontMove);
+    EXPECT_FLOAT_EQ(line->speed.y, line->firstSpeed);
+    ASSERT_EQ(line->timbers.size(), 1u);
+    EXPECT_EQ(line->timbers[0], Ref<Wood>(w));
+}
+
 struct SlideCase {
     int32_t negOrPos;
     float timer;
