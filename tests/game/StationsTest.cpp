@@ -42,7 +42,11 @@ protected:
         MakeCamera();
         MakeInputPanel();
         templates = &world.CreateUnloadedScene("templates");
-        gm = &world.CreateObject("GameManager").AddComponent<GameManager>();
+        auto& gmObj = world.CreateObject("GameManager");
+        gmObj.SetActive(false); // created with an (empty) layout to play
+        gm = &gmObj.AddComponent<GameManager>();
+        gm->levels.emplace_back(world.CreateObject("level", templates).AddComponent<Level>());
+        gmObj.SetActive(true);
         line = &world.CreateObject("conveyor").AddComponent<WoodManager>();
         gm->woodManager = *line;
         // The column's motion is not running: holders stay where the stations put them.
