@@ -60,7 +60,8 @@ void MakeController(World& world) {
     auto& hud = hudObj.AddComponent<UIManager>();
     for (auto* label : {&hud.levelText, &hud.levelCompleteText, &hud.levelFailText, &hud.point})
         *label = world.CreateObject("label").AddComponent<TextLabel>();
-    for (int i = 0; i < 4; ++i) hud.generalPanels.emplace_back(world.CreateObject("panel"));
+    for (int i = 0; i < 4; ++i)
+        hud.generalPanels.emplace_back(world.CreateObject("panel"));
     auto& gmObj = world.CreateObject("GameManager");
     gmObj.SetActive(false);
     auto& gm = gmObj.AddComponent<GameManager>();
@@ -130,10 +131,12 @@ void BM_PaintStationStep(benchmark::State& state) {
             flip = !flip;
             world.RunFrame(Step);
         };
-        for (int i = 0; i < WarmSteps; ++i) step();
+        for (int i = 0; i < WarmSteps; ++i)
+            step();
         const uint64_t tapsBefore = Haptics::TapCount();
         const auto uploadsBefore = wood.texture->TotalUploadedRows();
-        for (auto _ : state) step();
+        for (auto _ : state)
+            step();
         if (Haptics::TapCount() - tapsBefore != static_cast<uint64_t>(state.iterations()))
             state.SkipWithError("the station did not paint in every step");
         if (wood.texture->TotalUploadedRows() == uploadsBefore) state.SkipWithError("no band was uploaded");
@@ -200,10 +203,13 @@ void BM_PaintStationRawBullet(benchmark::State& state) {
         }
         world.stepSimulation(Step, 0);
     };
-    for (int i = 0; i < WarmSteps; ++i) step();
-    for (auto _ : state) step();
+    for (int i = 0; i < WarmSteps; ++i)
+        step();
+    for (auto _ : state)
+        step();
     state.counters["chips"] = static_cast<double>(chips.size());
-    for (auto& c : chips) world.removeRigidBody(c.get());
+    for (auto& c : chips)
+        world.removeRigidBody(c.get());
     world.removeCollisionObject(&piece);
     world.removeCollisionObject(&floor);
 }
@@ -217,7 +223,7 @@ int main(int argc, char** argv) {
     CoreKit::RegisterExtensionComponents();
     CoreKit::RegisterGuiComponents();
     RegisterGameComponents();
-    return Bench::RunWithRatios(argc, argv,
-                                {{"paint station step / raw Bullet adding 40 bodies", "BM_PaintStationStep",
-                                  "BM_PaintStationRawBullet", 2.0}});
+    return Bench::RunWithRatios(
+        argc, argv,
+        {{"paint station step / raw Bullet adding 40 bodies", "BM_PaintStationStep", "BM_PaintStationRawBullet", 2.0}});
 }

@@ -1,14 +1,5 @@
 #include "GameFixture.h"
 
-#include "platform/core/Random.h"
-#include "platform/physics/Lifetime.h"
-#include "platform/physics/MeshCollider.h"
-#include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/physics/SphereCollider.h"
-#include "platform/render/ParticleSystem.h"
-#include "platform/services/Haptics.h"
-#include "platform/tween/Tweens.h"
 #include "game/stations/Carver.h"
 #include "game/stations/CarverPointTrigger.h"
 #include "game/stations/Painter.h"
@@ -18,6 +9,15 @@
 #include "game/stations/Saw.h"
 #include "game/stations/ShapeShifter.h"
 #include "game/stations/ShaperAnimation.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Lifetime.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/services/Haptics.h"
+#include "platform/tween/Tweens.h"
 
 using namespace Engine;
 
@@ -73,10 +73,7 @@ protected:
     Collider& ColliderOf(Wood& w) { return *w.GetComponent<Collider>(); }
 
     // A station without its trigger volume: the tests call its trigger callbacks themselves.
-    template <class T>
-    T& MakeStation(const std::string& name) {
-        return world.CreateObject(name).AddComponent<T>();
-    }
+    template <class T> T& MakeStation(const std::string& name) { return world.CreateObject(name).AddComponent<T>(); }
     // A second workpiece in an existing holder.
     Wood& AddPieceTo(Transform& holder, const Vector3& size = {0.5f, 0.5f, 0.5f}) {
         auto& piece = world.CreateObject("piece");
@@ -173,7 +170,7 @@ TEST_F(SawStation, TwoPiecesInsideOverlapBurstsAndTheFirstExitStopsThem) {
     EXPECT_FALSE(saw->sawParticle->activeSelf());
     EXPECT_FALSE(saw->IsRoutineRunning("SawDustThrowRoutine"));
     Frames(20);
-    EXPECT_EQ(Haptics::TapCount(), 4u); // b is still inside, but the bursts have stopped
+    EXPECT_EQ(Haptics::TapCount(), 4u);  // b is still inside, but the bursts have stopped
     EXPECT_EQ(ChipCount(), 0u);          // every chip's own Lifetime took it
     ASSERT_EQ(line->timbers.size(), 2u); // a is back through the re-collection, b still held
     EXPECT_TRUE(b.dontMove);
@@ -257,8 +254,7 @@ TEST_P(SawSlide, ExitSlidesThePieceOnItsOwnPivotAndHandsItBack) {
     EXPECT_EQ(Tweens::Of(world).ActiveCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BySide, SawSlide,
-                         ::testing::Values(SlideCase{-1, 0.2f}, SlideCase{0, 0}, SlideCase{+1, 0.3f}),
+INSTANTIATE_TEST_SUITE_P(BySide, SawSlide, ::testing::Values(SlideCase{-1, 0.2f}, SlideCase{0, 0}, SlideCase{+1, 0.3f}),
                          [](const auto& info) {
                              const int32_t n = info.param.negOrPos;
                              return n < 0 ? std::string("Left") : n > 0 ? std::string("Right") : std::string("Uncut");
@@ -313,7 +309,8 @@ TEST_F(Stations, MeasuringTriggerWritesTheVisibleCarvedPieceIntoThePaintablePiec
     // The carved figure's mesh: 0.8 high, centred 0.3 above its origin.
     Ref<Mesh> mesh = Box({0.4f, 0.8f, 0.4f});
     std::vector<Vector3> shifted = mesh->vertices();
-    for (auto& v : shifted) v.y += 0.3f;
+    for (auto& v : shifted)
+        v.y += 0.3f;
     mesh->SetVertices(std::move(shifted));
     mesh->RecalculateBounds();
     carved.GetComponent<MeshFilter>()->mesh = mesh;
@@ -499,7 +496,8 @@ protected:
 TEST_F(PaintStation, EveryStepThrowsChipsAndEachNozzlePaintsItsSideOfTheHitRow) {
     Wood& w = Slab({0, 0, 0});
     Frames(1);
-    for (Painter* n : nozzles) EXPECT_EQ(n->colorMaterial, station->paintColor);
+    for (Painter* n : nozzles)
+        EXPECT_EQ(n->colorMaterial, station->paintColor);
     EXPECT_EQ(fx->startColor, Color::Red());
 
     station->OnTriggerStay(ColliderOf(w));
@@ -511,8 +509,10 @@ TEST_F(PaintStation, EveryStepThrowsChipsAndEachNozzlePaintsItsSideOfTheHitRow) 
         EXPECT_EQ(p.y, 0.0f);
     }
     // Left nozzle over v = 0.3 (row 19.2): rows 0..18; right nozzle over v = 0.7 (row 44.8): rows 44..63.
-    for (int32_t row : {0, 18, 44, 63}) EXPECT_EQ(Row(w, row), Color::Red()) << row;
-    for (int32_t row : {19, 43}) EXPECT_NE(Row(w, row), Color::Red()) << row;
+    for (int32_t row : {0, 18, 44, 63})
+        EXPECT_EQ(Row(w, row), Color::Red()) << row;
+    for (int32_t row : {19, 43})
+        EXPECT_NE(Row(w, row), Color::Red()) << row;
     EXPECT_EQ(w.paintArea, Vector2Int(0, 64));
 }
 
@@ -584,7 +584,8 @@ TEST_F(Stations, RotationDoorTurnsByTheCutSideAndOnlyTheHeadChangesTheSpacing) {
     line->woodDistance = 1;
     second.OnTriggerBegin(ColliderOf(*pieces[0]));
     EXPECT_FLOAT_EQ(line->woodDistance, 0.75f);
-    for (Wood* w : pieces) ExpectRotation(w->transform().localRotation(), {0, -90, 90}, "piece");
+    for (Wood* w : pieces)
+        ExpectRotation(w->transform().localRotation(), {0, -90, 90}, "piece");
 
     Frames(26);
     for (size_t i = 0; i < pieces.size(); ++i)
