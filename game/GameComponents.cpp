@@ -14,13 +14,24 @@
 #include "game/flow/UIManager.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
+#include "game/stations/Carver.h"
+#include "game/stations/CarverPointTrigger.h"
 #include "game/stations/Knife.h"
+#include "game/stations/Painter.h"
+#include "game/stations/PainterTrigger.h"
+#include "game/stations/Polish.h"
+#include "game/stations/RotationDoor.h"
+#include "game/stations/Saw.h"
+#include "game/stations/ShapeShifter.h"
+#include "game/stations/ShaperAnimation.h"
 #include "game/stations/Slice.h"
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/slicer/SlicerComponents.h"
 
 void RegisterGameComponents() {
     using CoreKit::FPSCounter; // registered under its own name, as scene files write it
+    WOODLINE_COMPONENT(Carver);
+    WOODLINE_COMPONENT(CarverPointTrigger);
     WOODLINE_COMPONENT(DebugManager);
     WOODLINE_COMPONENT(DebugValues);
     WOODLINE_COMPONENT(EndGame);
@@ -30,8 +41,15 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(Hand);
     WOODLINE_COMPONENT(Knife);
     WOODLINE_COMPONENT(Level);
+    WOODLINE_COMPONENT(Painter);
+    WOODLINE_COMPONENT(PainterTrigger);
+    WOODLINE_COMPONENT(Polish);
     WOODLINE_COMPONENT(ProgressBar);
+    WOODLINE_COMPONENT(RotationDoor);
+    WOODLINE_COMPONENT(Saw);
     WOODLINE_COMPONENT(SceneReloader);
+    WOODLINE_COMPONENT(ShapeShifter);
+    WOODLINE_COMPONENT(ShaperAnimation);
     WOODLINE_COMPONENT(Slice);
     WOODLINE_COMPONENT(UIManager);
     WOODLINE_COMPONENT(Wood);
