@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "game/assembly/EndGame.h"
+#include "game/content/WoodMeshes.h"
 #include "game/content/WoodTextures.h"
 #include "game/debug/DebugManager.h"
 #include "game/debug/DebugValues.h"
@@ -32,4 +33,5 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(Wood);
     WOODLINE_COMPONENT(WoodManager);
     WoodTextures::Register();
+    WoodMeshes::Register();
 }
