@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshPrimitives.h"
 #include "tests/common/MeshChecks.h"
 
 using namespace Engine;
@@ -145,6 +146,20 @@ TEST(MeshBuilder, ExtrusionsWithHolesAreClosedAndEncloseTheirSection) {
         EXPECT_TRUE(MeshChecks::VFollowsHeight(*mesh));
         EXPECT_FLOAT_EQ(mesh->bounds().size().z, depth);
     }
+}
+
+// The checks above would pass vacuously if they could not fail: an open sheet, a box turned inside out.
+TEST(MeshBuilder, ShapeChecksCatchOpenAndInsideOutMeshes) {
+    EXPECT_FALSE(MeshChecks::Closed(*MeshPrimitives::Quad()));
+    auto box = MeshBuilder::Extrude(Rect(0, 0, 1, 1), {}, 1);
+    std::vector<int32_t> t = box->triangles();
+    for (size_t i = 0; i < t.size(); i += 3) std::swap(t[i + 1], t[i + 2]);
+    box->SetTriangles(t);
+    EXPECT_LT(MeshChecks::SignedVolume(*box), 0);
+    EXPECT_FALSE(MeshChecks::NormalsFollowFaces(*box));
+    t.resize(t.size() - 3);
+    box->SetTriangles(t);
+    EXPECT_FALSE(MeshChecks::Closed(*box));
 }
 
 TEST(MeshBuilder, BadShapesAreRefused) {
