@@ -1,9 +1,7 @@
 #include "game/content/WoodMeshes.h"
 
 #include <cmath>
-#include <functional>
 #include <numbers>
-#include <utility>
 
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/RenderAssets.h"
@@ -80,7 +78,11 @@ std::unique_ptr<Engine::Mesh> Bowl() {
 // Shaped forms, also true size on y = 0.
 
 std::unique_ptr<Engine::Mesh> RoundedBlock() {
-    return MeshBuilder::Extrude(MeshBuilder::RoundedRect({0, 0.21f}, {0.5f, 0.42f}, 0.1f, 4), {}, 0.5f, 40, "Rounded block");
+    auto mesh = MeshBuilder::RoundedBox({0.5f, 0.42f, 0.5f}, 0.09f, 4, "Rounded block");
+    std::vector<Engine::Vector3> v = mesh->vertices();
+    for (Engine::Vector3& p : v) p.y += 0.21f; // standing on y = 0
+    mesh->SetVertices(std::move(v));
+    return mesh;
 }
 
 std::unique_ptr<Engine::Mesh> Spindle() {
@@ -150,9 +152,7 @@ std::unique_ptr<Engine::Mesh> DoorFrame() {
     return MeshBuilder::Extrude(clean, {}, 1, 0, "Door frame");
 }
 
-std::unique_ptr<Engine::Mesh> RoundedBox() {
-    return MeshBuilder::Extrude(MeshBuilder::RoundedRect({0, 0}, {1, 1}, 0.12f, 3), {}, 1, 40, "Rounded box");
-}
+std::unique_ptr<Engine::Mesh> RoundedBox() { return MeshBuilder::RoundedBox({1, 1, 1}, 0.12f, 3, "Rounded box"); }
 
 using Maker = std::unique_ptr<Engine::Mesh> (*)();
 const std::vector<std::pair<std::string, Maker>>& Table() {
