@@ -152,6 +152,18 @@ std::unique_ptr<Engine::Mesh> DoorFrame() {
     return MeshBuilder::Extrude(clean, {}, 1, 0, "Door frame");
 }
 
+// A curved arrow turning clockwise, the sign over the turning door; its arc's centre is the origin.
+std::unique_ptr<Engine::Mesh> TurnArrow() {
+    std::vector<Vector2> o;
+    Arc(o, {0, 0}, 0.5f, 150, 35, 12);
+    const float a = 35 * Pi / 180, tip = 5 * Pi / 180;
+    o.push_back(0.6f * Vector2(std::cos(a), std::sin(a)));
+    o.push_back(0.425f * Vector2(std::cos(tip), std::sin(tip)));
+    o.push_back(0.25f * Vector2(std::cos(a), std::sin(a)));
+    Arc(o, {0, 0}, 0.35f, 35, 150, 12);
+    return MeshBuilder::Extrude(o, {}, 1, 0, "Turn arrow");
+}
+
 std::unique_ptr<Engine::Mesh> RoundedBox() { return MeshBuilder::RoundedBox({1, 1, 1}, 0.12f, 3, "Rounded box"); }
 
 using Maker = std::unique_ptr<Engine::Mesh> (*)();
@@ -173,6 +185,7 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
         {"generated/nozzle", Nozzle},
         {"generated/brush", Brush},
         {"generated/door-frame", DoorFrame},
+        {"generated/turn-arrow", TurnArrow},
         {"generated/rounded-box", RoundedBox},
     };
     return table;
