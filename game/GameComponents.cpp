@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "game/assembly/EndGame.h"
+#include "game/content/WoodMeshes.h"
 #include "game/content/WoodTextures.h"
 #include "game/debug/DebugManager.h"
 #include "game/debug/DebugValues.h"
@@ -57,4 +58,5 @@ void RegisterGameComponents() {
     WoodTextures::Register();
     // The knife's pieces carry the slicer's components once cut.
     Engine::RegisterSlicerComponents();
+    WoodMeshes::Register();
 }
