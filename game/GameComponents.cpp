@@ -1,6 +1,8 @@
 #include "game/GameComponents.h"
 
 #include "game/assembly/EndGame.h"
+#include "game/assembly/SnapPop.h"
+#include "game/content/BeltTexture.h"
 #include "game/content/WoodTextures.h"
 #include "game/debug/DebugManager.h"
 #include "game/debug/DebugValues.h"
@@ -10,6 +12,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Hand.h"
 #include "game/flow/Level.h"
+#include "game/flow/PanelIntro.h"
 #include "game/flow/ProgressBar.h"
 #include "game/flow/UIManager.h"
 #include "game/line/Wood.h"
@@ -26,10 +29,13 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(GizmoOutline);
     WOODLINE_COMPONENT(Hand);
     WOODLINE_COMPONENT(Level);
+    WOODLINE_COMPONENT(PanelIntro);
     WOODLINE_COMPONENT(ProgressBar);
     WOODLINE_COMPONENT(SceneReloader);
+    WOODLINE_COMPONENT(SnapPop);
     WOODLINE_COMPONENT(UIManager);
     WOODLINE_COMPONENT(Wood);
     WOODLINE_COMPONENT(WoodManager);
     WoodTextures::Register();
+    BeltTexture::Register();
 }
