@@ -9,7 +9,6 @@
 #include "game/assembly/EndGame.h"
 #include "game/assembly/SnapPop.h"
 #include "game/flow/GameManager.h"
-#include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
