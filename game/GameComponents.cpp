@@ -1,6 +1,8 @@
 #include "game/GameComponents.h"
 
 #include "game/assembly/EndGame.h"
+#include "game/assembly/SnapPop.h"
+#include "game/content/BeltTexture.h"
 #include "game/content/WoodMeshes.h"
 #include "game/content/WoodTextures.h"
 #include "game/debug/DebugManager.h"
@@ -11,6 +13,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Hand.h"
 #include "game/flow/Level.h"
+#include "game/flow/PanelIntro.h"
 #include "game/flow/ProgressBar.h"
 #include "game/flow/UIManager.h"
 #include "game/line/Wood.h"
@@ -44,6 +47,7 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(Level);
     WOODLINE_COMPONENT(Painter);
     WOODLINE_COMPONENT(PainterTrigger);
+    WOODLINE_COMPONENT(PanelIntro);
     WOODLINE_COMPONENT(Polish);
     WOODLINE_COMPONENT(ProgressBar);
     WOODLINE_COMPONENT(RotationDoor);
@@ -52,6 +56,7 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(ShapeShifter);
     WOODLINE_COMPONENT(ShaperAnimation);
     WOODLINE_COMPONENT(Slice);
+    WOODLINE_COMPONENT(SnapPop);
     WOODLINE_COMPONENT(UIManager);
     WOODLINE_COMPONENT(Wood);
     WOODLINE_COMPONENT(WoodManager);
@@ -59,4 +64,5 @@ void RegisterGameComponents() {
     // The knife's pieces carry the slicer's components once cut.
     Engine::RegisterSlicerComponents();
     WoodMeshes::Register();
+    BeltTexture::Register();
 }

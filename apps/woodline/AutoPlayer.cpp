@@ -224,7 +224,8 @@ void AutoPlayer::StepTable(std::vector<PointerEvent>& out) {
             gain_ = moved / 24.0f;
         }
         Vector3 aim = target_ ? target_->transform().position() : holder->position();
-        if (lose_) aim.y -= 1.6f; // below the shelf: in line with the table, with no base
+        aim.y += 0.14f;           // held just over the disc, as a piece lies on it: the table keeps it that high
+        if (lose_) aim.y += 1.2f; // above the bases, in line with nothing that takes a piece
         Vector2 error(aim.x - holder->position().x, aim.y - holder->position().y);
         if (glm::length(error) < CloseEnough) {
             carry_ = Carry::Release;
