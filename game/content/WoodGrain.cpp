@@ -151,7 +151,7 @@ const char* WoodGrain::Name(WoodKind species) {
     return "pine";
 }
 
-std::unique_ptr<Texture2D> WoodGrain::Generate(WoodKind species, int32_t size, uint32_t seed) {
+std::vector<uint8_t> WoodGrain::Pixels(WoodKind species, int32_t size, uint32_t seed) {
     size = std::max(size, 1);
     const Color tint = Tint(species);
     const float rings = species == WoodKind::Oak ? 9.0f : species == WoodKind::Walnut ? 6.0f : 12.0f;
@@ -175,7 +175,16 @@ std::unique_ptr<Texture2D> WoodGrain::Generate(WoodKind species, int32_t size, u
     rows(0);
     for (int32_t rest = part; rest < workers; ++rest) rows(rest);
     for (auto& t : threads) t.join();
+    return rgba;
+}
+
+std::unique_ptr<Texture2D> WoodGrain::Wrap(WoodKind species, int32_t size, const std::vector<uint8_t>& rgba) {
+    size = std::max(size, 1);
     auto tex = std::make_unique<Texture2D>(size, size, Color::White(), std::string("wood-") + Name(species));
     tex->SetRgbaBytes(rgba.data(), rgba.size());
     return tex;
+}
+
+std::unique_ptr<Texture2D> WoodGrain::Generate(WoodKind species, int32_t size, uint32_t seed) {
+    return Wrap(species, size, Pixels(species, size, seed));
 }
