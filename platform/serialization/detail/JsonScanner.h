@@ -216,9 +216,10 @@ private:
                 uint32_t cp = static_cast<uint32_t>(first);
                 if (cp >= 0xDC00 && cp <= 0xDFFF) return Syntax("a low surrogate without a high one before it");
                 if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    const int32_t second =
-                        text_.substr(pos_, 2) == "\\u" ? Code(pos_ + 2) : -1;
-                    if (second < 0xDC00 || second > 0xDFFF) return Syntax("a high surrogate without a low one after it");
+                    const int32_t second = text_.substr(pos_, 2) == "\\u" ? Code(pos_ + 2) : -1;
+                    if (second < 0xDC00 || second > 0xDFFF) {
+                        return Syntax("a high surrogate without a low one after it");
+                    }
                     pos_ += 6;
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(second) - 0xDC00);
                 }
@@ -240,7 +241,9 @@ private:
         const size_t start = pos_;
         const bool negative = text_[pos_] == '-';
         if (negative) ++pos_;
-        if (pos_ == text_.size() || !Digit(text_[pos_])) return Syntax(negative ? "expected a digit after '-'" : "unexpected character");
+        if (pos_ == text_.size() || !Digit(text_[pos_])) {
+            return Syntax(negative ? "expected a digit after '-'" : "unexpected character");
+        }
         uint64_t magnitude = 0;
         bool overflow = false;
         if (text_[pos_] == '0') {
@@ -270,7 +273,10 @@ private:
         }
         if (!real && !overflow) {
             constexpr uint64_t Int64Max = static_cast<uint64_t>(INT64_MAX);
-            if (!negative) return magnitude <= Int64Max ? h_.integer(static_cast<int64_t>(magnitude)) : h_.unsigned_integer(magnitude);
+            if (!negative) {
+                if (magnitude <= Int64Max) return h_.integer(static_cast<int64_t>(magnitude));
+                return h_.unsigned_integer(magnitude);
+            }
             if (magnitude <= Int64Max) return h_.integer(-static_cast<int64_t>(magnitude));
             if (magnitude == Int64Max + 1) return h_.integer(INT64_MIN);
         }
