@@ -258,8 +258,8 @@ public:
         *static_cast<bool*>(s.value) = b;
         return true;
     }
-    bool integer(int64_t n) { return Integer(static_cast<long double>(n), n, true); }
-    bool unsigned_integer(uint64_t n) { return Integer(static_cast<long double>(n), 0, false); }
+    bool integer(int64_t n) { return Integer(static_cast<double>(n), n, true); }
+    bool unsigned_integer(uint64_t n) { return Integer(static_cast<double>(n), 0, false); }
     bool real(double d) {
         Slot s;
         if (!Next(s) || !Unwrap(s)) return false;
@@ -287,26 +287,27 @@ public:
         Frame& f = Push(s);
         f.fields.slots.clear();
         s.type->reflect(s.value, f.fields);
-        f.seen.assign(f.fields.slots.size(), false);
+        f.seen.assign(f.fields.slots.size(), 0);
         return true;
     }
     bool key(std::string_view k) {
         Frame& f = Top();
-        f.key.assign(k);
         f.slot = nullptr;
         // Members usually come in declaration order, so the field after the last one is tried first.
         const size_t n = f.fields.slots.size();
         for (size_t step = 0; step < n; ++step) {
             const size_t i = f.next + step < n ? f.next + step : f.next + step - n;
-            const char* name = f.fields.slots[i].name;
-            if (std::strncmp(name, k.data(), k.size()) == 0 && name[k.size()] == '\0') {
-                if (f.seen[i]) return Fail("the member appears twice");
-                f.seen[i] = true;
-                f.slot = &f.fields.slots[i];
-                f.next = i + 1;
-                return true;
+            if (!SameName(f.fields.slots[i].name, k)) continue;
+            if (f.seen[i]) {
+                f.key.assign(k);
+                return Fail("the member appears twice");
             }
+            f.seen[i] = 1;
+            f.slot = &f.fields.slots[i]; // the path of a later fault names the field
+            f.next = i + 1;
+            return true;
         }
+        f.key.assign(k);
         std::string names;
         for (const FieldSlot& slot : f.fields.slots) names += std::string(names.empty() ? "" : ", ") + slot.name;
         return Fail("the record has no such field" + (names.empty() ? std::string() : "; its fields are: " + names));
@@ -354,10 +355,10 @@ private:
         const FieldType* type = nullptr; // a Record, a List or a vector kind
         void* value = nullptr;
         FieldCollector fields;  // Record
-        std::vector<bool> seen; // Record: members already read
+        std::vector<uint8_t> seen; // Record: members already read
         const FieldSlot* slot = nullptr;
         size_t next = 0; // Record: where the next member's field is looked for first
-        std::string key;
+        std::string key; // Record: a member name that matched no field (or a second time)
         size_t index = 0;              // List, vector: elements so far
         double components[4] = {0, 0, 0, 0}; // vector
     };
@@ -372,12 +373,20 @@ private:
         for (size_t d = 0; d < depth_; ++d) {
             const Frame& f = stack_[d];
             if (f.type->kind == FieldKind::Record) {
-                if (f.slot || !f.key.empty()) p += "/" + EscapePointer(f.key);
+                if (f.slot) p += "/" + EscapePointer(f.slot->name);
+                else if (!f.key.empty()) p += "/" + EscapePointer(f.key);
             } else {
                 p += "/" + std::to_string(f.index == 0 ? 0 : f.index - 1);
             }
         }
         return p;
+    }
+
+    // A field's name against a member's, which may hold any bytes (a NUL too).
+    static bool SameName(const char* name, std::string_view k) {
+        size_t j = 0;
+        while (j < k.size() && name[j] != '\0' && name[j] == k[j]) ++j;
+        return j == k.size() && name[j] == '\0';
     }
 
     bool Fail(const std::string& problem) {
@@ -465,7 +474,8 @@ private:
         return true;
     }
 
-    bool Integer(long double approx, int64_t n, bool fitsInt64) {
+    // `approx` is the integer rounded once to a double.
+    bool Integer(double approx, int64_t n, bool fitsInt64) {
         Slot s;
         if (!Next(s) || !Unwrap(s)) return false;
         if (!s.type) return Component(s, static_cast<double>(approx));

@@ -109,7 +109,8 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
         EXPECT_EQ(r.text, j.value("text", std::string()));
         EXPECT_EQ(r.longText, j.value("longText", std::string()));
     }
-    const char* numbers[] = {"-9223372036854775808", "9223372036854775807", "18446744073709551616",
+    const char* numbers[] = {"-9223372036854775808", "-9223372036854775809", "9223372036854775807",
+                             "18446744073709551615", "18446744073709551616",
                              "123456789012345678901234567890", "1e-400", "4.9e-324", "1.7976931348623157e308",
                              "-0.0", "2.5E+3", "0", "-0"};
     for (const char* n : numbers) {
@@ -120,6 +121,8 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " vs " << want;
     }
     EXPECT_EQ(RecordJson::Read<Demo::Settings>(R"({"seed": -9223372036854775808})").seed, INT64_MIN);
+    EXPECT_THROW(RecordJson::Read<Demo::Settings>(R"({"quality\u0000x": 1})"), RecordJsonError) << "not 'quality'";
+    EXPECT_THAT(Message([] { RecordJson::Read<Demo::Settings>(R"({"qualityx": 1})"); }), HasSubstr("has no such field"));
     const char* refused[] = {
         R"({"language": "\ud83d"})",        R"({"language": "\ude00x"})",     R"({"language": "\ud83d\u0041"})",
         R"({"language": "\x"})",            R"({"language": "\u12g4"})",      "{\"language\": \"a\x01\"}",

@@ -249,12 +249,22 @@ private:
         if (text_[pos_] == '0') {
             ++pos_;
         } else {
-            while (pos_ < text_.size() && Digit(text_[pos_])) {
+            // Nineteen digits always fit 64 bits; a twentieth may; more never do.
+            const size_t first = pos_;
+            while (pos_ < text_.size() && Digit(text_[pos_]) && pos_ - first < 19) {
+                magnitude = magnitude * 10 + static_cast<uint64_t>(text_[pos_] - '0');
+                ++pos_;
+            }
+            if (pos_ < text_.size() && Digit(text_[pos_])) {
                 const auto d = static_cast<uint64_t>(text_[pos_] - '0');
                 constexpr uint64_t Tenth = UINT64_MAX / 10; // 1844674407370955161, and UINT64_MAX ends in 5
                 if (magnitude > Tenth || (magnitude == Tenth && d > 5)) overflow = true;
                 else magnitude = magnitude * 10 + d;
                 ++pos_;
+                while (pos_ < text_.size() && Digit(text_[pos_])) {
+                    overflow = true;
+                    ++pos_;
+                }
             }
         }
         bool real = false;
