@@ -122,7 +122,8 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
     }
     EXPECT_EQ(RecordJson::Read<Demo::Settings>(R"({"seed": -9223372036854775808})").seed, INT64_MIN);
     EXPECT_THROW(RecordJson::Read<Demo::Settings>(R"({"quality\u0000x": 1})"), RecordJsonError) << "not 'quality'";
-    EXPECT_THAT(Message([] { RecordJson::Read<Demo::Settings>(R"({"qualityx": 1})"); }), HasSubstr("has no such field"));
+    EXPECT_THAT(Message([] { RecordJson::Read<Demo::Settings>(R"({"qualityx": 1})"); }),
+                HasSubstr("has no such field"));
     const char* refused[] = {
         R"({"language": "\ud83d"})",        R"({"language": "\ude00x"})",     R"({"language": "\ud83d\u0041"})",
         R"({"language": "\x"})",            R"({"language": "\u12g4"})",      "{\"language\": \"a\x01\"}",
