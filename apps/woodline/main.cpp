@@ -11,6 +11,7 @@
 #include "platform/app/HeadlessRunner.h"
 #include "platform/app/Window.h"
 #include "platform/app/WindowedRunner.h"
+#include "platform/services/AppPaths.h"
 #include "platform/services/KeyValueStore.h"
 
 #include "AutoPlayer.h"
@@ -20,6 +21,8 @@
 #include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
 #include "game/GameComponents.h"
+#include "game/content/WoodTexturePrefetch.h"
+#include "game/content/WoodTextures.h"
 #include "game/flow/GameManager.h"
 
 #include <nlohmann/json.hpp>
@@ -124,6 +127,10 @@ int main(int argc, char** argv) {
     if (*seedOption) settings.seed = seed;
     if (!windowSize.empty()) ParseWindowSize(windowSize, settings.screenWidth, settings.screenHeight);
     try {
+        // The grain textures are the slowest part of a first start: made in the background from here on, in the
+        // cache folder that --data-dir picks, while the rest starts; the first scene load takes them.
+        Engine::AppPaths::SetDataDirOverride(settings.dataDir);
+        WoodTexturePrefetch grain(WoodTextures::Size, WoodTextures::Seed);
         // Every library's components, so any scene (the game's, the demo) can name them.
         Engine::RegisterEngineComponents();
         CoreKit::RegisterInputComponents();

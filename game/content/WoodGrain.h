@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/content/WoodKind.h"
 #include "platform/render/Texture2D.h"
@@ -16,6 +17,10 @@ public:
     static Engine::Color Tint(WoodKind species);
     // The grain runs along the texture's v axis.
     static std::unique_ptr<Engine::Texture2D> Generate(WoodKind species, int32_t size = 512, uint32_t seed = 1);
+    // Generate's pixels as RGBA rows, bottom row first, without a texture object: safe off the main thread.
+    static std::vector<uint8_t> Pixels(WoodKind species, int32_t size = 512, uint32_t seed = 1);
+    // A texture named as Generate names it, holding `rgba` (size * size * 4 bytes).
+    static std::unique_ptr<Engine::Texture2D> Wrap(WoodKind species, int32_t size, const std::vector<uint8_t>& rgba);
     // "pine", "oak", "walnut".
     static const char* Name(WoodKind species);
 };

@@ -108,16 +108,16 @@ std::string Read(const fs::path& file, const Key& key, std::vector<uint8_t>& pix
 }
 
 // Why the file could not be written, or empty. Readers see the old file or the whole new one.
-std::string Write(const fs::path& file, const Key& key, const Texture2D& texture) {
+std::string Write(const fs::path& file, const Key& key, const std::vector<uint8_t>& pixels) {
     static std::atomic<uint32_t> counter{0};
-    const size_t pixelBytes = static_cast<size_t>(texture.width()) * texture.height() * 4;
-    const auto header = HeaderFor(key, texture.data(), pixelBytes);
+    const size_t pixelBytes = pixels.size();
+    const auto header = HeaderFor(key, pixels.data(), pixelBytes);
     const fs::path temp = file.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     std::error_code ec;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(header.data()), HeaderSize);
-        out.write(reinterpret_cast<const char*>(texture.data()), static_cast<std::streamsize>(pixelBytes));
+        out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixelBytes));
         out.close();
         if (!out) {
             fs::remove(temp, ec);
@@ -144,6 +144,10 @@ fs::path WoodTextureCache::FileOf(WoodKind species, int32_t size, uint32_t seed)
 }
 
 std::unique_ptr<Texture2D> WoodTextureCache::Load(WoodKind species, int32_t size, uint32_t seed) {
+    return WoodGrain::Wrap(species, size, LoadPixels(species, size, seed));
+}
+
+std::vector<uint8_t> WoodTextureCache::LoadPixels(WoodKind species, int32_t size, uint32_t seed) {
     size = std::max(size, 1);
     const Key key{static_cast<uint32_t>(species), static_cast<uint32_t>(size), seed};
     const fs::path file = FileOf(species, size, seed);
@@ -152,21 +156,18 @@ std::unique_ptr<Texture2D> WoodTextureCache::Load(WoodKind species, int32_t size
         std::vector<uint8_t> pixels;
         const std::string fault = Read(file, key, pixels);
         if (fault.empty()) {
-            const std::string name = std::string("wood-") + WoodGrain::Name(species);
-            auto texture = std::make_unique<Texture2D>(size, size, Engine::Color::White(), name);
-            texture->SetRgbaBytes(pixels.data(), pixels.size());
             lastSource_ = Source::File;
-            return texture;
+            return pixels;
         }
         Engine::Log::Warning("wood grain cache: " + file.string() + " " + fault + "; generating the texture again");
     }
-    auto texture = WoodGrain::Generate(species, size, seed);
+    std::vector<uint8_t> pixels = WoodGrain::Pixels(species, size, seed);
     lastSource_ = Source::Generated;
     std::string fault;
     fs::create_directories(folder_, ec);
-    fault = ec ? "cannot create the folder (" + ec.message() + ")" : Write(file, key, *texture);
+    fault = ec ? "cannot create the folder (" + ec.message() + ")" : Write(file, key, pixels);
     if (!fault.empty()) {
         Engine::Log::Warning("wood grain cache: " + file.string() + ": " + fault + "; the texture is not kept");
     }
-    return texture;
+    return pixels;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "game/content/WoodGrain.h"
 
@@ -20,6 +21,8 @@ public:
     // The texture from its file when the file passes every check, else generated and written back.
     // Never throws for the cache's sake: a folder that cannot be read or written only logs a warning.
     std::unique_ptr<Engine::Texture2D> Load(WoodKind species, int32_t size, uint32_t seed);
+    // Load's pixels (RGBA rows, bottom first) without a texture object, so it may run off the main thread.
+    std::vector<uint8_t> LoadPixels(WoodKind species, int32_t size, uint32_t seed);
     // Where Load keeps that texture; the name carries every part of the key.
     std::filesystem::path FileOf(WoodKind species, int32_t size, uint32_t seed) const;
     // Where the last Load took its texture from.

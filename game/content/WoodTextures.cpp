@@ -5,22 +5,27 @@
 
 #include "game/content/WoodGrain.h"
 #include "game/content/WoodTextureCache.h"
+#include "game/content/WoodTexturePrefetch.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/services/AppPaths.h"
 
 namespace {
 
-constexpr uint32_t Seed = 1;
-
-// The cache folder's copy, else generated; one World's RenderAssets then keeps it across scene loads.
+// The start-up prefetch's pixels, else the cache folder's copy, else generated; one World's RenderAssets then
+// keeps it across scene loads. The texture object is made here, on the caller's thread, in the same order as ever.
 std::unique_ptr<Engine::Texture2D> Make(WoodKind species) {
+    constexpr int32_t Size = WoodTextures::Size;
+    constexpr uint32_t Seed = WoodTextures::Seed;
     try {
-        return WoodTextureCache(Engine::AppPaths::CacheDir()).Load(species, WoodTextures::Size, Seed);
+        const auto folder = Engine::AppPaths::CacheDir();
+        if (auto pixels = WoodTexturePrefetch::Take(species, folder, Size, Seed))
+            return WoodGrain::Wrap(species, Size, *pixels);
+        return WoodTextureCache(folder).Load(species, Size, Seed);
     } catch (const std::exception& e) {
         Engine::Log::Warning(std::string("wood grain cache unavailable (") + e.what() + "); generating wood-" +
                              WoodGrain::Name(species));
-        return WoodGrain::Generate(species, WoodTextures::Size, Seed);
+        return WoodGrain::Generate(species, Size, Seed);
     }
 }
 

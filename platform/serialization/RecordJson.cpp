@@ -8,15 +8,12 @@
 #include <limits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/reflect/Fields.h"
+#include "platform/serialization/detail/JsonScanner.h"
 #include "platform/serialization/detail/Utf8.h"
 
 namespace Engine {
 namespace {
-
-using Json = nlohmann::ordered_json; // members stay in declaration order
 
 std::string EscapePointer(std::string_view key) {
     std::string out;
@@ -57,8 +54,8 @@ int VectorSize(FieldKind kind) {
 // Every vector kind is packed 32-bit components in the order the files use (glm::quat keeps x, y, z, w).
 static_assert(sizeof(glm::quat) == 16 && sizeof(Color) == 16 && sizeof(glm::ivec2) == 8);
 
-// Writes the text straight from the fields, without a document in between; the text is what the
-// library's own dump() makes of the same values, but for numbers, which come in their shortest
+// Writes the text straight from the fields, without a document in between; the text is what a JSON
+// library's dump() makes of the same values, but for numbers, which come in their shortest
 // exact form (a float 0.8 as 0.8, a whole number without ".0").
 class TextWriter {
 public:
@@ -237,8 +234,8 @@ public:
     ~TextWriter() { LastSize() = used_; }
 };
 
-// Fills a record from parser events, without building a document: each value goes straight into its
-// field, so text that does not fit the record stops the parse at the first member that is wrong.
+// Fills a record from the scanner's events, without building a document: each value goes straight into its
+// field, so text that does not fit the record stops the scan at the first member that is wrong.
 class RecordFiller {
 public:
     RecordFiller(const FieldType& type, void* record) : rootType_(type), root_(record) {}
@@ -261,12 +258,9 @@ public:
         *static_cast<bool*>(s.value) = b;
         return true;
     }
-    bool number_integer(Json::number_integer_t n) { return Integer(static_cast<long double>(n), n, true); }
-    bool number_unsigned(Json::number_unsigned_t n) {
-        const bool fits = n <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-        return Integer(static_cast<long double>(n), fits ? static_cast<int64_t>(n) : 0, fits);
-    }
-    bool number_float(Json::number_float_t d, const Json::string_t&) {
+    bool integer(int64_t n) { return Integer(static_cast<double>(n), n, true); }
+    bool unsigned_integer(uint64_t n) { return Integer(static_cast<double>(n), 0, false); }
+    bool real(double d) {
         Slot s;
         if (!Next(s) || !Unwrap(s)) return false;
         if (!std::isfinite(d)) return Fail("the number is out of range");
@@ -278,66 +272,66 @@ public:
         if (s.type->kind == FieldKind::Float) return StoreFloat(static_cast<float*>(s.value), d);
         return Wrong(s, "a number with a fraction or exponent");
     }
-    bool string(Json::string_t& v) {
+    bool string(std::string_view v) {
         Slot s;
         if (!Next(s) || !Unwrap(s)) return false;
         if (!s.type || s.type->kind != FieldKind::String) return Wrong(s, "a string");
-        *static_cast<std::string*>(s.value) = std::move(v);
+        static_cast<std::string*>(s.value)->assign(v);
         return true;
     }
-    bool binary(Json::binary_t&) { return Fail("binary values are not JSON text"); }
-    bool start_object(size_t) {
+    bool start_object() {
         Slot s;
         if (!Next(s) || !Unwrap(s)) return false;
         if (!s.type || s.type->kind != FieldKind::Record) return Wrong(s, "an object");
         if (!Deep()) return false;
-        Frame f;
-        f.type = s.type;
-        f.value = s.value;
+        Frame& f = Push(s);
+        f.fields.slots.clear();
         s.type->reflect(s.value, f.fields);
-        f.seen.assign(f.fields.slots.size(), false);
-        stack_.push_back(std::move(f));
+        f.seen.assign(f.fields.slots.size(), 0);
         return true;
     }
-    bool key(Json::string_t& k) {
-        Frame& f = stack_.back();
-        f.key = std::move(k);
+    bool key(std::string_view k) {
+        Frame& f = Top();
         f.slot = nullptr;
-        for (size_t i = 0; i < f.fields.slots.size(); ++i) {
-            if (f.key == f.fields.slots[i].name) {
-                if (f.seen[i]) return Fail("the member appears twice");
-                f.seen[i] = true;
-                f.slot = &f.fields.slots[i];
-                return true;
+        // Members usually come in declaration order, so the field after the last one is tried first.
+        const size_t n = f.fields.slots.size();
+        for (size_t step = 0; step < n; ++step) {
+            const size_t i = f.next + step < n ? f.next + step : f.next + step - n;
+            if (!SameName(f.fields.slots[i].name, k)) continue;
+            if (f.seen[i]) {
+                f.key.assign(k);
+                return Fail("the member appears twice");
             }
+            f.seen[i] = 1;
+            f.slot = &f.fields.slots[i]; // the path of a later fault names the field
+            f.next = i + 1;
+            return true;
         }
+        f.key.assign(k);
         std::string names;
         for (const FieldSlot& slot : f.fields.slots) names += std::string(names.empty() ? "" : ", ") + slot.name;
         return Fail("the record has no such field" + (names.empty() ? std::string() : "; its fields are: " + names));
     }
     bool end_object() {
-        stack_.pop_back();
+        --depth_;
         return true;
     }
-    bool start_array(size_t) {
+    bool start_array() {
         Slot s;
         if (!Next(s) || !Unwrap(s)) return false;
         if (!s.type || (s.type->kind != FieldKind::List && !IsVectorKind(s.type->kind))) return Wrong(s, "an array");
         if (!Deep()) return false;
-        Frame f;
-        f.type = s.type;
-        f.value = s.value;
+        Push(s);
         if (s.type->kind == FieldKind::List) s.type->listResize(s.value, 0);
-        stack_.push_back(std::move(f));
         return true;
     }
     bool end_array() {
-        Frame& f = stack_.back();
+        Frame& f = Top();
         if (IsVectorKind(f.type->kind)) {
             const int n = VectorSize(f.type->kind);
             if (f.index != static_cast<size_t>(n)) {
                 const size_t got = f.index;
-                stack_.pop_back(); // the fault is the array's, not an element's
+                --depth_; // the fault is the array's, not an element's
                 return Fail("expected an array of " + std::to_string(n) + " numbers, got " + std::to_string(got));
             }
             if (f.type->kind == FieldKind::Vec2Int) {
@@ -349,19 +343,11 @@ public:
                 for (int i = 0; i < n; ++i) c[i] = static_cast<float>(f.components[i]);
             }
         }
-        stack_.pop_back();
+        --depth_;
         return true;
     }
-    bool parse_error(size_t byte, const std::string&, const nlohmann::detail::exception& e) {
-        std::string why = e.what();
-        if (size_t tag = why.find("] "); tag != std::string::npos) why.erase(0, tag + 2);
-        if (why.rfind("parse error", 0) == 0) {
-            if (size_t colon = why.find(": "); colon != std::string::npos) why.erase(0, colon + 2);
-        }
-        constexpr size_t Quote = 160;
-        if (why.size() > Quote) why = why.substr(0, Quote) + "...";
+    void syntax_error(size_t byte, const char* why) {
         if (error_.empty()) error_ = "not valid JSON at byte " + std::to_string(byte) + ": " + why;
-        return false;
     }
 
 private:
@@ -369,9 +355,10 @@ private:
         const FieldType* type = nullptr; // a Record, a List or a vector kind
         void* value = nullptr;
         FieldCollector fields;  // Record
-        std::vector<bool> seen; // Record: members already read
+        std::vector<uint8_t> seen; // Record: members already read
         const FieldSlot* slot = nullptr;
-        std::string key;
+        size_t next = 0; // Record: where the next member's field is looked for first
+        std::string key; // Record: a member name that matched no field (or a second time)
         size_t index = 0;              // List, vector: elements so far
         double components[4] = {0, 0, 0, 0}; // vector
     };
@@ -383,14 +370,23 @@ private:
 
     std::string Here() const {
         std::string p;
-        for (const Frame& f : stack_) {
+        for (size_t d = 0; d < depth_; ++d) {
+            const Frame& f = stack_[d];
             if (f.type->kind == FieldKind::Record) {
-                if (f.slot || !f.key.empty()) p += "/" + EscapePointer(f.key);
+                if (f.slot) p += "/" + EscapePointer(f.slot->name);
+                else if (!f.key.empty()) p += "/" + EscapePointer(f.key);
             } else {
                 p += "/" + std::to_string(f.index == 0 ? 0 : f.index - 1);
             }
         }
         return p;
+    }
+
+    // A field's name against a member's, which may hold any bytes (a NUL too).
+    static bool SameName(const char* name, std::string_view k) {
+        size_t j = 0;
+        while (j < k.size() && name[j] != '\0' && name[j] == k[j]) ++j;
+        return j == k.size() && name[j] == '\0';
     }
 
     bool Fail(const std::string& problem) {
@@ -420,18 +416,18 @@ private:
     }
 
     bool Deep() {
-        if (stack_.size() >= RecordJson::MaxDepth) {
+        if (depth_ >= RecordJson::MaxDepth) {
             return Fail("nested deeper than " + std::to_string(RecordJson::MaxDepth) + " arrays and objects");
         }
         return true;
     }
 
     bool Next(Slot& s) {
-        if (stack_.empty()) {
+        if (depth_ == 0) {
             s = {&rootType_, root_};
             return true;
         }
-        Frame& f = stack_.back();
+        Frame& f = Top();
         if (f.type->kind == FieldKind::Record) {
             s = {f.slot->type, f.slot->value};
             return true;
@@ -462,7 +458,7 @@ private:
     }
 
     bool Component(const Slot&, double d) {
-        Frame& f = stack_.back();
+        Frame& f = Top();
         if (f.type->kind == FieldKind::Vec2Int) {
             if (d != std::floor(d) || d < INT32_MIN || d > INT32_MAX) return Fail("expected an integer");
         } else if (std::fabs(d) > std::numeric_limits<float>::max()) {
@@ -478,7 +474,8 @@ private:
         return true;
     }
 
-    bool Integer(long double approx, int64_t n, bool fitsInt64) {
+    // `approx` is the integer rounded once to a double.
+    bool Integer(double approx, int64_t n, bool fitsInt64) {
         Slot s;
         if (!Next(s) || !Unwrap(s)) return false;
         if (!s.type) return Component(s, static_cast<double>(approx));
@@ -509,9 +506,25 @@ private:
         }
     }
 
+    // Frames stay in place when popped, so their lists keep their room for the next object at that depth.
+    Frame& Push(const Slot& s) {
+        if (depth_ == stack_.size()) stack_.emplace_back();
+        Frame& f = stack_[depth_++];
+        f.type = s.type;
+        f.value = s.value;
+        f.slot = nullptr;
+        f.next = 0;
+        f.key.clear();
+        f.index = 0;
+        std::fill(std::begin(f.components), std::end(f.components), 0.0);
+        return f;
+    }
+    Frame& Top() { return stack_[depth_ - 1]; }
+
     const FieldType& rootType_;
     void* root_;
-    std::vector<Frame> stack_;
+    std::deque<Frame> stack_; // frames [0, depth_) are open
+    size_t depth_ = 0;
     std::string error_;
 };
 
@@ -528,7 +541,7 @@ void RecordJson::Read(std::string_view text, const FieldType& type, void* record
     const size_t start = text.find_first_not_of(" \t\r\n");
     if (text[start] != '{') throw RecordJsonError("the text is not a JSON object of fields");
     RecordFiller filler(type, record);
-    if (!Json::sax_parse(text.begin(), text.end(), &filler)) {
+    if (!detail::JsonScanner<RecordFiller>(text, filler).Scan()) {
         throw RecordJsonError(filler.Error().empty() ? "not valid JSON" : filler.Error());
     }
 }

@@ -1,6 +1,6 @@
 // The JSON conversion of a record's reflected fields: one object without indentation or line
 // breaks, members by field name in declaration order. Reading fills a fresh record; members the
-// text leaves out keep their defaults. Depends on the reflection types; nlohmann-json in the .cpp.
+// text leaves out keep their defaults. Depends on the reflection types and detail/JsonScanner.
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 #include "game/content/WoodGrain.h"
 #include "game/content/WoodMeshes.h"
 #include "game/content/WoodTextureCache.h"
+#include "game/content/WoodTexturePrefetch.h"
 #include "game/content/WoodTextures.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/SceneLoader.h"
@@ -95,6 +96,26 @@ TEST(WoodContent, CachedGrainIsTheGeneratorsOwnAndKeyedByItsParameters) {
     }
     // One file per key and no temporary files left behind.
     EXPECT_EQ(FilesIn(dir.Path()).size(), std::size(cases));
+}
+
+TEST(WoodContent, PrefetchedGrainIsTheGeneratorsOwnAndHandedOutOnce) {
+    ScratchDir dir;
+    AppPaths::SetCacheDirOverride(dir.Path());
+    {
+        WoodTexturePrefetch prefetch(48, 1);
+        EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Oak, dir.Path() / "other", 48, 1)) << "another folder";
+        EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Oak, dir.Path(), 48, 2)) << "another seed";
+        for (WoodKind species : {WoodKind::Walnut, WoodKind::Pine, WoodKind::Oak}) {
+            const auto pixels = WoodTexturePrefetch::Take(species, dir.Path(), 48, 1);
+            ASSERT_TRUE(pixels) << WoodGrain::Name(species);
+            EXPECT_TRUE(SamePixels(*WoodGrain::Wrap(species, 48, *pixels), *WoodGrain::Generate(species, 48, 1)))
+                << WoodGrain::Name(species);
+            EXPECT_FALSE(WoodTexturePrefetch::Take(species, dir.Path(), 48, 1)) << "taken already";
+        }
+    }
+    EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Pine, dir.Path(), 48, 1)) << "none runs any more";
+    EXPECT_EQ(FilesIn(dir.Path()).size(), 3u) << "each kept for the next start";
+    AppPaths::SetCacheDirOverride({});
 }
 
 void FlipByte(const fs::path& file, std::streamoff at) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -92,6 +93,56 @@ TEST(RecordJson, RefusesTextThatDoesNotFitTheRecord) {
                 HasSubstr("field /tags/1: expected a string or null, got an integer"));
     EXPECT_THAT(Message([] { RecordJson::Read<Demo::Shapes>(R"({"at": [1, 2]})"); }),
                 HasSubstr("field /at: expected an array of 3 numbers, got 2"));
+}
+
+TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
+    // Accepted texts decode to what the library decodes; refused ones the library refuses too.
+    const char* texts[] = {
+        R"({"text": "a\u00e9\ud83d\ude00\n\/\\\"\t\b\f\r", "longText": "\u0000x"})",
+        "{\"text\": \"\xc3\xa9\xf0\x9f\x98\x80\"}",
+        " {\n\t\"text\" : \"x\" ,\r\n \"empty\":\"\"} ",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const auto j = nlohmann::json::parse(text);
+        const auto r = RecordJson::Read<Demo::TextRecord>(text);
+        EXPECT_EQ(r.text, j.value("text", std::string()));
+        EXPECT_EQ(r.longText, j.value("longText", std::string()));
+    }
+    const char* numbers[] = {"-9223372036854775808", "-9223372036854775809", "9223372036854775807",
+                             "18446744073709551615", "18446744073709551616",
+                             "123456789012345678901234567890", "1e-400", "4.9e-324", "1.7976931348623157e308",
+                             "-0.0", "2.5E+3", "0", "-0"};
+    for (const char* n : numbers) {
+        SCOPED_TRACE(n);
+        const std::string text = std::string("{\"sensitivity\": ") + n + "}";
+        const double want = nlohmann::json::parse(text)["sensitivity"].get<double>();
+        const double got = RecordJson::Read<Demo::Settings>(text).sensitivity;
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " vs " << want;
+    }
+    EXPECT_EQ(RecordJson::Read<Demo::Settings>(R"({"seed": -9223372036854775808})").seed, INT64_MIN);
+    EXPECT_THROW(RecordJson::Read<Demo::Settings>(R"({"quality\u0000x": 1})"), RecordJsonError) << "not 'quality'";
+    EXPECT_THAT(Message([] { RecordJson::Read<Demo::Settings>(R"({"qualityx": 1})"); }),
+                HasSubstr("has no such field"));
+    const char* refused[] = {
+        R"({"language": "\ud83d"})",        R"({"language": "\ude00x"})",     R"({"language": "\ud83d\u0041"})",
+        R"({"language": "\x"})",            R"({"language": "\u12g4"})",      "{\"language\": \"a\x01\"}",
+        "{\"language\": \"\xc3\"}",        "{\"language\": \"\xed\xa0\x80\"}", R"({"language": "abc)",
+        R"({"language": "abc\)",           R"({"language": 'x'})",          R"({"quality": 01})",
+        R"({"quality": 1.})",               R"({"quality": -})",             R"({"quality": .5})",
+        R"({"quality": 1e})",               R"({"quality": +1})",            R"({"quality": 1,})",
+        R"({"quality" 1})",                 R"({quality: 1})",               R"({"quality": tru})",
+        R"({"quality": 1}})",               R"({"quality": 1] )",            R"({"quality": 1 /* note */})",
+        R"({"quality": NaN})",              R"({"quality": 0x10})",          R"({"sensitivity": 1e999})",
+        R"({"sensitivity": -1e999})",
+    };
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(nlohmann::json::accept(text)) << "the case itself is wrong";
+        EXPECT_THAT(Message([&] { RecordJson::Read<Demo::Settings>(text); }), HasSubstr("not valid JSON at byte"));
+    }
+    EXPECT_THAT(Message([] { RecordJson::Read<Demo::Settings>(R"({"sensitivity": 1e999})"); }),
+                HasSubstr("number overflow"));
 }
 
 TEST(RecordJson, LimitsNesting) {

@@ -190,7 +190,7 @@ uint64_t NrbfReader::ReadPrimitive(NrbfPrimitive p, uint32_t at) {
     return bits;
 }
 
-uint32_t NrbfReader::AddObject(Object o) {
+uint32_t NrbfReader::AddObject(const Object& o) {
     const uint32_t index = static_cast<uint32_t>(objects_.size());
     if (o.id == 0) Fail(o.at, "object id 0 is not valid");
     const int64_t magnitude = o.id < 0 ? -static_cast<int64_t>(o.id) : o.id;
@@ -397,27 +397,26 @@ int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
 }
 
 void NrbfReader::ReadClassValues(Object& o, int depth) {
-    const uint32_t metaIndex = o.meta;
-    const size_t count = metas_[metaIndex].types.size();
+    // Stays in place while nested records add classes: metas_ is a deque.
+    const std::vector<MemberType>& types = metas_[o.meta].types;
+    const size_t count = types.size();
     o.first = static_cast<uint32_t>(values_.size());
     o.count = static_cast<uint32_t>(count);
     AddObject(o);
     values_.resize(values_.size() + count); // nested records append behind this run
     for (size_t i = 0; i < count; ++i) {
-        // Copied out: records nested in the values may add classes and move metas_.
-        const NrbfBinaryType binary = metas_[metaIndex].types[i].binary;
-        const NrbfPrimitive p = metas_[metaIndex].types[i].primitive;
+        const MemberType& type = types[i];
         const uint32_t at = static_cast<uint32_t>(pos_);
-        Value v;
-        if (binary == NrbfBinaryType::Primitive) {
+        if (type.binary == NrbfBinaryType::Primitive) {
+            Value& v = values_[o.first + i];
             v.tag = Tag::Primitive;
-            v.primitive = p;
-            v.bits = ReadPrimitive(p, at);
+            v.primitive = type.primitive;
+            v.bits = ReadPrimitive(type.primitive, at);
             v.at = at;
         } else {
-            v = ReadValue(depth + 1, false);
+            const Value v = ReadValue(depth + 1, false); // may grow values_
+            values_[o.first + i] = v;
         }
-        values_[o.first + i] = v;
     }
 }
 

@@ -56,21 +56,23 @@ private:
         const NrbfClassShape* matched = nullptr; // the shape it was last found equal to
     };
     enum class Kind : uint8_t { Class, String, PrimitiveArray, StringArray, ClassArray };
+    // Laid out without padding holes: a file holds tens of thousands of these.
     struct Object {
-        Kind kind;
+        std::string_view text;      // String; ClassArray: the element class
+        const char* data = nullptr; // PrimitiveArray
         uint32_t at;
         int32_t id;
         uint32_t meta = 0;  // Class
         uint32_t first = 0; // Class members, array elements: a run of values
         uint32_t count = 0;
         uint32_t length = 0; // arrays
-        std::string_view text; // String; ClassArray: the element class
-        int32_t library = 0;   // ClassArray
+        int32_t library = 0; // ClassArray
+        Kind kind;
         NrbfPrimitive primitive = NrbfPrimitive::None; // PrimitiveArray
-        const char* data = nullptr;                    // PrimitiveArray
         bool used = false;
         bool busy = false;
     };
+    static_assert(sizeof(Object) <= 56);
 
     // Reading the records.
     void ReadRecords();
@@ -90,7 +92,7 @@ private:
             Short(n, what);
     }
     [[noreturn]] void Short(size_t n, const char* what) const;
-    uint32_t AddObject(Object o);
+    uint32_t AddObject(const Object& o);
     Object* Find(int32_t id);
     const NrbfClassShape& RecordShape(const FieldType& type, void* record);
 
@@ -115,7 +117,7 @@ private:
     struct Tables {
         std::vector<Value> values;
         std::vector<Object> objects;
-        std::vector<ClassMeta> metas;
+        std::deque<ClassMeta> metas; // a deque: a class's member types stay put while later classes are added
         // Object index + 1 by id: ids up to the byte count (as every writer gives them) here, others hashed.
         std::vector<uint32_t> positiveIds;
         std::vector<uint32_t> negativeIds;
@@ -134,7 +136,7 @@ private:
     Lease lease_;
     std::vector<Value>& values_ = lease_.tables().values;
     std::vector<Object>& objects_ = lease_.tables().objects;
-    std::vector<ClassMeta>& metas_ = lease_.tables().metas;
+    std::deque<ClassMeta>& metas_ = lease_.tables().metas;
     std::vector<uint32_t>& positiveIds_ = lease_.tables().positiveIds;
     std::vector<uint32_t>& negativeIds_ = lease_.tables().negativeIds;
     std::unordered_map<int32_t, uint32_t> otherIds_;

@@ -1,0 +1,317 @@
+// Reads strict JSON text (RFC 8259: no comments, no trailing commas, one value and nothing after it)
+// and hands each value to a handler as it goes, without building a document or a string per number.
+// Strings must be valid UTF-8. Depends on Utf8.h and the standard library only.
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/serialization/detail/Utf8.h"
+
+namespace Engine::detail {
+
+// Handler: bool null(), boolean(bool), integer(int64_t), unsigned_integer(uint64_t) (above INT64_MAX
+// only), real(double), string(std::string_view), start_object(), key(std::string_view), end_object(),
+// start_array(), end_array(): false stops the scan; syntax_error(size_t byte, const char* why) is told
+// of text that is not JSON (byte counts from 1) and the scan then stops.
+template <class Handler>
+class JsonScanner {
+public:
+    JsonScanner(std::string_view text, Handler& handler) : text_(text), h_(handler) {}
+
+    // False when the handler stopped the scan or the text is not JSON.
+    bool Scan() {
+        Space();
+        if (!Value(0)) return false;
+        Space();
+        if (pos_ != text_.size()) return Syntax("text after the value");
+        return true;
+    }
+
+private:
+    // Far beyond what a handler accepts; only keeps the scanner's own recursion bounded.
+    static constexpr int MaxNesting = 1024;
+
+    bool Syntax(const char* why) {
+        h_.syntax_error(pos_ + 1, why);
+        return false;
+    }
+
+    void Space() {
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+            ++pos_;
+        }
+    }
+
+    bool Literal(std::string_view word) {
+        if (text_.substr(pos_, word.size()) != word) return Syntax("invalid literal");
+        pos_ += word.size();
+        return true;
+    }
+
+    bool Value(int depth) {
+        if (pos_ == text_.size()) return Syntax("unexpected end of input");
+        switch (text_[pos_]) {
+        case '{': return Object(depth);
+        case '[': return Array(depth);
+        case '"': {
+            std::string_view s;
+            return String(s) && h_.string(s);
+        }
+        case 't': return Literal("true") && h_.boolean(true);
+        case 'f': return Literal("false") && h_.boolean(false);
+        case 'n': return Literal("null") && h_.null();
+        default: return Number();
+        }
+    }
+
+    bool Object(int depth) {
+        if (depth >= MaxNesting) return Syntax("nested too deeply");
+        ++pos_;
+        if (!h_.start_object()) return false;
+        Space();
+        if (pos_ < text_.size() && text_[pos_] == '}') {
+            ++pos_;
+            return h_.end_object();
+        }
+        while (true) {
+            if (pos_ == text_.size()) return Syntax("unexpected end of input");
+            if (text_[pos_] != '"') return Syntax("expected a member name");
+            std::string_view k;
+            if (!String(k) || !h_.key(k)) return false;
+            Space();
+            if (pos_ == text_.size() || text_[pos_] != ':') return Syntax("expected ':' after a member name");
+            ++pos_;
+            Space();
+            if (!Value(depth + 1)) return false;
+            Space();
+            if (pos_ == text_.size()) return Syntax("unexpected end of input");
+            if (text_[pos_] == ',') {
+                ++pos_;
+                Space();
+                continue;
+            }
+            if (text_[pos_] != '}') return Syntax("expected ',' or '}' after a member");
+            ++pos_;
+            return h_.end_object();
+        }
+    }
+
+    bool Array(int depth) {
+        if (depth >= MaxNesting) return Syntax("nested too deeply");
+        ++pos_;
+        if (!h_.start_array()) return false;
+        Space();
+        if (pos_ < text_.size() && text_[pos_] == ']') {
+            ++pos_;
+            return h_.end_array();
+        }
+        while (true) {
+            if (!Value(depth + 1)) return false;
+            Space();
+            if (pos_ == text_.size()) return Syntax("unexpected end of input");
+            if (text_[pos_] == ',') {
+                ++pos_;
+                Space();
+                continue;
+            }
+            if (text_[pos_] != ']') return Syntax("expected ',' or ']' after an element");
+            ++pos_;
+            return h_.end_array();
+        }
+    }
+
+    static int Hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // Four hex digits after "\u"; -1 when they are not.
+    int32_t Code(size_t at) const {
+        if (text_.size() - at < 4) return -1;
+        int32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            const int d = Hex(text_[at + i]);
+            if (d < 0) return -1;
+            v = v * 16 + d;
+        }
+        return v;
+    }
+
+    void PutUtf8(uint32_t cp) {
+        if (cp < 0x80) {
+            buffer_ += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            buffer_ += static_cast<char>(0xC0 | (cp >> 6));
+            buffer_ += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            buffer_ += static_cast<char>(0xE0 | (cp >> 12));
+            buffer_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buffer_ += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            buffer_ += static_cast<char>(0xF0 | (cp >> 18));
+            buffer_ += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            buffer_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buffer_ += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // A string from its opening quote; `out` views the text itself when there is no escape in it,
+    // else the scanner's buffer (valid until the next string).
+    bool String(std::string_view& out) {
+        const size_t start = ++pos_;
+        // The common case: no escape, so the text is the value.
+        size_t end = start;
+        while (end < text_.size()) {
+            const auto c = static_cast<unsigned char>(text_[end]);
+            if (c == '"' || c == '\\' || c < 0x20) break;
+            ++end;
+        }
+        if (end == text_.size()) {
+            pos_ = end;
+            return Syntax("unexpected end of input inside a string");
+        }
+        if (text_[end] == '"') {
+            out = text_.substr(start, end - start);
+            if (!IsValidUtf8(out)) return Syntax("invalid UTF-8 in a string");
+            pos_ = end + 1;
+            return true;
+        }
+        buffer_.assign(text_.data() + start, end - start);
+        pos_ = end;
+        while (true) {
+            if (pos_ == text_.size()) return Syntax("unexpected end of input inside a string");
+            const auto c = static_cast<unsigned char>(text_[pos_]);
+            if (c == '"') break;
+            if (c < 0x20) return Syntax("a control character inside a string must be escaped");
+            if (c != '\\') {
+                buffer_ += static_cast<char>(c);
+                ++pos_;
+                continue;
+            }
+            if (pos_ + 1 == text_.size()) return Syntax("unexpected end of input inside a string");
+            const char e = text_[pos_ + 1];
+            pos_ += 2;
+            switch (e) {
+            case '"': buffer_ += '"'; break;
+            case '\\': buffer_ += '\\'; break;
+            case '/': buffer_ += '/'; break;
+            case 'b': buffer_ += '\b'; break;
+            case 'f': buffer_ += '\f'; break;
+            case 'n': buffer_ += '\n'; break;
+            case 'r': buffer_ += '\r'; break;
+            case 't': buffer_ += '\t'; break;
+            case 'u': {
+                const int32_t first = Code(pos_);
+                if (first < 0) return Syntax("'\\u' must be followed by 4 hex digits");
+                pos_ += 4;
+                uint32_t cp = static_cast<uint32_t>(first);
+                if (cp >= 0xDC00 && cp <= 0xDFFF) return Syntax("a low surrogate without a high one before it");
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    const int32_t second = text_.substr(pos_, 2) == "\\u" ? Code(pos_ + 2) : -1;
+                    if (second < 0xDC00 || second > 0xDFFF) {
+                        return Syntax("a high surrogate without a low one after it");
+                    }
+                    pos_ += 6;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(second) - 0xDC00);
+                }
+                PutUtf8(cp);
+                break;
+            }
+            default: return Syntax("an invalid escape in a string");
+            }
+        }
+        ++pos_;
+        if (!IsValidUtf8(buffer_)) return Syntax("invalid UTF-8 in a string");
+        out = buffer_;
+        return true;
+    }
+
+    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+    bool Number() {
+        const size_t start = pos_;
+        const bool negative = text_[pos_] == '-';
+        if (negative) ++pos_;
+        if (pos_ == text_.size() || !Digit(text_[pos_])) {
+            return Syntax(negative ? "expected a digit after '-'" : "unexpected character");
+        }
+        uint64_t magnitude = 0;
+        bool overflow = false;
+        if (text_[pos_] == '0') {
+            ++pos_;
+        } else {
+            // Nineteen digits always fit 64 bits; a twentieth may; more never do.
+            const size_t first = pos_;
+            while (pos_ < text_.size() && Digit(text_[pos_]) && pos_ - first < 19) {
+                magnitude = magnitude * 10 + static_cast<uint64_t>(text_[pos_] - '0');
+                ++pos_;
+            }
+            if (pos_ < text_.size() && Digit(text_[pos_])) {
+                const auto d = static_cast<uint64_t>(text_[pos_] - '0');
+                constexpr uint64_t Tenth = UINT64_MAX / 10; // 1844674407370955161, and UINT64_MAX ends in 5
+                if (magnitude > Tenth || (magnitude == Tenth && d > 5)) overflow = true;
+                else magnitude = magnitude * 10 + d;
+                ++pos_;
+                while (pos_ < text_.size() && Digit(text_[pos_])) {
+                    overflow = true;
+                    ++pos_;
+                }
+            }
+        }
+        bool real = false;
+        if (pos_ < text_.size() && text_[pos_] == '.') {
+            real = true;
+            ++pos_;
+            if (pos_ == text_.size() || !Digit(text_[pos_])) return Syntax("expected a digit after '.'");
+            while (pos_ < text_.size() && Digit(text_[pos_])) ++pos_;
+        }
+        if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+            real = true;
+            ++pos_;
+            if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+            if (pos_ == text_.size() || !Digit(text_[pos_])) return Syntax("expected a digit in the exponent");
+            while (pos_ < text_.size() && Digit(text_[pos_])) ++pos_;
+        }
+        if (!real && !overflow) {
+            constexpr uint64_t Int64Max = static_cast<uint64_t>(INT64_MAX);
+            if (!negative) {
+                if (magnitude <= Int64Max) return h_.integer(static_cast<int64_t>(magnitude));
+                return h_.unsigned_integer(magnitude);
+            }
+            if (magnitude <= Int64Max) return h_.integer(-static_cast<int64_t>(magnitude));
+            if (magnitude == Int64Max + 1) return h_.integer(INT64_MIN);
+        }
+        // A fraction, an exponent, or an integer too large for 64 bits: the nearest double.
+        const char* first = text_.data() + start;
+        const char* last = text_.data() + pos_;
+        double d = 0;
+        const auto r = std::from_chars(first, last, d);
+        if (r.ec == std::errc::result_out_of_range) {
+            const std::string copy(first, last); // strtod says whether it was too small (0) or too large
+            d = std::strtod(copy.c_str(), nullptr);
+        } else if (r.ec != std::errc() || r.ptr != last) {
+            return Syntax("invalid number");
+        }
+        if (!std::isfinite(d)) {
+            pos_ = start;
+            return Syntax("number overflow");
+        }
+        return h_.real(d);
+    }
+
+    std::string_view text_;
+    Handler& h_;
+    size_t pos_ = 0;
+    std::string buffer_;
+};
+
+} // namespace Engine::detail
