@@ -7,6 +7,9 @@
 #include <iostream>
 
 #include "platform/app/Application.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/app/BrowserRunner.h"
+#endif
 #include "platform/app/EngineComponents.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/app/Window.h"
@@ -160,11 +163,23 @@ int main(int argc, char** argv) {
             app.AttachWindow(window.sdlWindow(), window.glContext());
             app.input().SetScreenSize(window.drawableWidth(), window.drawableHeight());
             if (!app.Start()) return 1;
+#ifdef __EMSCRIPTEN__
+            // The page runs the frames from here on; Run does not return, and the objects of
+            // this scope live on under it. The report line tells the page the run is over.
+            Engine::BrowserRunner runner(app.world(), window, app.input());
+            if (player) runner.until = [&] { return finished >= levels; };
+            runner.onEnd = [&](const Engine::RunReport& r) {
+                app.Finish();
+                std::cout << r.ToJson() << std::endl;
+            };
+            runner.Run();
+#else
             // Fixed frames when the run must repeat: screenshots and replays.
             double step = (!screenshot.empty() || !replay.empty()) ? 1.0 / 60.0 : 0.0;
             Engine::WindowedRunner runner(app.world(), window, app.input());
             if (player) runner.until = [&] { return finished >= levels; };
             report = runner.Run(frames, step, screenshot);
+#endif
             app.DetachWindow();
         } else {
             if (!app.Start()) return 1;
