@@ -27,13 +27,14 @@ function brightIn(px, x0, x1, y0, y1) {
   for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) if (luma(at(px, x, y)) > 215) ++n;
   return n;
 }
-// Mean x of the wood-coloured pixels (warm: red well above blue) in a band of rows.
-function woodCentre(px, y0, y1) {
+// Mean x of the lane's dark grey pixels in a band of rows: the camera follows the column, so
+// steering right moves the lane left on screen.
+function laneCentre(px, y0, y1) {
   let sum = 0, n = 0;
   for (let y = y0; y < y1; ++y) {
     for (let x = 0; x < Width; ++x) {
       const [r, g, b] = at(px, x, y);
-      if (r > 120 && r - b > 60 && r >= g) { sum += x; ++n; }
+      if (luma([r, g, b]) < 110 && Math.abs(r - b) < 16) { sum += x; ++n; }
     }
   }
   return n > 0 ? sum / n : NaN;
@@ -64,19 +65,19 @@ describe('the page on a phone', () => {
 
   test('touch starts the run and steers the column', async () => {
     const before = await canvasPixels(page);
-    const startX = woodCentre(before, 450, 940);
-    assert.ok(Math.abs(startX - Width / 2) < 40, `the column starts in the middle (x ${startX})`);
+    const startX = laneCentre(before, 300, 450);
+    assert.ok(Math.abs(startX - Width / 2) < 30, `the lane starts in the middle (x ${startX})`);
     await page.touchscreen.touchStart(270, 800);
     for (let x = 270; x <= 400; x += 10) {
       await page.touchscreen.touchMove(x, 800);
       await sleep(30);
     }
-    await sleep(300);
+    await sleep(800);
     const steered = await canvasPixels(page);
     await page.touchscreen.touchEnd();
     assert.ok(brightIn(steered, 160, 380, 730, 770) < 100, 'the start panel is gone once the run starts');
-    const x = woodCentre(steered, 450, 940);
-    assert.ok(x > startX + 40, `the column follows the finger to the right (x ${startX} -> ${x})`);
+    const x = laneCentre(steered, 300, 450);
+    assert.ok(x < startX - 30, `the column follows the finger to the right (lane x ${startX} -> ${x})`);
     assert.deepEqual(errors, []);
   });
 });
@@ -91,7 +92,7 @@ describe('the built-in player from the query string', () => {
     const url = server.url + '?autoplay=1&levels=1&seed=3';
     await page.goto(url);
     await firstFrame(page);
-    await page.waitForFunction(() => window.woodlineLines.some((l) => l.includes('"wallSeconds"')),
+    await page.waitForFunction(() => window.woodlineLines.some((l) => l.includes('"wallTime"')),
                                { timeout: 240000, polling: 250 });
     const [first] = await lines(page, 'level');
     assert.equal(first.level, 1);
