@@ -165,10 +165,12 @@ int main(int argc, char** argv) {
             if (!app.Start()) return 1;
 #ifdef __EMSCRIPTEN__
             // The page runs the frames from here on; Run does not return, and the objects of
-            // this scope live on under it. The report line tells the page the run is over.
+            // this scope live on under it. The report line tells the page the run is over; the
+            // game stays on the page, now for the person holding the phone.
             Engine::BrowserRunner runner(app.world(), window, app.input());
             if (player) runner.until = [&] { return finished >= levels; };
             runner.onEnd = [&](const Engine::RunReport& r) {
+                app.SetLiveInput(&window);
                 app.Finish();
                 std::cout << r.ToJson() << std::endl;
             };

@@ -30,8 +30,9 @@ void BrowserRunner::Step() {
         // The page hides its loading line and takes the load-to-first-frame time.
         EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
     }
-    if (until && until()) {
-        emscripten_cancel_main_loop();
+    // Stopping the loop would leave the canvas to the browser, which may clear it.
+    if (!ended_ && until && until()) {
+        ended_ = true;
         report_.fixedSteps = world_.clock().fixedStepCount - stepsBefore_;
         report_.gameTime = world_.clock().time;
         report_.wallSeconds = (emscripten_get_now() - startMs_) / 1000.0;

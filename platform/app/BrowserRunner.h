@@ -1,5 +1,6 @@
 // Runs the frame loop in the browser: the page calls back once per animation frame, so Run hands
-// the loop over and does not return; the end of the run is reported through a callback.
+// the loop over and does not return; the end of the run is reported through a callback, and the
+// frames go on so the page keeps showing (and answering) the game.
 // Depends on platform/core, Window and emscripten (web build only).
 #pragma once
 
@@ -18,9 +19,9 @@ public:
 
     // Hands the loop to the page; never returns. Frames take real time between animation frames.
     [[noreturn]] void Run();
-    // Ends the run when it answers true after a frame.
+    // The run is over once it answers true after a frame.
     std::function<bool()> until;
-    // Called once when `until` ended the run, with the run's report.
+    // Called once, when `until` first answers true, with the run's report.
     std::function<void(const RunReport&)> onEnd;
 
 private:
@@ -31,6 +32,7 @@ private:
     Window& window_;
     Input& input_;
     RunReport report_;
+    bool ended_ = false;
     uint64_t stepsBefore_ = 0;
     double startMs_ = 0, lastMs_ = 0;
 };
