@@ -49,3 +49,24 @@ fuzz:
 
 clean:
 	rm -rf build
+
+# The game in a browser: Debian's emscripten builds it, with its libraries built from Debian's
+# sources (scripts/build-web-deps.sh), into build/web; `make serve-web` serves that folder.
+WEB_DIR := build/web
+WEB_PORT ?= 8080
+.PHONY: web-toolchain web serve-web test-web
+
+web-toolchain:
+	@bash scripts/install-web-toolchain.sh
+
+web: web-toolchain
+	JOBS=$(JOBS) bash scripts/build-web-deps.sh
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR)/tree -DCMAKE_BUILD_TYPE=Release $(CMAKE_COMMON)
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR)/tree --target woodline -j $(JOBS)
+
+serve-web: web
+	@echo "Woodline in a browser: http://localhost:$(WEB_PORT)/"
+	cd $(WEB_DIR) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+test-web: web
+	bash tests/web/run.sh $(WEB_DIR)

@@ -7,6 +7,9 @@
 #include <iostream>
 
 #include "platform/app/Application.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/app/BrowserRunner.h"
+#endif
 #include "platform/app/EngineComponents.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/app/Window.h"
@@ -167,6 +170,19 @@ int main(int argc, char** argv) {
             app.AttachWindow(window.sdlWindow(), window.glContext());
             app.input().SetScreenSize(window.drawableWidth(), window.drawableHeight());
             if (!app.Start()) return 1;
+#ifdef __EMSCRIPTEN__
+            // The page runs the frames from here on; Run does not return, and the objects of
+            // this scope live on under it. The report line tells the page the run is over; the
+            // game stays on the page, now for the person holding the phone.
+            Engine::BrowserRunner runner(app.world(), window, app.input());
+            if (player) runner.until = [&] { return finished >= levels; };
+            runner.onEnd = [&](const Engine::RunReport& r) {
+                app.SetLiveInput(&window);
+                app.Finish();
+                std::cout << r.ToJson() << std::endl;
+            };
+            runner.Run();
+#else
             // Fixed frames when the run must repeat: screenshots and replays.
             double step = (!screenshot.empty() || !replay.empty()) ? 1.0 / 60.0 : 0.0;
             Engine::WindowedRunner runner(app.world(), window, app.input());
@@ -174,6 +190,7 @@ int main(int argc, char** argv) {
             uint32_t settle = 0;
             if (player) runner.until = [&] { return finished >= levels && ++settle > 40; };
             report = runner.Run(frames, step, screenshot);
+#endif
             app.DetachWindow();
         } else {
             if (!app.Start()) return 1;

@@ -48,7 +48,11 @@ Application::~Application() {
 }
 
 void Application::AttachWindow(SDL_Window* window, void* glContext) {
+#ifdef WOODLINE_GLES
+    renderer_->SetBackend(std::make_unique<GlBackend>(true));
+#else
     renderer_->SetBackend(std::make_unique<GlBackend>());
+#endif
     gui_.reset();
     gui_ = std::make_unique<GuiLayer>(*world_, window, glContext);
     GuiTextures::SetSource([](const Object& o) -> uint64_t {

@@ -127,7 +127,7 @@ PointerScript PointerScript::ParseFrom(const std::string& text, const std::strin
         if (!(fields >> action >> x >> y)) fail("expected 'FRAME down|move|up X Y'");
         std::string rest;
         if (fields >> rest) fail("unexpected text after the position");
-        PointerAction a;
+        PointerAction a = PointerAction::Down;
         if (action == "down") a = PointerAction::Down;
         else if (action == "move") a = PointerAction::Move;
         else if (action == "up") a = PointerAction::Up;

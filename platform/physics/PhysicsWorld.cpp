@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#if __has_include(<memory_resource>)
 #include <memory_resource>
+#define WOODLINE_NODE_POOL 1
+#endif
 #include <optional>
 #include <stdexcept>
 #include <typeinfo>
@@ -157,12 +160,20 @@ struct PhysicsWorld::Impl {
 
     detail::ShapeCache shapes;
     detail::Pool<Entry> entryPool;
+#ifdef WOODLINE_NODE_POOL
     // Map and set nodes come back to this pool instead of the heap.
     std::pmr::unsynchronized_pool_resource nodes;
     std::vector<Entry*> entries;
     std::pmr::unordered_map<uint64_t, Entry*> byObject{&nodes};
     std::vector<Ref<SceneObject>> pending, building;
     std::pmr::unordered_set<uint64_t> pendingIds{&nodes};
+#else
+    // The browser build's libc++ has no pool resources: the nodes use the heap.
+    std::vector<Entry*> entries;
+    std::unordered_map<uint64_t, Entry*> byObject;
+    std::vector<Ref<SceneObject>> pending, building;
+    std::unordered_set<uint64_t> pendingIds;
+#endif
     std::vector<ColliderWatch> colliderWatches;
     std::vector<BodyWatch> bodyWatches;
     std::vector<Entry*> moved;    // transform moved since the last sync; null once removed

@@ -1,7 +1,11 @@
 #include "platform/render/GlBackend.h"
 
+#ifdef WOODLINE_GLES
+#include <GLES3/gl3.h>
+#else
 #define GL_GLEXT_PROTOTYPES
 #include <SDL_opengl.h>
+#endif
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -180,7 +182,20 @@ private:
         if (!std::isfinite(r)) FailAt(w, "NaN and infinities have no JSON form");
         // "-0" would read back as the integer 0; only a fraction keeps the sign.
         if (r == 0 && std::signbit(r)) Put("-0.0");
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+        // This libc++ (the browser build's) has no floating-point to_chars: the fewest %g digits
+        // that read back as the same value.
+        else {
+            char buf[32];
+            for (int digits = 1; digits <= 17; ++digits) {
+                std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(r));
+                if (static_cast<R>(std::strtod(buf, nullptr)) == r) break;
+            }
+            Put(buf);
+        }
+#else
         else Number(r); // the shortest text that reads back as the same value
+#endif
     }
 
     void Text(std::string_view s, const Where* w) {

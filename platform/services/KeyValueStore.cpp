@@ -21,6 +21,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/services/AppPaths.h"
+#include "platform/services/BrowserStorage.h"
 
 namespace Engine {
 namespace {
@@ -445,6 +446,7 @@ void Write(std::string_view operation, std::optional<std::string_view> key, std:
     }
     s.unsaved.clear();
     s.clearAll = false;
+    BrowserStorage::Persist();
     if (s.failing) {
         s.failing = false;
         Log::Info("KeyValueStore: saving to '" + c->file.string() + "' again");

@@ -1,0 +1,113 @@
+// The browser build in headless Chromium: the page loads cleanly and shows the start panel,
+// touch starts the run and steers, and the built-in player (from the query string) wins level 1,
+// whose progress survives a reload. Run by tests/web/run.sh with the built page's folder.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { canvasPixels, firstFrame, launch, lines, phonePage, serve, Width } from './browser.mjs';
+
+const site = process.env.WOODLINE_WEB_DIR;
+assert.ok(site, 'WOODLINE_WEB_DIR names the built page folder');
+
+let server, browser;
+before(async () => {
+  server = await serve(site);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const at = (px, x, y) => px.slice((y * Width + x) * 4, (y * Width + x) * 4 + 3);
+const luma = ([r, g, b]) => (r + g + b) / 3;
+// Pixels of a band that are near white: the captions' text.
+function brightIn(px, x0, x1, y0, y1) {
+  let n = 0;
+  for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) if (luma(at(px, x, y)) > 215) ++n;
+  return n;
+}
+// Mean x of the lane's dark grey pixels in a band of rows: the camera follows the column, so
+// steering right moves the lane left on screen.
+function laneCentre(px, y0, y1) {
+  let sum = 0, n = 0;
+  for (let y = y0; y < y1; ++y) {
+    for (let x = 0; x < Width; ++x) {
+      const [r, g, b] = at(px, x, y);
+      if (luma([r, g, b]) < 110 && Math.abs(r - b) < 16) { sum += x; ++n; }
+    }
+  }
+  return n > 0 ? sum / n : NaN;
+}
+
+describe('the page on a phone', () => {
+  let context, page, errors;
+  before(async () => {
+    context = await browser.createBrowserContext();
+    ({ page, errors } = await phonePage(context));
+    await page.goto(server.url);
+    await firstFrame(page);
+    await sleep(1500); // the HUD's captions fade in
+  });
+  after(async () => context?.close());
+
+  test('loads without console errors, the loading line gone, the start panel shown', async () => {
+    assert.deepEqual(errors, []);
+    assert.equal(await page.$eval('#status', (e) => getComputedStyle(e).display), 'none');
+    const size = await page.$eval('#canvas', (c) => [c.width, c.height]);
+    assert.deepEqual(size, [540, 960], 'the canvas fills the portrait screen');
+    const px = await canvasPixels(page);
+    // "Drag to steer": a dark pill over the lane with white text, and the level caption at the top.
+    assert.ok(luma(at(px, 100, 750)) < luma(at(px, 100, 690)) - 15, 'the pill is darker than the lane above it');
+    assert.ok(brightIn(px, 160, 380, 730, 770) > 300, 'the pill holds its caption');
+    assert.ok(brightIn(px, 200, 340, 50, 80) > 100, 'the level caption');
+  });
+
+  test('touch starts the run and steers the column', async () => {
+    const before = await canvasPixels(page);
+    const startX = laneCentre(before, 300, 450);
+    assert.ok(Math.abs(startX - Width / 2) < 30, `the lane starts in the middle (x ${startX})`);
+    await page.touchscreen.touchStart(270, 800);
+    for (let x = 270; x <= 400; x += 10) {
+      await page.touchscreen.touchMove(x, 800);
+      await sleep(30);
+    }
+    await sleep(800);
+    const steered = await canvasPixels(page);
+    await page.touchscreen.touchEnd();
+    assert.ok(brightIn(steered, 160, 380, 730, 770) < 100, 'the start panel is gone once the run starts');
+    const x = laneCentre(steered, 300, 450);
+    assert.ok(x < startX - 30, `the column follows the finger to the right (lane x ${startX} -> ${x})`);
+    assert.deepEqual(errors, []);
+  });
+});
+
+describe('the built-in player from the query string', () => {
+  let context;
+  before(async () => { context = await browser.createBrowserContext(); });
+  after(async () => context?.close());
+
+  test('wins level 1 with the win panel, and a reload continues at level 2', async () => {
+    const { page, errors } = await phonePage(context);
+    const url = server.url + '?autoplay=1&levels=1&seed=3';
+    await page.goto(url);
+    await firstFrame(page);
+    await page.waitForFunction(() => window.woodlineLines.some((l) => l.includes('"wallTime"')),
+                               { timeout: 240000, polling: 250 });
+    const [first] = await lines(page, 'level');
+    assert.equal(first.level, 1);
+    assert.equal(first.won, true);
+    const next = at(await canvasPixels(page), 270, 810);
+    assert.ok(next[1] > next[0] + 60 && next[1] > next[2] + 30, `the win panel's green Next button (${next})`);
+    // The level reached is in IndexedDB once the data folder's copy finished.
+    await page.waitForFunction(() => Module.woodlineSaved > 0 && !Module.woodlineSyncing, { timeout: 10000 });
+
+    await page.reload();
+    await firstFrame(page);
+    await page.waitForFunction(() => window.woodlineLines.some((l) => l.includes('"level"')),
+                               { timeout: 240000, polling: 250 });
+    const [second] = await lines(page, 'level');
+    assert.equal(second.level, 2, 'the reloaded page goes on at level 2');
+    assert.deepEqual(errors, []);
+  });
+});
