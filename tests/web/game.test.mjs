@@ -57,10 +57,10 @@ describe('the page on a phone', () => {
     const size = await page.$eval('#canvas', (c) => [c.width, c.height]);
     assert.deepEqual(size, [540, 960], 'the canvas fills the portrait screen');
     const px = await canvasPixels(page);
-    // "Drag to steer": a dark pill over the lane with white text, and the level caption at the top.
-    assert.ok(luma(at(px, 100, 750)) < luma(at(px, 100, 690)) - 15, 'the pill is darker than the lane above it');
-    assert.ok(brightIn(px, 160, 380, 730, 770) > 300, 'the pill holds its caption');
-    assert.ok(brightIn(px, 200, 340, 50, 80) > 100, 'the level caption');
+    // "Drag to steer": a dark pill above the column with white text, and the level caption at the top.
+    assert.ok(luma(at(px, 100, 215)) < luma(at(px, 100, 150)) - 15, 'the pill is darker than the backdrop above it');
+    assert.ok(brightIn(px, 160, 380, 198, 234) > 300, 'the pill holds its caption');
+    assert.ok(brightIn(px, 200, 340, 80, 110) > 100, 'the level caption');
   });
 
   test('touch starts the run and steers the column', async () => {
@@ -75,7 +75,7 @@ describe('the page on a phone', () => {
     await sleep(800);
     const steered = await canvasPixels(page);
     await page.touchscreen.touchEnd();
-    assert.ok(brightIn(steered, 160, 380, 730, 770) < 100, 'the start panel is gone once the run starts');
+    assert.ok(luma(at(steered, 100, 215)) > luma(at(steered, 100, 150)) - 15, 'the start panel is gone once the run starts');
     const x = laneCentre(steered, 300, 450);
     assert.ok(x < startX - 30, `the column follows the finger to the right (lane x ${startX} -> ${x})`);
     assert.deepEqual(errors, []);

@@ -294,6 +294,16 @@ private:
         const char* first = text_.data() + start;
         const char* last = text_.data() + pos_;
         double d = 0;
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+        // This libc++ (the browser build's) has no floating-point from_chars; the text is already
+        // checked as a JSON number, and the browser runs in the "C" locale.
+        {
+            const std::string copy(first, last);
+            char* end = nullptr;
+            d = std::strtod(copy.c_str(), &end);
+            if (end != copy.c_str() + copy.size()) return Syntax("invalid number");
+        }
+#else
         const auto r = std::from_chars(first, last, d);
         if (r.ec == std::errc::result_out_of_range) {
             const std::string copy(first, last); // strtod says whether it was too small (0) or too large
@@ -301,6 +311,7 @@ private:
         } else if (r.ec != std::errc() || r.ptr != last) {
             return Syntax("invalid number");
         }
+#endif
         if (!std::isfinite(d)) {
             pos_ = start;
             return Syntax("number overflow");
