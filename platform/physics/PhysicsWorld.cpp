@@ -4,10 +4,12 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory_resource>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -149,6 +151,22 @@ struct PhysicsWorld::Impl {
         bool rayObject = false;
     };
 
+    // The layer collision matrix: bit b of meets[a] says layers a and b collide. Bullet asks the
+    // filter once per new broadphase pair, so ignored pairs never get a manifold.
+    std::array<uint32_t, 32> meets;
+    uint32_t layersToSettle = 0; // layers whose rows changed since the last sync
+    uint32_t layersToPair = 0;   // of those, layers that gained a pair
+    struct LayerFilter final : btOverlapFilterCallback {
+        const std::array<uint32_t, 32>* meets = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+                !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                return false;
+            return Meet(*meets, static_cast<const btCollisionObject*>(p0->m_clientObject),
+                        static_cast<const btCollisionObject*>(p1->m_clientObject));
+        }
+    } layerFilter;
+
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
@@ -173,6 +191,9 @@ struct PhysicsWorld::Impl {
     size_t triggerEntries = 0;
 
     Impl() {
+        meets.fill(~0u);
+        layerFilter.meets = &meets;
+        world.getPairCache()->setOverlapFilterCallback(&layerFilter);
         world.setGravity(btVector3(0, -9.81f, 0));
         // Only moving objects need fresh bounds each step; code-moved ones are refreshed as they are synced.
         world.setForceUpdateAllAabbs(false);
@@ -245,6 +266,61 @@ struct PhysicsWorld::Impl {
         if (!entry || !entry->ref) return false;
         const int32_t layer = entry->object->layer();
         return layer >= 0 && layer < 32 && (mask & (1u << uint32_t(layer)));
+    }
+
+    // The layer of a collision object's scene object, or -1 for one without a live entry.
+    static int32_t LayerOf(const btCollisionObject* object) {
+        auto* entry = static_cast<const Entry*>(object->getUserPointer());
+        return entry && entry->object && entry->ref ? entry->object->layer() : -1;
+    }
+
+    static bool Meet(const std::array<uint32_t, 32>& meets, const btCollisionObject* a, const btCollisionObject* b) {
+        const int32_t la = LayerOf(a), lb = LayerOf(b);
+        return la < 0 || lb < 0 || (meets[size_t(la)] >> uint32_t(lb) & 1u);
+    }
+
+    static void CheckLayer(int32_t layer) {
+        if (layer < 0 || layer > 31)
+            throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
+    }
+
+    void SetLayersMeet(int32_t a, int32_t b, bool meet) {
+        CheckLayer(a);
+        CheckLayer(b);
+        const uint32_t ba = 1u << uint32_t(a), bb = 1u << uint32_t(b);
+        if (((meets[size_t(a)] & bb) != 0) == meet) return;
+        meets[size_t(a)] ^= bb;
+        if (a != b) meets[size_t(b)] ^= ba;
+        layersToSettle |= ba | bb;
+        if (meet) layersToPair |= ba | bb;
+    }
+
+    // Brings pairs that formed under the old matrix in line with the new one: ignored ones are
+    // dropped with their contacts, pairs that now meet are found by re-entering the objects of their
+    // layers into the broadphase, and bodies on changed layers wake to feel the difference.
+    void SettleLayers() {
+        struct Drop final : btOverlapCallback {
+            const std::array<uint32_t, 32>* meets = nullptr;
+            bool processOverlap(btBroadphasePair& pair) override {
+                return !Meet(*meets, static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                             static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+            }
+        } drop;
+        drop.meets = &meets;
+        world.getPairCache()->processAllOverlappingPairs(&drop, &dispatcher);
+        for (Entry* e : entries) {
+            const int32_t layer = e->object->layer();
+            if (layer < 0 || layer > 31 || !(layersToSettle >> uint32_t(layer) & 1u)) continue;
+            const bool pair = layersToPair >> uint32_t(layer) & 1u;
+            if (e->body) {
+                if (pair) world.refreshBroadphaseProxy(&*e->body);
+                if (e->dynamic) e->body->activate(true);
+            }
+            for (Slot& s : e->slots) {
+                if (pair && s.own) world.refreshBroadphaseProxy(&*s.own);
+            }
+        }
+        layersToSettle = layersToPair = 0;
     }
 
     static bool Eligible(const Ref<Collider>& c) { return c && c->IsActiveAndEnabled(); }
@@ -553,6 +629,7 @@ struct PhysicsWorld::Impl {
     static bool ByIndex(const Entry* a, const Entry* b) { return a->index < b->index; }
 
     void Sync(bool beforeStep) {
+        if (layersToSettle) SettleLayers();
         if (!pending.empty()) {
             building.swap(pending);
             pendingIds.clear();
@@ -703,8 +780,11 @@ struct PhysicsWorld::Impl {
                 object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
                 candidates.found.clear();
                 broadphase.aabbTest(lo, hi, candidates);
+                const uint32_t meetsMine = meets[size_t(std::clamp(e.object->layer(), 0, 31))];
                 for (const btCollisionObject* other : candidates.found) {
                     if (other == object || other->getUserPointer() == &e) continue;
+                    const int32_t otherLayer = LayerOf(other);
+                    if (otherLayer >= 0 && !(meetsMine >> uint32_t(otherLayer) & 1u)) continue;
                     probe.self = object;
                     probe.touching.clear();
                     world.contactPairTest(const_cast<btCollisionObject*>(object), const_cast<btCollisionObject*>(other),
@@ -1097,6 +1177,21 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
     // Bodies that opted out keep none.
     for (auto& e : impl_->entries) {
         if (e->body && e->rigidbodyRef && !e->rigidbody->useGravity) e->body->setGravity(btVector3(0, 0, 0));
+    }
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int32_t a, int32_t b, bool ignore) { impl_->SetLayersMeet(a, b, !ignore); }
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int32_t a, int32_t b) const {
+    Impl::CheckLayer(a);
+    Impl::CheckLayer(b);
+    return !(impl_->meets[size_t(a)] >> uint32_t(b) & 1u);
+}
+
+void PhysicsWorld::ResetLayerCollisions() {
+    for (int32_t a = 0; a < 32; ++a) {
+        for (int32_t b = a; b < 32; ++b)
+            impl_->SetLayersMeet(a, b, true);
     }
 }
 
