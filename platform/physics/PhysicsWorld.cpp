@@ -35,6 +35,14 @@ constexpr int GroupRayMesh = 2;
 constexpr int GroupQuery = 4;
 constexpr int MaskProxy = GroupProxy | GroupQuery;
 constexpr int MaskRayMesh = GroupQuery;
+// Overlap proxies carry their object's layer and whether they are a trigger above the group bits,
+// where no mask looks, so the pair filter reads them from the proxy without touching the object.
+constexpr int LayerShift = 8;
+constexpr int TriggerBit = 1 << 13;
+int ProxyGroup(int32_t layer, bool trigger) {
+    return GroupProxy | (std::clamp(layer, 0, 31) << LayerShift) | (trigger ? TriggerBit : 0);
+}
+int32_t ProxyLayer(const btBroadphaseProxy* proxy) { return (proxy->m_collisionFilterGroup >> LayerShift) & 31; }
 
 btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -112,6 +120,7 @@ struct PhysicsWorld::Impl {
         Quaternion rotation{1, 0, 0, 0};
         bool dynamic = false;
         bool hasFollowers = false; // own or query objects that move with the body
+        int32_t layer = 0;         // the object's layer when the entry was built
         std::optional<btRigidBody> body;
 
         void PoseChanged(Transform&) override {
@@ -152,7 +161,7 @@ struct PhysicsWorld::Impl {
     };
 
     // The layer collision matrix: bit b of meets[a] says layers a and b collide. Bullet asks the
-    // filter once per new broadphase pair, so ignored pairs never get a manifold.
+    // filter once per new broadphase pair, so ignored pairs and trigger pairs never get a manifold.
     std::array<uint32_t, 32> meets;
     uint32_t layersToSettle = 0; // layers whose rows changed since the last sync
     uint32_t layersToPair = 0;   // of those, layers that gained a pair
@@ -162,8 +171,10 @@ struct PhysicsWorld::Impl {
             if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
                 !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
                 return false;
-            return Meet(*meets, static_cast<const btCollisionObject*>(p0->m_clientObject),
-                        static_cast<const btCollisionObject*>(p1->m_clientObject));
+            // Triggers are found from the broadphase tree and tested afresh each step (CollectPairs);
+            // a cached pair would only have Bullet build contacts nobody reads.
+            if ((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & TriggerBit) return false;
+            return Meet(*meets, p0, p1);
         }
     } layerFilter;
 
@@ -268,15 +279,10 @@ struct PhysicsWorld::Impl {
         return layer >= 0 && layer < 32 && (mask & (1u << uint32_t(layer)));
     }
 
-    // The layer of a collision object's scene object, or -1 for one without a live entry.
-    static int32_t LayerOf(const btCollisionObject* object) {
-        auto* entry = static_cast<const Entry*>(object->getUserPointer());
-        return entry && entry->object && entry->ref ? entry->object->layer() : -1;
-    }
-
-    static bool Meet(const std::array<uint32_t, 32>& meets, const btCollisionObject* a, const btCollisionObject* b) {
-        const int32_t la = LayerOf(a), lb = LayerOf(b);
-        return la < 0 || lb < 0 || (meets[size_t(la)] >> uint32_t(lb) & 1u);
+    // Only overlap proxies have layers; anything else (a query's own object) meets everything.
+    static bool Meet(const std::array<uint32_t, 32>& meets, const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterGroup & GroupProxy)) return true;
+        return meets[size_t(ProxyLayer(a))] >> uint32_t(ProxyLayer(b)) & 1u;
     }
 
     static void CheckLayer(int32_t layer) {
@@ -302,15 +308,14 @@ struct PhysicsWorld::Impl {
         struct Drop final : btOverlapCallback {
             const std::array<uint32_t, 32>* meets = nullptr;
             bool processOverlap(btBroadphasePair& pair) override {
-                return !Meet(*meets, static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
-                             static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+                return !Meet(*meets, pair.m_pProxy0, pair.m_pProxy1);
             }
         } drop;
         drop.meets = &meets;
         world.getPairCache()->processAllOverlappingPairs(&drop, &dispatcher);
         for (Entry* e : entries) {
-            const int32_t layer = e->object->layer();
-            if (layer < 0 || layer > 31 || !(layersToSettle >> uint32_t(layer) & 1u)) continue;
+            const int32_t layer = e->layer;
+            if (!(layersToSettle >> uint32_t(layer) & 1u)) continue;
             const bool pair = layersToPair >> uint32_t(layer) & 1u;
             if (e->body) {
                 if (pair) world.refreshBroadphaseProxy(&*e->body);
@@ -395,6 +400,7 @@ struct PhysicsWorld::Impl {
         e.object = &object;
         e.ref = Ref<SceneObject>(&object);
         e.objectId = object.InstanceId();
+        e.layer = object.layer();
         Transform& t = object.transform();
         e.transform = &t;
         e.scale = t.lossyScale();
@@ -447,7 +453,7 @@ struct PhysicsWorld::Impl {
                                       (s.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
                 own.setUserPointer(&e);
                 own.setUserIndex(int(i));
-                world.addCollisionObject(&own, GroupProxy, MaskProxy);
+                world.addCollisionObject(&own, ProxyGroup(e.layer, s.trigger), MaskProxy);
             }
             if (s.rayShape) {
                 btCollisionObject& ray = s.rayObject.emplace();
@@ -529,7 +535,7 @@ struct PhysicsWorld::Impl {
         }
         body.setCollisionFlags(flags);
         if (!rb.useGravity) body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        world.addRigidBody(&body, GroupProxy, MaskProxy);
+        world.addRigidBody(&body, ProxyGroup(e.layer, !anySolid), MaskProxy);
         if (!rb.useGravity) body.setGravity(btVector3(0, 0, 0));
         rb.body_ = &body;
     }
@@ -594,10 +600,25 @@ struct PhysicsWorld::Impl {
 
     void Changed(SceneObject& object, bool rebuild) {
         auto it = byObject.find(object.InstanceId());
-        if (it != byObject.end()) RemoveEntry(*it->second);
         // A collider that left keeps no pairs, so it gets no exit and a fresh enter if it comes back.
-        if (!pairs.empty()) {
-            std::erase_if(pairs, [](const Pair& p) { return !Eligible(p.first) || !Eligible(p.second); });
+        // Only the colliders of this object's entry can have left; without one, check every pair.
+        if (it == byObject.end()) {
+            if (!pairs.empty())
+                std::erase_if(pairs, [](const Pair& p) { return !Eligible(p.first) || !Eligible(p.second); });
+        } else {
+            Entry& e = *it->second;
+            if (!pairs.empty()) {
+                auto mine = [&e](uint64_t id) {
+                    for (const Slot& s : e.slots) {
+                        if (s.id == id) return true;
+                    }
+                    return false;
+                };
+                std::erase_if(pairs, [&](const Pair& p) {
+                    return (mine(p.a) || mine(p.b)) && (!Eligible(p.first) || !Eligible(p.second));
+                });
+            }
+            RemoveEntry(e);
         }
         if (rebuild && pendingIds.insert(object.InstanceId()).second) pending.emplace_back(&object);
     }
@@ -780,11 +801,9 @@ struct PhysicsWorld::Impl {
                 object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
                 candidates.found.clear();
                 broadphase.aabbTest(lo, hi, candidates);
-                const uint32_t meetsMine = meets[size_t(std::clamp(e.object->layer(), 0, 31))];
                 for (const btCollisionObject* other : candidates.found) {
                     if (other == object || other->getUserPointer() == &e) continue;
-                    const int32_t otherLayer = LayerOf(other);
-                    if (otherLayer >= 0 && !(meetsMine >> uint32_t(otherLayer) & 1u)) continue;
+                    if (!Meet(meets, object->getBroadphaseHandle(), other->getBroadphaseHandle())) continue;
                     probe.self = object;
                     probe.touching.clear();
                     world.contactPairTest(const_cast<btCollisionObject*>(object), const_cast<btCollisionObject*>(other),

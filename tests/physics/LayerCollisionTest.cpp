@@ -127,21 +127,28 @@ TEST_F(LayerCollisions, IgnoredPairsMeetAsNoTriggerAndAChangeReachesPairsAlready
     EXPECT_EQ(PhysicsWorld::Of(*world).OverlapCount(), 0u);
 }
 
-TEST_F(LayerCollisions, ARestingBodyFallsOnceItsPairIsIgnoredAndRestsAgainWhenAllowed) {
+TEST_F(LayerCollisions, AChangeReachesBodiesAtRestAndPairsThatStandStill) {
     Floor(0);
     auto& crate = Crate(2, 0.25f);
-    Run(120); // settled, likely asleep
+    Run(150); // settled and asleep
     const float rest = crate.transform().position().y;
     EXPECT_NEAR(rest, 0.25f, 0.05f);
-
     Physics::IgnoreLayerCollision(0, 2);
     Run(3);
     EXPECT_LT(crate.transform().position().y, rest - 0.01f);
 
-    // Allowed again while the crate sinks into the floor: contacts come back and push it up.
+    // A weightless crate sunk halfway into the floor stays put while ignored; let back in, the
+    // contact pushes it out although neither moved.
+    SetUp();
+    Physics::IgnoreLayerCollision(0, 2);
+    Floor(0);
+    auto& sunk = Crate(2, 0.1f);
+    sunk.GetComponent<Rigidbody>()->useGravity = false;
+    Run(5);
+    EXPECT_NEAR(sunk.transform().position().y, 0.1f, 1e-4f);
     Physics::IgnoreLayerCollision(0, 2, false);
-    Run(60);
-    EXPECT_GT(crate.transform().position().y, rest - 0.1f);
+    Run(30);
+    EXPECT_GT(sunk.transform().position().y, 0.2f);
 }
 
 TEST_F(LayerCollisions, LayersOutsideTheRangeAreRefused) {
