@@ -199,6 +199,7 @@ struct PhysicsWorld::Impl {
     std::vector<Ref<Rigidbody>> velocityChanges;
     std::vector<std::pair<const std::type_info*, Part>> parts;
     std::vector<Pair> pairs; // sorted, after the last step
+    std::vector<uint64_t> leftColliders; // whose pairs go before pairs are next read
     size_t triggerEntries = 0;
 
     Impl() {
@@ -606,17 +607,12 @@ struct PhysicsWorld::Impl {
             if (!pairs.empty())
                 std::erase_if(pairs, [](const Pair& p) { return !Eligible(p.first) || !Eligible(p.second); });
         } else {
+            // Many chips leave in one step: their pairs go in one pass when pairs are next read.
             Entry& e = *it->second;
             if (!pairs.empty()) {
-                auto mine = [&e](uint64_t id) {
-                    for (const Slot& s : e.slots) {
-                        if (s.id == id) return true;
-                    }
-                    return false;
-                };
-                std::erase_if(pairs, [&](const Pair& p) {
-                    return (mine(p.a) || mine(p.b)) && (!Eligible(p.first) || !Eligible(p.second));
-                });
+                for (const Slot& s : e.slots) {
+                    if (!Eligible(s.ref)) leftColliders.push_back(s.id);
+                }
             }
             RemoveEntry(e);
         }
@@ -823,6 +819,14 @@ struct PhysicsWorld::Impl {
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
 
+    void DropLeftPairs() {
+        if (leftColliders.empty()) return;
+        std::sort(leftColliders.begin(), leftColliders.end());
+        auto left = [this](uint64_t id) { return std::binary_search(leftColliders.begin(), leftColliders.end(), id); };
+        std::erase_if(pairs, [&](const Pair& p) { return left(p.a) || left(p.b); });
+        leftColliders.clear();
+    }
+
     std::vector<Event> MergePairs(std::vector<Pair>& now) {
         std::vector<Event> events;
         size_t i = 0, j = 0;
@@ -895,6 +899,7 @@ struct PhysicsWorld::Impl {
     void DispatchTriggers() {
         std::vector<Pair> now;
         CollectPairs(now);
+        DropLeftPairs();
         if (now.empty() && pairs.empty()) return;
         const std::vector<Event> events = MergePairs(now);
         for (const Event& ev : events)
@@ -1216,6 +1221,9 @@ void PhysicsWorld::ResetLayerCollisions() {
 
 size_t PhysicsWorld::EntryCount() const { return impl_->entries.size(); }
 size_t PhysicsWorld::SharedShapeCount() const { return impl_->shapes.size(); }
-size_t PhysicsWorld::OverlapCount() const { return impl_->pairs.size(); }
+size_t PhysicsWorld::OverlapCount() const {
+    impl_->DropLeftPairs();
+    return impl_->pairs.size();
+}
 
 } // namespace Engine
