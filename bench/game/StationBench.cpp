@@ -1,10 +1,15 @@
 // The paint station's physics step with a piece inside it (40 paint chips instantiated with their
 // bodies, one ray per nozzle, the band painted and uploaded) against raw Bullet adding 40 bodies of
-// the same shape to a world of the same size and stepping it.
+// the same shape to a world of the same size and stepping it; and 30 s of game time of the station
+// throwing the game's own chip template at pieces passing under it, against the wall clock.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -22,6 +27,7 @@
 #include "game/line/Wood.h"
 #include "game/stations/Painter.h"
 #include "game/stations/PainterTrigger.h"
+#include "platform/app/Application.h"
 #include "platform/app/EngineComponents.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
@@ -215,6 +221,109 @@ void BM_PaintStationRawBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintStationRawBullet)->Unit(benchmark::kMillisecond);
 
+// 30 s of game time at the fixed step: pieces ride through the station one after another, each
+// painted for most of its pass; the chips are the game's paint chip template, created, simulated and
+// expiring on their own. One item is one game millisecond.
+void BM_PaintStationThirtySeconds(benchmark::State& state) {
+    constexpr float GameSeconds = 30;
+    constexpr float PassSeconds = 4;  // one piece from entering to leaving
+    constexpr float PassLength = 4;   // metres along x, centred on the station
+    const auto data = std::filesystem::temp_directory_path() / ("woodline-bench-station30-" + std::to_string(::getpid()));
+    AppSettings settings;
+    settings.seed = 1;
+    settings.dataDir = data.string();
+    {
+        Application app(settings);
+        World& world = app.world();
+        world.clock().fixedDeltaTime = Step;
+        // As the main scene's settings have it: chips fly through each other.
+        Physics::IgnoreLayerCollision(Physics::NoQueriesLayer, Physics::NoQueriesLayer);
+        MakeController(world);
+        RenderAssets& assets = RenderAssets::Of(world);
+
+        auto& floor = world.CreateObject("floor");
+        floor.transform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<BoxCollider>().size = {60, 1, 60};
+
+        auto& stationObj = world.CreateObject("paint station");
+        stationObj.transform().SetPosition(PiecePosition);
+        auto& volume = stationObj.AddComponent<BoxCollider>();
+        volume.isTrigger = true;
+        volume.size = {2, 2, 2};
+        auto& station = stationObj.AddComponent<PainterTrigger>();
+        auto paint = std::make_unique<Material>();
+        paint->SetColor(Color::Red());
+        station.paintColor = assets.Keep(std::move(paint));
+        station.paintMaterial = app.loader().Template("templates/chip-paint-red.template.json").GetComponent<Rigidbody>();
+        for (float z : {-0.2f, 0.2f}) {
+            auto& n = world.CreateObject("nozzle");
+            n.transform().SetParent(&stationObj.transform(), false);
+            n.transform().SetLocalPosition({0, 2, z});
+            n.AddComponent<Painter>().left = z < 0;
+        }
+
+        // The belt's piece: moved by code along x; at the end of a pass the next piece starts over.
+        auto& holder = world.CreateObject("holder");
+        auto& piece = world.CreateObject("piece");
+        piece.transform().SetParent(&holder.transform(), false);
+        piece.SetTag("Player");
+        piece.SetLayer(Physics::PaintableLayer);
+        piece.AddComponent<MeshFilter>().mesh = assets.Keep(MeshPrimitives::Cube());
+        auto material = std::make_unique<Material>();
+        material->SetMainTexture(assets.Keep(std::make_unique<Texture2D>(TextureSize, TextureSize, Color::White())));
+        piece.AddComponent<MeshRenderer>().SetSharedMaterial(assets.Keep(std::move(material)));
+        piece.AddComponent<MeshCollider>();
+        piece.AddComponent<Wood>().painting = true;
+
+        const int steps = static_cast<int>(GameSeconds / Step + 0.5f);
+        const int passSteps = static_cast<int>(PassSeconds / Step + 0.5f);
+        int pass = 0, inPass = 0;
+        size_t mostChips = 0;
+        const uint64_t tapsBefore = Haptics::TapCount();
+        for (auto _ : state) {
+            for (int i = 0; i < steps; ++i) {
+                if (inPass == passSteps) {
+                    inPass = 0;
+                    ++pass;
+                    // Each piece gets the other paint, so its band is really written.
+                    station.paintColor->SetColor(pass % 2 ? Color(0, 0, 1, 1) : Color::Red());
+                }
+                const float x = -PassLength / 2 + PassLength * static_cast<float>(inPass) / static_cast<float>(passSteps);
+                holder.transform().SetPosition(PiecePosition + Vector3(x, 0, 0));
+                ++inPass;
+                world.RunFrame(Step);
+                if (i % 50 == 0) {
+                    state.PauseTiming();
+                    mostChips = std::max(mostChips, world.FindAll<Rigidbody>().size());
+                    state.ResumeTiming();
+                }
+            }
+        }
+        const uint64_t taps = Haptics::TapCount() - tapsBefore;
+        const size_t alive = world.FindAll<Rigidbody>().size();
+        if (taps == 0) state.SkipWithError("the station never painted");
+        if (alive >= taps * PainterTrigger::ChipsPerStep) state.SkipWithError("no chip expired");
+        state.counters["painting_steps"] = benchmark::Counter(static_cast<double>(taps), benchmark::Counter::kAvgIterations);
+        state.counters["most_chips"] = static_cast<double>(mostChips);
+        state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * GameSeconds * 1000));
+    }
+    KeyValueStore::Close();
+    AppPaths::SetDataDirOverride({});
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_PaintStationThirtySeconds)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The wall clock as a benchmark: one millisecond of waiting per item, the baseline of a speed-up.
+void BM_RealTime(benchmark::State& state) {
+    for (auto _ : state) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RealTime)->Iterations(200);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -225,5 +334,7 @@ int main(int argc, char** argv) {
     RegisterGameComponents();
     return Bench::RunWithRatios(
         argc, argv,
-        {{"paint station step / raw Bullet adding 40 bodies", "BM_PaintStationStep", "BM_PaintStationRawBullet", 2.0}});
+        {{"paint station step / raw Bullet adding 40 bodies", "BM_PaintStationStep", "BM_PaintStationRawBullet", 2.0},
+         // a wall millisecond against the wall time of one game millisecond: the speed-up over real time
+         {"paint station 30 s speed-up over real time", "BM_RealTime", "BM_PaintStationThirtySeconds", std::nullopt}});
 }

@@ -32,5 +32,11 @@ std::vector<RaycastHit> Physics::SphereCastAll(const Vector3& origin, float radi
 void Physics::SyncTransforms() { Simulation().SyncTransforms(); }
 Vector3 Physics::gravity() { return Simulation().gravity(); }
 void Physics::SetGravity(const Vector3& g) { Simulation().SetGravity(g); }
+void Physics::IgnoreLayerCollision(int32_t layer1, int32_t layer2, bool ignore) {
+    Simulation().IgnoreLayerCollision(layer1, layer2, ignore);
+}
+bool Physics::GetIgnoreLayerCollision(int32_t layer1, int32_t layer2) {
+    return Simulation().GetIgnoreLayerCollision(layer1, layer2);
+}
 
 } // namespace Engine

@@ -1,5 +1,5 @@
 // Scene queries against the current World's physics: rays and sphere sweeps
-// with layer masks, plus the layer constants the game relies on.
+// with layer masks, the layer collision matrix, plus the layer constants the game relies on.
 // Depends on RaycastHit; forwards to PhysicsWorld.
 #pragma once
 
@@ -37,6 +37,10 @@ public:
     static void SyncTransforms();
     static Vector3 gravity();
     static void SetGravity(const Vector3& gravity);
+    // The layer collision matrix of the current world (see PhysicsWorld); a scene authors it with
+    // a PhysicsSettings component.
+    static void IgnoreLayerCollision(int32_t layer1, int32_t layer2, bool ignore = true);
+    static bool GetIgnoreLayerCollision(int32_t layer1, int32_t layer2);
 };
 
 } // namespace Engine

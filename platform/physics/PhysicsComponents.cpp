@@ -4,6 +4,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Lifetime.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/reflect/ComponentRegistry.h"
@@ -15,6 +16,7 @@ void RegisterPhysicsComponents() {
     WOODLINE_COMPONENT(CapsuleCollider);
     WOODLINE_COMPONENT(Lifetime);
     WOODLINE_COMPONENT(MeshCollider);
+    WOODLINE_COMPONENT(PhysicsSettings);
     WOODLINE_COMPONENT(Rigidbody);
     WOODLINE_COMPONENT(SphereCollider);
 }

@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #if __has_include(<memory_resource>)
 #include <memory_resource>
@@ -11,6 +12,7 @@
 #endif
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -36,6 +38,14 @@ constexpr int GroupRayMesh = 2;
 constexpr int GroupQuery = 4;
 constexpr int MaskProxy = GroupProxy | GroupQuery;
 constexpr int MaskRayMesh = GroupQuery;
+// Overlap proxies carry their object's layer and whether they are a trigger above the group bits,
+// where no mask looks, so the pair filter reads them from the proxy without touching the object.
+constexpr int LayerShift = 8;
+constexpr int TriggerBit = 1 << 13;
+int ProxyGroup(int32_t layer, bool trigger) {
+    return GroupProxy | (std::clamp(layer, 0, 31) << LayerShift) | (trigger ? TriggerBit : 0);
+}
+int32_t ProxyLayer(const btBroadphaseProxy* proxy) { return (proxy->m_collisionFilterGroup >> LayerShift) & 31; }
 
 btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -113,6 +123,7 @@ struct PhysicsWorld::Impl {
         Quaternion rotation{1, 0, 0, 0};
         bool dynamic = false;
         bool hasFollowers = false; // own or query objects that move with the body
+        int32_t layer = 0;         // the object's layer when the entry was built
         std::optional<btRigidBody> body;
 
         void PoseChanged(Transform&) override {
@@ -152,6 +163,24 @@ struct PhysicsWorld::Impl {
         bool rayObject = false;
     };
 
+    // The layer collision matrix: bit b of meets[a] says layers a and b collide. Bullet asks the
+    // filter once per new broadphase pair, so ignored pairs and trigger pairs never get a manifold.
+    std::array<uint32_t, 32> meets;
+    uint32_t layersToSettle = 0; // layers whose rows changed since the last sync
+    uint32_t layersToPair = 0;   // of those, layers that gained a pair
+    struct LayerFilter final : btOverlapFilterCallback {
+        const std::array<uint32_t, 32>* meets = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+                !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                return false;
+            // Triggers are found from the broadphase tree and tested afresh each step (CollectPairs);
+            // a cached pair would only have Bullet build contacts nobody reads.
+            if ((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & TriggerBit) return false;
+            return Meet(*meets, p0, p1);
+        }
+    } layerFilter;
+
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
@@ -181,9 +210,13 @@ struct PhysicsWorld::Impl {
     std::vector<Ref<Rigidbody>> velocityChanges;
     std::vector<std::pair<const std::type_info*, Part>> parts;
     std::vector<Pair> pairs; // sorted, after the last step
+    std::vector<uint64_t> leftColliders; // whose pairs go before pairs are next read
     size_t triggerEntries = 0;
 
     Impl() {
+        meets.fill(~0u);
+        layerFilter.meets = &meets;
+        world.getPairCache()->setOverlapFilterCallback(&layerFilter);
         world.setGravity(btVector3(0, -9.81f, 0));
         // Only moving objects need fresh bounds each step; code-moved ones are refreshed as they are synced.
         world.setForceUpdateAllAabbs(false);
@@ -258,6 +291,55 @@ struct PhysicsWorld::Impl {
         return layer >= 0 && layer < 32 && (mask & (1u << uint32_t(layer)));
     }
 
+    // Only overlap proxies have layers; anything else (a query's own object) meets everything.
+    static bool Meet(const std::array<uint32_t, 32>& meets, const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterGroup & GroupProxy)) return true;
+        return meets[size_t(ProxyLayer(a))] >> uint32_t(ProxyLayer(b)) & 1u;
+    }
+
+    static void CheckLayer(int32_t layer) {
+        if (layer < 0 || layer > 31)
+            throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
+    }
+
+    void SetLayersMeet(int32_t a, int32_t b, bool meet) {
+        CheckLayer(a);
+        CheckLayer(b);
+        const uint32_t ba = 1u << uint32_t(a), bb = 1u << uint32_t(b);
+        if (((meets[size_t(a)] & bb) != 0) == meet) return;
+        meets[size_t(a)] ^= bb;
+        if (a != b) meets[size_t(b)] ^= ba;
+        layersToSettle |= ba | bb;
+        if (meet) layersToPair |= ba | bb;
+    }
+
+    // Brings pairs that formed under the old matrix in line with the new one: ignored ones are
+    // dropped with their contacts, pairs that now meet are found by re-entering the objects of their
+    // layers into the broadphase, and bodies on changed layers wake to feel the difference.
+    void SettleLayers() {
+        struct Drop final : btOverlapCallback {
+            const std::array<uint32_t, 32>* meets = nullptr;
+            bool processOverlap(btBroadphasePair& pair) override {
+                return !Meet(*meets, pair.m_pProxy0, pair.m_pProxy1);
+            }
+        } drop;
+        drop.meets = &meets;
+        world.getPairCache()->processAllOverlappingPairs(&drop, &dispatcher);
+        for (Entry* e : entries) {
+            const int32_t layer = e->layer;
+            if (!(layersToSettle >> uint32_t(layer) & 1u)) continue;
+            const bool pair = layersToPair >> uint32_t(layer) & 1u;
+            if (e->body) {
+                if (pair) world.refreshBroadphaseProxy(&*e->body);
+                if (e->dynamic) e->body->activate(true);
+            }
+            for (Slot& s : e->slots) {
+                if (pair && s.own) world.refreshBroadphaseProxy(&*s.own);
+            }
+        }
+        layersToSettle = layersToPair = 0;
+    }
+
     static bool Eligible(const Ref<Collider>& c) { return c && c->IsActiveAndEnabled(); }
 
     // ------------------------------------------------------------ building
@@ -330,6 +412,7 @@ struct PhysicsWorld::Impl {
         e.object = &object;
         e.ref = Ref<SceneObject>(&object);
         e.objectId = object.InstanceId();
+        e.layer = object.layer();
         Transform& t = object.transform();
         e.transform = &t;
         e.scale = t.lossyScale();
@@ -382,7 +465,7 @@ struct PhysicsWorld::Impl {
                                       (s.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
                 own.setUserPointer(&e);
                 own.setUserIndex(int(i));
-                world.addCollisionObject(&own, GroupProxy, MaskProxy);
+                world.addCollisionObject(&own, ProxyGroup(e.layer, s.trigger), MaskProxy);
             }
             if (s.rayShape) {
                 btCollisionObject& ray = s.rayObject.emplace();
@@ -464,7 +547,7 @@ struct PhysicsWorld::Impl {
         }
         body.setCollisionFlags(flags);
         if (!rb.useGravity) body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        world.addRigidBody(&body, GroupProxy, MaskProxy);
+        world.addRigidBody(&body, ProxyGroup(e.layer, !anySolid), MaskProxy);
         if (!rb.useGravity) body.setGravity(btVector3(0, 0, 0));
         rb.body_ = &body;
     }
@@ -529,10 +612,20 @@ struct PhysicsWorld::Impl {
 
     void Changed(SceneObject& object, bool rebuild) {
         auto it = byObject.find(object.InstanceId());
-        if (it != byObject.end()) RemoveEntry(*it->second);
         // A collider that left keeps no pairs, so it gets no exit and a fresh enter if it comes back.
-        if (!pairs.empty()) {
-            std::erase_if(pairs, [](const Pair& p) { return !Eligible(p.first) || !Eligible(p.second); });
+        // Only the colliders of this object's entry can have left; without one, check every pair.
+        if (it == byObject.end()) {
+            if (!pairs.empty())
+                std::erase_if(pairs, [](const Pair& p) { return !Eligible(p.first) || !Eligible(p.second); });
+        } else {
+            // Many chips leave in one step: their pairs go in one pass when pairs are next read.
+            Entry& e = *it->second;
+            if (!pairs.empty()) {
+                for (const Slot& s : e.slots) {
+                    if (!Eligible(s.ref)) leftColliders.push_back(s.id);
+                }
+            }
+            RemoveEntry(e);
         }
         if (rebuild && pendingIds.insert(object.InstanceId()).second) pending.emplace_back(&object);
     }
@@ -564,6 +657,7 @@ struct PhysicsWorld::Impl {
     static bool ByIndex(const Entry* a, const Entry* b) { return a->index < b->index; }
 
     void Sync(bool beforeStep) {
+        if (layersToSettle) SettleLayers();
         if (!pending.empty()) {
             building.swap(pending);
             pendingIds.clear();
@@ -716,6 +810,7 @@ struct PhysicsWorld::Impl {
                 broadphase.aabbTest(lo, hi, candidates);
                 for (const btCollisionObject* other : candidates.found) {
                     if (other == object || other->getUserPointer() == &e) continue;
+                    if (!Meet(meets, object->getBroadphaseHandle(), other->getBroadphaseHandle())) continue;
                     probe.self = object;
                     probe.touching.clear();
                     world.contactPairTest(const_cast<btCollisionObject*>(object), const_cast<btCollisionObject*>(other),
@@ -733,6 +828,14 @@ struct PhysicsWorld::Impl {
         }
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
+    void DropLeftPairs() {
+        if (leftColliders.empty()) return;
+        std::sort(leftColliders.begin(), leftColliders.end());
+        auto left = [this](uint64_t id) { return std::binary_search(leftColliders.begin(), leftColliders.end(), id); };
+        std::erase_if(pairs, [&](const Pair& p) { return left(p.a) || left(p.b); });
+        leftColliders.clear();
     }
 
     std::vector<Event> MergePairs(std::vector<Pair>& now) {
@@ -807,6 +910,7 @@ struct PhysicsWorld::Impl {
     void DispatchTriggers() {
         std::vector<Pair> now;
         CollectPairs(now);
+        DropLeftPairs();
         if (now.empty() && pairs.empty()) return;
         const std::vector<Event> events = MergePairs(now);
         for (const Event& ev : events)
@@ -1111,8 +1215,26 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
     }
 }
 
+void PhysicsWorld::IgnoreLayerCollision(int32_t a, int32_t b, bool ignore) { impl_->SetLayersMeet(a, b, !ignore); }
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int32_t a, int32_t b) const {
+    Impl::CheckLayer(a);
+    Impl::CheckLayer(b);
+    return !(impl_->meets[size_t(a)] >> uint32_t(b) & 1u);
+}
+
+void PhysicsWorld::ResetLayerCollisions() {
+    for (int32_t a = 0; a < 32; ++a) {
+        for (int32_t b = a; b < 32; ++b)
+            impl_->SetLayersMeet(a, b, true);
+    }
+}
+
 size_t PhysicsWorld::EntryCount() const { return impl_->entries.size(); }
 size_t PhysicsWorld::SharedShapeCount() const { return impl_->shapes.size(); }
-size_t PhysicsWorld::OverlapCount() const { return impl_->pairs.size(); }
+size_t PhysicsWorld::OverlapCount() const {
+    impl_->DropLeftPairs();
+    return impl_->pairs.size();
+}
 
 } // namespace Engine

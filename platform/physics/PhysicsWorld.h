@@ -51,6 +51,15 @@ public:
 
     Vector3 gravity() const;
     void SetGravity(const Vector3& gravity);
+    // Whether objects on layers a and b (0..31, either order) stay apart: they get no contacts and
+    // meet as no trigger pair. Every pair collides until told otherwise; a change reaches pairs that
+    // already touch at the next sync (ignored ones separate and end their trigger overlap).
+    // An object's layer counts as it was when its colliders were built (they came, changed or the
+    // object activated). Throws std::out_of_range for another layer.
+    void IgnoreLayerCollision(int32_t a, int32_t b, bool ignore);
+    bool GetIgnoreLayerCollision(int32_t a, int32_t b) const;
+    // Every layer pair collides again.
+    void ResetLayerCollisions();
     // Scene objects that currently have Bullet objects.
     size_t EntryCount() const;
     // Box, sphere and capsule shapes alive: colliders of one kind and world size share one.
