@@ -14,6 +14,15 @@
 #include "game/flow/UIManager.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
+#include "game/stations/Carver.h"
+#include "game/stations/CarverPointTrigger.h"
+#include "game/stations/Painter.h"
+#include "game/stations/PainterTrigger.h"
+#include "game/stations/Polish.h"
+#include "game/stations/RotationDoor.h"
+#include "game/stations/Saw.h"
+#include "game/stations/ShapeShifter.h"
+#include "game/stations/ShaperAnimation.h"
 #include "platform/reflect/ComponentRegistry.h"
 
 void RegisterGameComponents() {
@@ -31,5 +40,14 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(UIManager);
     WOODLINE_COMPONENT(Wood);
     WOODLINE_COMPONENT(WoodManager);
+    WOODLINE_COMPONENT(Carver);
+    WOODLINE_COMPONENT(CarverPointTrigger);
+    WOODLINE_COMPONENT(Painter);
+    WOODLINE_COMPONENT(PainterTrigger);
+    WOODLINE_COMPONENT(Polish);
+    WOODLINE_COMPONENT(RotationDoor);
+    WOODLINE_COMPONENT(Saw);
+    WOODLINE_COMPONENT(ShapeShifter);
+    WOODLINE_COMPONENT(ShaperAnimation);
     WoodTextures::Register();
 }
