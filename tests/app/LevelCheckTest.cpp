@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,21 @@ json ReadJson(const fs::path& p) {
     return json::parse(in);
 }
 void WriteJson(const fs::path& p, const json& j) { std::ofstream(p) << j.dump(2); }
+
+// The index of the object with `id` in a file's objects, and its JSON pointer.
+size_t IndexOf(const json& file, int id) {
+    const json& objects = file["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i].value("id", -1) == id) return i;
+    }
+    throw std::runtime_error("no object " + std::to_string(id));
+}
+std::string At(const json& file, int id) { return "/objects/" + std::to_string(IndexOf(file, id)); }
+json& Obj(json& file, int id) { return file["objects"][IndexOf(file, id)]; }
+
+// Ids in the first level: the front holder, the last holder, the first base, the end volume (its
+// EndGame is its second component), the conveyor; in the second, the last marker.
+constexpr int FrontHolder = 117, LastHolder = 120, FirstBase = 125, EndVolume = 40, Conveyor = 10, LastMarker = 129;
 
 // A copy of the assets with a two-level pair: the first level's front holder holds a painting piece,
 // the scene's GameManager lists the pair and one chip.
@@ -48,7 +64,7 @@ protected:
         piece["layer"] = 6;
         piece["components"][2] = {{"type", "MeshCollider"}};
         piece["components"][3]["fields"]["painting"] = true;
-        f.first["objects"][22]["template"] = "templates/check-piece.template.json";
+        Obj(f.first, FrontHolder)["template"] = "templates/check-piece.template.json";
         f.chip = {{"objects",
                    {{{"id", 1},
                      {"name", "Chip"},
@@ -115,62 +131,138 @@ TEST_F(LevelCheckTest, TheIntactFixturePasses) {
 
 struct Fault {
     const char* name;
-    std::function<void(Fixture&)> breakIt;
-    const char* file;    // the file the finding names
-    const char* pointer; // its pointer
-    const char* words;   // part of the problem text
+    // Breaks the fixture and gives the pointer the finding must name.
+    std::function<std::string(Fixture&)> breakIt;
+    const char* file;
+    const char* words; // part of the problem text
 };
 
 TEST_F(LevelCheckTest, EachFaultIsFoundWithItsFileAndPointer) {
+    const std::string piece = "/objects/1";
     const std::vector<Fault> faults{
-        {"painting piece off the paint layer", [](Fixture& x) { x.piece["objects"][1]["layer"] = 0; }, "templates/check-piece.template.json",
-         "/objects/1", "layer 6"},
+        {"painting piece off the paint layer", [&](Fixture& x) { x.piece["objects"][1]["layer"] = 0; return piece; },
+         "templates/check-piece.template.json", "layer 6"},
         {"painting piece with a box collider",
-         [](Fixture& x) { x.piece["objects"][1]["components"][2] = {{"type", "BoxCollider"}, {"fields", {{"size", {1, 1, 1}}}}}; },
-         "templates/check-piece.template.json", "/objects/1", "MeshCollider"},
-        {"holder retags its piece", [](Fixture& x) { x.piece["objects"][1]["tag"] = "Untagged"; }, "templates/check-piece.template.json",
-         "/objects/1", "\"Player\""},
-        {"piece without a renderer", [](Fixture& x) { x.piece["objects"][1]["components"].erase(1); }, "templates/check-piece.template.json",
-         "/objects/1", "MeshRenderer"},
+         [&](Fixture& x) {
+             x.piece["objects"][1]["components"][2] = {{"type", "BoxCollider"}, {"fields", {{"size", {1, 1, 1}}}}};
+             return piece;
+         },
+         "templates/check-piece.template.json", "MeshCollider"},
+        {"piece not tagged", [&](Fixture& x) { x.piece["objects"][1]["tag"] = "Untagged"; return piece; }, "templates/check-piece.template.json",
+         "\"Player\""},
+        {"piece without a renderer", [&](Fixture& x) { x.piece["objects"][1]["components"].erase(1); return piece; },
+         "templates/check-piece.template.json", "MeshRenderer"},
         {"piece without a holder",
          [](Fixture& x) {
              json loose = x.piece["objects"][1];
              loose["id"] = 900;
              loose["parent"] = 1;
              x.first["objects"].push_back(loose);
+             return At(x.first, 900);
          },
-         "templates/check-01.template.json", "/objects/51", "holder"},
+         "templates/check-01.template.json", "holder"},
         {"tagged object without a renderer",
-         [](Fixture& x) { x.first["objects"].push_back({{"id", 901}, {"name", "Tagged"}, {"tag", "Player"}, {"parent", 1}}); },
-         "templates/check-01.template.json", "/objects/51", "MeshRenderer"},
-        {"fewer pieces than bases", [](Fixture& x) { x.first["objects"].erase(25); }, "templates/check-01.template.json",
-         "/objects/42/components/1/fields/baseList", "at most 3 pieces"},
-        {"a base that is not tagged", [](Fixture& x) { x.first["objects"][35]["tag"] = "Untagged"; }, "templates/check-01.template.json",
-         "/objects/43/components/1/fields/baseList/0", "expected \"Base\""},
-        {"table view not set", [](Fixture& x) { x.first["objects"][43]["components"][1]["fields"]["cameraParent"] = nullptr; },
-         "templates/check-01.template.json", "/objects/43/components/1/fields/cameraParent", "not set"},
+         [](Fixture& x) {
+             x.first["objects"].push_back({{"id", 901}, {"name", "Tagged"}, {"tag", "Player"}, {"parent", 1}});
+             return At(x.first, 901);
+         },
+         "templates/check-01.template.json", "MeshRenderer"},
+        {"fewer pieces than bases",
+         [](Fixture& x) {
+             x.first["objects"].erase(IndexOf(x.first, LastHolder));
+             return At(x.first, EndVolume) + "/components/1/fields/baseList";
+         },
+         "templates/check-01.template.json", "at most 3 pieces"},
+        {"a base that is not tagged",
+         [](Fixture& x) {
+             Obj(x.first, FirstBase)["tag"] = "Untagged";
+             return At(x.first, EndVolume) + "/components/1/fields/baseList/0";
+         },
+         "templates/check-01.template.json", "expected \"Base\""},
+        {"table view not set",
+         [](Fixture& x) {
+             Obj(x.first, EndVolume)["components"][1]["fields"]["cameraParent"] = nullptr;
+             return At(x.first, EndVolume) + "/components/1/fields/cameraParent";
+         },
+         "templates/check-01.template.json", "not set"},
         {"end volume not a trigger",
-         [](Fixture& x) { x.first["objects"][43]["components"][0]["fields"]["isTrigger"] = false; }, "templates/check-01.template.json",
-         "/objects/43", "isTrigger"},
-        {"second level short of markers", [](Fixture& x) { x.second["objects"].erase(39); }, "templates/check-02.template.json", "/objects",
-         "3 \"OldBase\" markers"},
-        {"chip that never goes", [](Fixture& x) { x.chip["objects"][0]["components"].erase(2); }, "scenes/check.scene.json",
-         "/objects/0/components/0/fields/sawDust/0", "Lifetime"},
-        {"chip without a body", [](Fixture& x) { x.chip["objects"][0]["components"].erase(1); }, "scenes/check.scene.json",
-         "/objects/0/components/0/fields/sawDust/0", "Rigidbody"},
-        {"level the loader refuses", [](Fixture& x) { x.first["objects"][21]["components"][0]["fields"]["clamp"] = "wide"; },
-         "templates/check-01.template.json", "/objects/21/components/0/fields/clamp", "refused by the loader"},
+         [](Fixture& x) {
+             Obj(x.first, EndVolume)["components"][0]["fields"]["isTrigger"] = false;
+             return At(x.first, EndVolume);
+         },
+         "templates/check-01.template.json", "isTrigger"},
+        {"second level short of markers",
+         [](Fixture& x) {
+             x.second["objects"].erase(IndexOf(x.second, LastMarker));
+             return std::string("/objects");
+         },
+         "templates/check-02.template.json", "3 \"OldBase\" markers"},
+        {"chip that never goes",
+         [](Fixture& x) {
+             x.chip["objects"][0]["components"].erase(2);
+             return std::string("/objects/0/components/0/fields/sawDust/0");
+         },
+         "scenes/check.scene.json", "Lifetime"},
+        {"chip without a body",
+         [](Fixture& x) {
+             x.chip["objects"][0]["components"].erase(1);
+             return std::string("/objects/0/components/0/fields/sawDust/0");
+         },
+         "scenes/check.scene.json", "Rigidbody"},
+        {"saw without its effect",
+         [](Fixture& x) {
+             x.first["objects"].push_back({{"id", 910}, {"name", "Saw"}, {"parent", 1},
+                                           {"components", {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}}, {{"type", "Saw"}}}}});
+             return At(x.first, 910) + "/components/1/fields/sawParticle";
+         },
+         "templates/check-01.template.json", "not set"},
+        {"station without a trigger",
+         [](Fixture& x) {
+             x.first["objects"].push_back({{"id", 911}, {"name", "Door"}, {"parent", 1},
+                                           {"components", {{{"type", "BoxCollider"}}, {{"type", "RotationDoor"}}}}});
+             return At(x.first, 911);
+         },
+         "templates/check-01.template.json", "isTrigger"},
+        {"saw with no sawdust to throw",
+         [](Fixture& x) {
+             x.first["objects"].push_back({{"id", 912}, {"name", "Saw"}, {"parent", 1},
+                                           {"components", {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}},
+                                                           {{"type", "Saw"}, {"fields", {{"sawParticle", {{"ref", 1}}}}}}}}});
+             x.scene["objects"][0]["components"][0]["fields"].erase("sawDust");
+             return std::string("/objects/0/components/0/fields/sawDust");
+         },
+         "scenes/check.scene.json", "no chip template"},
+        {"paint chip that never goes",
+         [](Fixture& x) {
+             x.chip["objects"][0]["components"].erase(2);
+             x.scene["objects"][0]["components"][0]["fields"].erase("sawDust");
+             x.first["objects"].push_back(
+                 {{"id", 913}, {"name", "Paint"}, {"parent", 1},
+                  {"components", {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}},
+                                  {{"type", "PainterTrigger"},
+                                   {"fields", {{"paintColor", {{"asset", "materials/paint-red.material.json"}}},
+                                               {"paintMaterial", {{"template", "templates/check-chip.template.json"}}}}}}}}});
+             x.first["objects"].push_back({{"id", 914}, {"name", "Nozzle"}, {"parent", 913}, {"components", {{{"type", "Painter"}}}}});
+             return At(x.first, 913) + "/components/1/fields/paintMaterial";
+         },
+         "templates/check-01.template.json", "Lifetime"},
+        {"level the loader refuses",
+         [](Fixture& x) {
+             Obj(x.first, Conveyor)["components"][0]["fields"]["clamp"] = "wide";
+             return At(x.first, Conveyor) + "/components/0/fields/clamp";
+         },
+         "templates/check-01.template.json", "refused by the loader"},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
         SetUp();
-        fault.breakIt(f);
+        const std::string pointer = fault.breakIt(f);
         const auto findings = Check();
         bool found = false;
         for (const auto& x : findings) {
-            found = found || (x.file == fault.file && x.pointer == fault.pointer && x.problem.find(fault.words) != std::string::npos);
+            found = found || (x.file == fault.file && x.pointer == pointer && x.problem.find(fault.words) != std::string::npos);
         }
-        EXPECT_TRUE(found) << "expected " << fault.file << ": " << fault.pointer << ": ..." << fault.words << "...\ngot:\n" << All(findings);
+        EXPECT_TRUE(found) << "expected " << fault.file << ": " << pointer << ": ..." << fault.words << "...\ngot:\n" << All(findings);
         TearDown();
     }
 }
