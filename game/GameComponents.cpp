@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "game/assembly/EndGame.h"
+#include "game/content/WoodMeshes.h"
 #include "game/content/WoodTextures.h"
 #include "game/debug/DebugManager.h"
 #include "game/debug/DebugValues.h"
@@ -50,4 +51,5 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(ShapeShifter);
     WOODLINE_COMPONENT(ShaperAnimation);
     WoodTextures::Register();
+    WoodMeshes::Register();
 }

@@ -54,16 +54,28 @@ std::map<std::string, RenderAssets::TextureGenerator>& Generators() {
     return generators;
 }
 
-std::string GeneratorNames() {
+std::map<std::string, RenderAssets::MeshGenerator>& MeshGenerators() {
+    static std::map<std::string, RenderAssets::MeshGenerator> generators;
+    return generators;
+}
+
+template <class Table>
+std::string NamesIn(const Table& table) {
     std::string names;
-    for (const auto& [path, generator] : Generators()) names += (names.empty() ? "" : ", ") + path;
+    for (const auto& [path, generator] : table) names += (names.empty() ? "" : ", ") + path;
     return names.empty() ? "none" : names;
 }
 
 } // namespace
 
 void RenderAssets::RegisterTextureGenerator(const std::string& path, TextureGenerator generator) {
+    MeshGenerators().erase(path);
     Generators()[path] = std::move(generator);
+}
+
+void RenderAssets::RegisterMeshGenerator(const std::string& path, MeshGenerator generator) {
+    Generators().erase(path);
+    MeshGenerators()[path] = std::move(generator);
 }
 
 RenderAssets::~RenderAssets() {
@@ -96,12 +108,15 @@ RenderAssets& RenderAssets::Install(World& world, SceneLoader& loader) {
 Object* RenderAssets::Resolve(const std::string& path, const std::type_info& type) {
     const std::type_index t(type);
     const bool any = t == std::type_index(typeid(Object));
+    const bool mesh = StartsWith(path, "primitives/") || MeshGenerators().contains(path);
+    if ((any || t == std::type_index(typeid(Mesh))) && mesh) return LoadMesh(path).Get();
     if ((any || t == std::type_index(typeid(Texture2D))) &&
         (StartsWith(path, "textures/") || StartsWith(path, "generated/") || Generators().contains(path))) {
         return LoadTexture(path).Get();
     }
     if ((any || t == std::type_index(typeid(Material))) && StartsWith(path, "materials/")) return LoadMaterial(path).Get();
-    if ((any || t == std::type_index(typeid(Mesh))) && StartsWith(path, "primitives/")) return LoadMesh(path).Get();
+    // A mesh field naming a generated path that nothing registered: say which meshes there are.
+    if (t == std::type_index(typeid(Mesh)) && StartsWith(path, "generated/")) return LoadMesh(path).Get();
     return nullptr;
 }
 
@@ -112,7 +127,7 @@ Ref<Texture2D> RenderAssets::LoadTexture(const std::string& path) {
         tex = generator->second();
         if (!tex) throw AssetError(path, "", "its generator made no texture");
     } else if (StartsWith(path, "generated/")) {
-        throw AssetError(path, "", "no generated texture of that name (registered: " + GeneratorNames() + ")");
+        throw AssetError(path, "", "no generated texture of that name (registered: " + NamesIn(Generators()) + ")");
     } else {
         std::filesystem::path file;
         try {
@@ -135,9 +150,21 @@ Ref<Texture2D> RenderAssets::LoadTexture(const std::string& path) {
 
 Ref<Mesh> RenderAssets::LoadMesh(const std::string& path) {
     if (auto it = meshes_.find(path); it != meshes_.end()) return Ref<Mesh>(it->second.get());
-    const std::string name = StartsWith(path, "primitives/") ? path.substr(11) : path;
-    auto mesh = MeshPrimitives::Create(name);
-    if (!mesh) throw AssetError(path, "", "no primitive of that name (cube, sphere, cylinder, plane, quad, capsule)");
+    std::unique_ptr<Mesh> mesh;
+    if (auto generator = MeshGenerators().find(path); generator != MeshGenerators().end()) {
+        try {
+            mesh = generator->second();
+        } catch (const std::exception& e) {
+            throw AssetError(path, "", std::string("its generator failed: ") + e.what());
+        }
+        if (!mesh) throw AssetError(path, "", "its generator made no mesh");
+    } else if (StartsWith(path, "generated/")) {
+        throw AssetError(path, "", "no generated mesh of that name (registered: " + NamesIn(MeshGenerators()) + ")");
+    } else {
+        const std::string name = StartsWith(path, "primitives/") ? path.substr(11) : path;
+        mesh = MeshPrimitives::Create(name);
+        if (!mesh) throw AssetError(path, "", "no primitive of that name (cube, sphere, cylinder, plane, quad, capsule)");
+    }
     mesh->SetName(path);
     Mesh* raw = mesh.get();
     meshes_[path] = std::move(mesh);

@@ -1,6 +1,6 @@
 // The meshes, materials and textures of one World, loaded once per path and owned here: PNG textures,
-// material files, primitives and textures made by generators; Install() lets scene files name them as
-// {"asset": path}. Per world (world.Get<RenderAssets>() or Of(world)); the generator table is per process.
+// material files, primitives, and textures and meshes made by generators; Install() lets scene files name
+// them as {"asset": path}. Per world (world.Get<RenderAssets>() or Of(world)); the generator tables are per process.
 // Depends on platform/core, platform/assets (SceneLoader, AssetPaths, AssetError) and nlohmann-json.
 #pragma once
 
@@ -21,11 +21,15 @@ namespace Engine {
 class RenderAssets final : public Component {
 public:
     using TextureGenerator = std::function<std::unique_ptr<Texture2D>()>;
+    using MeshGenerator = std::function<std::unique_ptr<Mesh>()>;
 
     // Lets files name a texture made in code, as "generated/NAME" by custom; each world calls the
     // generator once, on the first load of `path`. Registering a path again replaces its generator.
     // The content that owns the generator registers it at start-up, before the first scene load.
     static void RegisterTextureGenerator(const std::string& path, TextureGenerator generator);
+    // The same for a mesh made in code ("generated/NAME"): each world calls it once, on the first load.
+    // A path names either a mesh or a texture generator; registering one kind removes the other.
+    static void RegisterMeshGenerator(const std::string& path, MeshGenerator generator);
 
     ~RenderAssets() override;
     // The world's assets (made on a hidden object of its kept scene, so they go with the World),
@@ -39,7 +43,7 @@ public:
     Ref<Texture2D> LoadTexture(const std::string& path);
     // "materials/x.material.json".
     Ref<Material> LoadMaterial(const std::string& path);
-    // "primitives/cube" (sphere, cylinder, plane, quad, capsule).
+    // "primitives/cube" (sphere, cylinder, plane, quad, capsule) or the path of a registered mesh generator.
     Ref<Mesh> LoadMesh(const std::string& path);
     // What a resolver answers for `path`: null when the path is not ours or the type does not fit.
     Object* Resolve(const std::string& path, const std::type_info& type);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/content/WoodGrain.h"
+#include "game/content/WoodMeshes.h"
 #include "game/content/WoodTextureCache.h"
 #include "game/content/WoodTextures.h"
 #include "platform/assets/AssetPaths.h"
@@ -17,6 +18,7 @@
 #include "platform/core/World.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/services/AppPaths.h"
+#include "tests/common/MeshChecks.h"
 #include "tests/services/ScratchDir.h"
 
 using namespace Engine;
@@ -170,6 +172,47 @@ TEST(WoodContent, EveryAuthoredMaterialLoadsOnceTheWoodTexturesAreRegistered) {
     EXPECT_TRUE(fs::exists(WoodTextureCache(cacheDir.Path()).FileOf(WoodKind::Oak, WoodTextures::Size, 1)))
         << "kept in the app's cache folder for the next start";
     AppPaths::SetCacheDirOverride({});
+}
+
+} // namespace
+
+namespace {
+
+// Every shape the game makes can be cut and capped (closed, wound outwards), keeps its uv in range with v
+// rising with the height (so a painted band is a band of heights), and loads by its path.
+TEST(WoodContent, EveryShapeIsClosedOutwardWithVUpItsHeightAndLoadsByPath) {
+    WoodMeshes::Register();
+    World world;
+    ASSERT_FALSE(WoodMeshes::Names().empty());
+    for (const std::string& path : WoodMeshes::Names()) {
+        SCOPED_TRACE(path);
+        auto mesh = WoodMeshes::Make(path);
+        ASSERT_TRUE(mesh);
+        EXPECT_TRUE(MeshChecks::Closed(*mesh));
+        EXPECT_GT(MeshChecks::SignedVolume(*mesh), 0);
+        EXPECT_TRUE(MeshChecks::NormalsFollowFaces(*mesh));
+        EXPECT_TRUE(MeshChecks::VFollowsHeight(*mesh));
+        Ref<Mesh> loaded = RenderAssets::Of(world).LoadMesh(path);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->vertexCount(), mesh->vertexCount());
+    }
+    EXPECT_FALSE(WoodMeshes::Make("generated/teapot"));
+}
+
+// Workpieces replace the unit cube under the same transform; figures and forms stand on their holder's origin.
+TEST(WoodContent, ShapesKeepTheirFrames) {
+    for (const char* path : {"generated/plank", "generated/plank-holed", "generated/post-grooved"}) {
+        const Bounds b = WoodMeshes::Make(path)->bounds();
+        EXPECT_NEAR(glm::length(b.min - Vector3(-0.5f)), 0, 1e-5f) << path;
+        EXPECT_NEAR(glm::length(b.max - Vector3(0.5f)), 0, 1e-5f) << path;
+    }
+    for (const char* path : {"generated/figure-pawn", "generated/figure-vase", "generated/figure-candle-holder",
+                             "generated/figure-bowl", "generated/form-rounded-block", "generated/form-spindle"}) {
+        const Bounds b = WoodMeshes::Make(path)->bounds();
+        EXPECT_NEAR(b.min.y, 0, 1e-5f) << path;
+        EXPECT_LT(b.max.y, 0.95f) << path << " must stay shorter than a workpiece";
+        EXPECT_LT(b.size().x, 0.65f) << path << " must fit its holder";
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/assets/AssetError.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/SceneLoader.h"
+#include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderAssets.h"
@@ -29,6 +30,14 @@ void RegisterStripes() {
     });
 }
 
+int ringsMade = 0;
+void RegisterRing() {
+    RenderAssets::RegisterMeshGenerator("generated/test-ring", [] {
+        ++ringsMade;
+        return MeshBuilder::Lathe(std::vector<Vector2>{{0.5f, 0}, {0.5f, 1}}, 6);
+    });
+}
+
 // A throwaway assets folder, so bad files never sit in the real one.
 class RenderAssetFiles : public ::testing::Test {
 protected:
@@ -43,6 +52,7 @@ protected:
         stbi_write_png((root / "textures/tiny.png").string().c_str(), 2, 2, 4, px, 8);
         loader.Attach();
         RegisterStripes();
+        RegisterRing();
         assets = &RenderAssets::Install(world, loader);
     }
     ~RenderAssetFiles() override {
@@ -148,6 +158,34 @@ TEST_F(RenderAssetFiles, AGeneratedNameNobodyRegisteredIsRefusedNamingTheRegiste
         EXPECT_EQ(e.file(), "generated/wood-teak");
         EXPECT_NE(std::string(e.what()).find("generated/test-stripes"), std::string::npos) << e.what();
     }
+}
+
+TEST_F(RenderAssetFiles, MeshGeneratorsAreNamedLikePrimitivesAndMadeOncePerWorld) {
+    const int before = ringsMade;
+    Write("scenes/ring.scene.json", R"({"objects": [{"id": 1, "name": "Ring", "components": [
+        {"type": "MeshFilter", "fields": {"mesh": {"asset": "generated/test-ring"}}}]}]})");
+    ASSERT_TRUE(world.LoadSceneNow("scenes/ring.scene.json"));
+    Ref<Mesh> made = world.FindByName("Ring")->GetComponent<MeshFilter>()->mesh;
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->name(), "generated/test-ring");
+    EXPECT_FLOAT_EQ(made->bounds().size().y, 1);
+    EXPECT_EQ(assets->LoadMesh("generated/test-ring"), made);
+    EXPECT_EQ(ringsMade, before + 1);
+    World other;
+    EXPECT_NE(RenderAssets::Of(other).LoadMesh("generated/test-ring"), made);
+    EXPECT_EQ(ringsMade, before + 2);
+
+    // A mesh field naming a generated path nobody registered names the meshes there are; a texture
+    // field naming a mesh is refused.
+    Write("scenes/bad.scene.json", R"({"objects": [{"id": 1, "components": [
+        {"type": "MeshFilter", "fields": {"mesh": {"asset": "generated/test-teapot"}}}]}]})");
+    try {
+        loader.Template("scenes/bad.scene.json");
+        ADD_FAILURE() << "an unregistered mesh was accepted";
+    } catch (const AssetError& e) {
+        EXPECT_NE(std::string(e.what()).find("generated/test-ring"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(assets->LoadTexture("generated/test-ring"), AssetError);
 }
 
 } // namespace
