@@ -24,7 +24,10 @@
 #include "game/stations/Saw.h"
 #include "game/stations/ShapeShifter.h"
 #include "game/stations/ShaperAnimation.h"
+#include "game/stations/Knife.h"
+#include "game/stations/Slice.h"
 #include "platform/reflect/ComponentRegistry.h"
+#include "platform/slicer/SlicerComponents.h"
 
 void RegisterGameComponents() {
     using CoreKit::FPSCounter; // registered under its own name, as scene files write it
@@ -35,9 +38,11 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(GameManager);
     WOODLINE_COMPONENT(GizmoOutline);
     WOODLINE_COMPONENT(Hand);
+    WOODLINE_COMPONENT(Knife);
     WOODLINE_COMPONENT(Level);
     WOODLINE_COMPONENT(ProgressBar);
     WOODLINE_COMPONENT(SceneReloader);
+    WOODLINE_COMPONENT(Slice);
     WOODLINE_COMPONENT(UIManager);
     WOODLINE_COMPONENT(Wood);
     WOODLINE_COMPONENT(WoodManager);
@@ -52,4 +57,6 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(ShaperAnimation);
     WoodTextures::Register();
     WoodMeshes::Register();
+    // The knife's pieces carry the slicer's components once cut.
+    Engine::RegisterSlicerComponents();
 }

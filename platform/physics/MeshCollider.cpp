@@ -31,7 +31,19 @@ void MeshCollider::SetMesh(CollisionMesh mesh) { SetMesh(std::make_shared<const 
 
 void MeshCollider::SetMesh(std::shared_ptr<const CollisionMesh> mesh) {
     mesh_ = std::move(mesh);
+    prebuilt_.reset();
     ++version_;
+}
+
+void MeshCollider::SetMesh(std::shared_ptr<const MeshColliderShapes> shapes, Ref<Mesh> source) {
+    mesh_ = shapes ? shapes->mesh() : nullptr;
+    prebuilt_ = std::move(shapes);
+    ++version_;
+    if (const Mesh* m = source.Get()) {
+        sharedMesh = source;
+        builtFrom_ = source;
+        builtVersion_ = m->version();
+    }
 }
 
 Collider::ShapeKey MeshCollider::shapeKey() const {

@@ -1,8 +1,8 @@
 // A collider made of a triangle mesh. Ray queries hit the triangles (and
 // report texture coordinates); overlaps, triggers and dynamics use the convex
 // hull of its vertices. The triangles come from `sharedMesh` (by default the
-// mesh of the object's MeshFilter) or from code. Depends on Collider, CollisionMesh
-// and, in its source, the render Mesh.
+// mesh of the object's MeshFilter) or from code, the shapes possibly ready-built.
+// Depends on Collider, CollisionMesh, MeshColliderShapes and, in its source, the render Mesh.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/CollisionMesh.h"
+#include "platform/physics/MeshColliderShapes.h"
 
 namespace Engine {
 
@@ -26,7 +27,12 @@ public:
     // Shared, so copies of an object share one mesh until either is given a new one.
     void SetMesh(CollisionMesh mesh);
     void SetMesh(std::shared_ptr<const CollisionMesh> mesh);
+    // Shapes built elsewhere (MeshColliderShapes::Build on a worker): the physics step swaps them in
+    // instead of building hull and tree itself, as long as the object's scale is the one they were
+    // built at. `source` is the render mesh they came from, so activation does not read it again.
+    void SetMesh(std::shared_ptr<const MeshColliderShapes> shapes, Ref<Mesh> source = {});
     const std::shared_ptr<const CollisionMesh>& mesh() const { return mesh_; }
+    const std::shared_ptr<const MeshColliderShapes>& prebuiltShapes() const { return prebuilt_; }
 
     ShapeKey shapeKey() const override;
 
@@ -35,6 +41,7 @@ protected:
 
 private:
     std::shared_ptr<const CollisionMesh> mesh_;
+    std::shared_ptr<const MeshColliderShapes> prebuilt_;
     uint32_t version_ = 0;
     Ref<Mesh> builtFrom_; // the render mesh and version mesh_ was read from
     uint64_t builtVersion_ = 0;

@@ -17,6 +17,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/MeshColliderShapes.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/detail/Pool.h"
@@ -32,8 +33,6 @@ constexpr int GroupRayMesh = 2;
 constexpr int GroupQuery = 4;
 constexpr int MaskProxy = GroupProxy | GroupQuery;
 constexpr int MaskRayMesh = GroupQuery;
-// Hull margins inflate the hull; keep them small so overlaps start where the mesh does.
-constexpr btScalar HullMargin = 0.004f;
 
 btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -78,13 +77,12 @@ struct PhysicsWorld::Impl {
         size_t watchIndex = 0; // in impl->colliderWatches
         btTransform offset = btTransform::getIdentity();
         btCollisionShape* shape = nullptr;
-        std::unique_ptr<btCollisionShape> ownShape; // a mesh collider's hull
         std::optional<btCollisionObject> own;
-        // Mesh colliders only: the triangles rays hit.
+        // Mesh colliders only: the hull (`shape`) and the triangles rays hit, built here or handed over.
+        std::shared_ptr<const MeshColliderShapes> meshShapes;
         std::shared_ptr<const CollisionMesh> mesh;
         Vector3 meshScale{1, 1, 1};
-        std::unique_ptr<btTriangleMesh> triangles;
-        std::unique_ptr<btBvhTriangleMeshShape> rayShape;
+        btBvhTriangleMeshShape* rayShape = nullptr;
         std::optional<btCollisionObject> rayObject;
     };
     using BodyKey = std::array<float, 7>;
@@ -295,31 +293,21 @@ struct PhysicsWorld::Impl {
     static void MakeMeshShapes(MeshCollider& c, const Vector3& scale, Slot& slot) {
         const auto& mesh = c.mesh();
         if (!mesh || mesh->vertices.empty() || mesh->TriangleCount() == 0) return;
-        auto hull = std::make_unique<btConvexHullShape>();
-        for (const Vector3& v : mesh->vertices)
-            hull->addPoint(ToBt(v * scale), false);
-        hull->recalcLocalAabb();
-        hull->optimizeConvexHull();
-        hull->setMargin(HullMargin);
+        // Shapes built elsewhere (a worker) for this mesh at this scale are swapped in as they are.
+        std::shared_ptr<const MeshColliderShapes> shapes = c.prebuiltShapes();
+        if (!shapes || shapes->mesh() != mesh || glm::any(glm::greaterThan(glm::abs(shapes->scale() - scale),
+                                                                         Vector3(1e-6f) * glm::abs(scale)))) {
+            try {
+                shapes = MeshColliderShapes::Build(mesh, scale);
+            } catch (const std::out_of_range& e) {
+                throw std::out_of_range("MeshCollider on '" + c.sceneObject().name() + "': " + e.what());
+            }
+        }
+        slot.meshShapes = shapes;
         slot.mesh = mesh;
         slot.meshScale = scale;
-        slot.triangles = std::make_unique<btTriangleMesh>();
-        const auto& idx = mesh->triangles;
-        const int32_t count = int32_t(mesh->vertices.size());
-        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-            if (idx[t] < 0 || idx[t + 1] < 0 || idx[t + 2] < 0 || idx[t] >= count || idx[t + 1] >= count ||
-                idx[t + 2] >= count) {
-                throw std::out_of_range("MeshCollider on '" + c.sceneObject().name() + "': triangle " +
-                                        std::to_string(t / 3) + " names a vertex out of range");
-            }
-            // Triangle i of the Bullet mesh is triangle i of ours, which the UV lookup relies on.
-            slot.triangles->addTriangle(ToBt(mesh->vertices[size_t(idx[t])] * scale),
-                                        ToBt(mesh->vertices[size_t(idx[t + 1])] * scale),
-                                        ToBt(mesh->vertices[size_t(idx[t + 2])] * scale), false);
-        }
-        slot.rayShape = std::make_unique<btBvhTriangleMeshShape>(slot.triangles.get(), true);
-        slot.ownShape = std::move(hull);
-        slot.shape = slot.ownShape.get();
+        slot.rayShape = shapes->rayShape();
+        slot.shape = shapes->hull();
     }
 
     btTransform PoseOf(const Entry& e) const { return btTransform(ToBt(e.rotation), ToBt(e.position)); }
@@ -387,7 +375,7 @@ struct PhysicsWorld::Impl {
             }
             if (s.rayShape) {
                 btCollisionObject& ray = s.rayObject.emplace();
-                ray.setCollisionShape(s.rayShape.get());
+                ray.setCollisionShape(s.rayShape);
                 ray.setWorldTransform(pose * s.offset);
                 ray.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
                 ray.setUserPointer(&e);

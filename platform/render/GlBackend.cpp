@@ -382,36 +382,56 @@ struct GlBackend::Impl {
             g = fresh.get();
             m.gpu() = std::move(fresh);
         }
+        static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Vector2) == 2 * sizeof(float));
+        // Straight from the mesh's arrays, each into its own run of one buffer: a changed mesh (a cut,
+        // a baked blend shape) is sent without building an interleaved copy first.
         const auto& v = m.vertices();
         const auto& n = m.normals();
         const auto& uv = m.uv();
-        std::vector<float> data;
-        data.reserve(v.size() * 8);
-        for (size_t i = 0; i < v.size(); ++i) {
-            const Vector3 nn = i < n.size() ? n[i] : Vector3(0, 1, 0);
-            const Vector2 tt = i < uv.size() ? uv[i] : Vector2(0);
-            data.insert(data.end(), {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z, tt.x, tt.y});
-        }
-        std::vector<uint32_t> indices;
-        g->subMeshes.clear();
-        for (int32_t s = 0; s < m.subMeshCount(); ++s) {
-            const auto& tris = m.GetTriangles(s);
-            g->subMeshes.emplace_back(indices.size() * sizeof(uint32_t), static_cast<GLsizei>(tris.size()));
-            for (int32_t i : tris) indices.push_back(static_cast<uint32_t>(i));
-        }
+        const bool hasNormals = n.size() >= v.size(), hasUv = uv.size() >= v.size();
+        const size_t posBytes = v.size() * sizeof(Vector3), normalBytes = hasNormals ? v.size() * sizeof(Vector3) : 0,
+                     uvBytes = hasUv ? v.size() * sizeof(Vector2) : 0;
         glBindVertexArray(g->vao);
         glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(posBytes + normalBytes + uvBytes), nullptr, GL_STATIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(posBytes), v.data());
+        if (hasNormals) glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(posBytes), static_cast<GLsizeiptr>(normalBytes), n.data());
+        if (hasUv)
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(posBytes + normalBytes), static_cast<GLsizeiptr>(uvBytes),
+                            uv.data());
+        size_t indexCount = 0;
+        for (int32_t s = 0; s < m.subMeshCount(); ++s)
+            indexCount += m.GetTriangles(s).size();
+        g->subMeshes.clear();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                     GL_STATIC_DRAW);
-        const GLsizei stride = 8 * sizeof(float);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint32_t)), nullptr, GL_STATIC_DRAW);
+        size_t offset = 0;
+        for (int32_t s = 0; s < m.subMeshCount(); ++s) {
+            // Indices are checked non-negative on the way in, so int32 and uint32 share their bits.
+            const auto& tris = m.GetTriangles(s);
+            g->subMeshes.emplace_back(offset, static_cast<GLsizei>(tris.size()));
+            if (!tris.empty())
+                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(offset),
+                                static_cast<GLsizeiptr>(tris.size() * sizeof(int32_t)), tris.data());
+            offset += tris.size() * sizeof(uint32_t);
+        }
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), reinterpret_cast<void*>(0));
+        // A missing array reads one constant value for every vertex.
+        if (hasNormals) {
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), reinterpret_cast<void*>(posBytes));
+        } else {
+            glDisableVertexAttribArray(1);
+            glVertexAttrib3f(1, 0, 1, 0);
+        }
+        if (hasUv) {
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vector2), reinterpret_cast<void*>(posBytes + normalBytes));
+        } else {
+            glDisableVertexAttribArray(2);
+            glVertexAttrib2f(2, 0, 0);
+        }
         // Per-instance attributes: each batch points them at its run of the frame's instance buffer.
         for (GLuint a = ColorAttribute; a < NormalMatrixAttribute + 3; ++a) {
             glEnableVertexAttribArray(a);

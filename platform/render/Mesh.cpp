@@ -38,6 +38,28 @@ void Mesh::SetTriangles(std::vector<int32_t> triangles, int32_t subMesh) {
     ++version_;
 }
 
+void Mesh::SetGeometry(std::vector<Vector3> vertices, std::vector<Vector3> normals, std::vector<Vector2> uv,
+                       std::vector<std::vector<int32_t>> subMeshes) {
+    const size_t n = vertices.size();
+    if ((!normals.empty() && normals.size() != n) || (!uv.empty() && uv.size() != n))
+        throw std::invalid_argument("Mesh::SetGeometry: normals or uv do not match " + std::to_string(n) + " vertices");
+    for (const auto& s : subMeshes) {
+        if (s.size() % 3 != 0) throw std::invalid_argument("Mesh::SetGeometry: index count is not a multiple of 3");
+        for (int32_t i : s) {
+            if (i < 0 || static_cast<size_t>(i) >= n)
+                throw std::out_of_range("Mesh::SetGeometry: index " + std::to_string(i) + " outside " +
+                                        std::to_string(n) + " vertices");
+        }
+    }
+    if (subMeshes.empty()) subMeshes.resize(1);
+    vertices_ = std::move(vertices);
+    normals_ = std::move(normals);
+    uv_ = std::move(uv);
+    subMeshes_ = std::move(subMeshes);
+    blendShapes_.clear();
+    RecalculateBounds(); // the one version bump
+}
+
 const std::vector<int32_t>& Mesh::GetTriangles(int32_t subMesh) const { return subMeshes_.at(static_cast<size_t>(subMesh)); }
 
 std::vector<int32_t> Mesh::triangles() const {

@@ -33,6 +33,11 @@ public:
     // Indices into the vertices, three per triangle; throws std::out_of_range for a bad index.
     void SetTriangles(std::vector<int32_t> triangles, int32_t subMesh = 0);
     const std::vector<int32_t>& GetTriangles(int32_t subMesh) const;
+    // Replaces all geometry at once (one version bump, bounds recalculated, blend shapes dropped since
+    // their deltas no longer match); normals and uv must be empty or match the vertices. Throws
+    // std::out_of_range / std::invalid_argument like SetTriangles, leaving the mesh unchanged.
+    void SetGeometry(std::vector<Vector3> vertices, std::vector<Vector3> normals, std::vector<Vector2> uv,
+                     std::vector<std::vector<int32_t>> subMeshes);
     // Every sub-mesh's triangles, in sub-mesh order.
     std::vector<int32_t> triangles() const;
 

@@ -99,8 +99,31 @@ struct ExtrudeCase {
 std::vector<Vector2> Rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 std::vector<Vector2> Reversed(std::vector<Vector2> v) { return {v.rbegin(), v.rend()}; }
 
+// A gear-like outline: many reflex corners around a hole, the hardest case for cutting a cap into ears.
+std::vector<Vector2> Toothed(int teeth) {
+    std::vector<Vector2> o;
+    for (int t = 0; t < teeth; ++t) {
+        const float a = 2 * static_cast<float>(Pi) * static_cast<float>(t) / static_cast<float>(teeth);
+        const float step = 2 * static_cast<float>(Pi) / static_cast<float>(teeth);
+        o.push_back(0.43f * Vector2(std::cos(a), std::sin(a)));
+        o.push_back(0.5f * Vector2(std::cos(a + step * 0.7f), std::sin(a + step * 0.7f)));
+    }
+    return o;
+}
+
+double Area(const std::vector<Vector2>& p) {
+    double twice = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Vector2 a = p[i], b = p[(i + 1) % p.size()];
+        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return std::abs(twice) / 2;
+}
+
 TEST(MeshBuilder, ExtrusionsWithHolesAreClosedAndEncloseTheirSection) {
     const std::vector<ExtrudeCase> cases = {
+        {"toothed disc with an arbor hole", Toothed(28), {MeshBuilder::Circle({0, 0}, 0.07f, 16)},
+         Area(Toothed(28)) - RingArea(0.07, 16)},
         {"square", Rect(-1, -1, 1, 1), {}, 4},
         {"square wound clockwise", Reversed(Rect(-1, -1, 1, 1)), {}, 4},
         {"plank with a hole", Rect(-1, 0, 1, 3), {Rect(-0.5f, 1, 0.5f, 2)}, 6 - 1},

@@ -1,0 +1,65 @@
+#include "game/stations/Slice.h"
+
+#include "game/line/Wood.h"
+#include "game/stations/Knife.h"
+#include "game/stations/ResultData.h"
+#include "platform/physics/Collider.h"
+#include "platform/reflect/Fields.h"
+#include "platform/render/MeshFilter.h"
+
+using namespace Engine;
+
+void Slice::Reflect(Fields& f) {
+    Sliceable::Reflect(f);
+    // By name, as the trigger starts it: the knife comes as an object argument.
+    f.Operation<Object*>("SliceStarted", [this](Object* o) {
+        if (auto* knife = dynamic_cast<Knife*>(o)) StartRoutine("SliceStarted", SliceStarted(Ref<Knife>(knife)));
+    });
+}
+
+void Slice::OnTriggerBegin(Ref<Collider> other) {
+    if (!other) return;
+    Ref<Knife> knife = other->GetComponent<Knife>();
+    if (!knife) return;
+    StartRoutine("SliceStarted", SliceStarted(knife));
+}
+
+Vector3 Slice::GetCollisionPoint(const Knife& knife) const {
+    const Vector3 k = knife.transform().position();
+    const Vector3 down{0, -1, 0};
+    const Vector3 d = transform().position() - k;
+    return k + down * glm::dot(d, down);
+}
+
+Routine Slice::SliceStarted(Ref<Knife> knife) {
+    const Vector3 p = GetCollisionPoint(*knife);
+    // forward x down: the vertical plane facing +X whatever the knife's rotation.
+    const Vector3 normal = glm::cross(Vector3(0, 0, 1), Vector3(0, -1, 0));
+    const Plane plane(normal, p);
+    Ref<Slice> self(this);
+    SliceAsync(plane, knife->sliceId, [self](const SliceResult& result) {
+        if (self) self->OnSliceFinished(result);
+    });
+    co_await NextFrame{};
+}
+
+SliceAttempt Slice::PrepareData(const Plane& plane) {
+    ResultData data;
+    for (const auto& filter : sceneObject().GetComponentsInSubtree<MeshFilter>()) {
+        if (filter->mesh) data.vertexCount += filter->mesh->vertexCount();
+    }
+    auto colliders = sceneObject().GetComponentsInSubtree<Collider>();
+    auto manager = std::make_shared<SliceComponentManager>(sceneObject(), plane, std::move(colliders));
+    return {std::move(manager), plane, data};
+}
+
+void Slice::OnSliceFinished(const SliceResult& result) {
+    if (!result.sliced || !result.negative || !result.positive) return;
+    Ref<Wood> negative = result.negative->GetComponent<Wood>();
+    if (!negative) return;
+    Ref<Wood> positive = result.positive->GetComponent<Wood>();
+    negative->negOrPos = -1;
+    if (positive) positive->negOrPos = 1;
+    negative->rotationCount = 0;
+    if (positive) positive->rotationCount = 180;
+}

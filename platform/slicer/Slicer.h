@@ -1,0 +1,62 @@
+// The slicer of one World (made on first use, Slicer::Of(world)): starts accepted cuts, hands
+// their plain copies to the kit's workers and, in its per-frame update on the main thread (the
+// input stage, before the physics steps), puts finished cuts in place and answers them. A cut
+// whose object went meanwhile is dropped. Depends on platform/core (System, World) and the kit.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/System.h"
+#include "platform/slicer/Sliceable.h"
+
+namespace Engine {
+
+namespace detail {
+struct SliceWork;
+}
+
+class Slicer final : public System {
+public:
+    // Seconds spent on the last finished cut, on the main thread and on the worker.
+    struct Timing {
+        double copyOut = 0; // main: meshes and planes copied out
+        double apply = 0;   // main: copy made, meshes, materials and shapes swapped in
+        double cut = 0;     // worker: the geometry
+        double shapes = 0;  // worker: collider shapes of both parts
+    };
+
+    static Slicer& Of(World& world);
+    explicit Slicer(World& world);
+    ~Slicer() override;
+    Slicer(const Slicer&) = delete;
+    Slicer& operator=(const Slicer&) = delete;
+
+    void Run(FrameStage stage) override;
+
+    // Called by Sliceable for an accepted request.
+    void Start(Sliceable& owner, SliceAttempt attempt, Sliceable::Callback onDone);
+    bool IsCutting(const Sliceable& owner) const;
+    size_t PendingCount() const { return jobs_.size(); }
+    // Blocks until the workers have finished every cut started so far (they are put in place at
+    // the next update). For tests and benchmarks.
+    void WaitForWorkers();
+    const Timing& lastTiming() const { return timing_; }
+
+private:
+    struct Job {
+        Ref<Sliceable> owner;
+        SliceAttempt attempt;
+        Sliceable::Callback onDone;
+        std::shared_ptr<detail::SliceWork> work;
+        double copyOut = 0;
+    };
+    void Finish(Job& job);
+    static void Answer(Sliceable& owner, const Sliceable::Callback& onDone, const SliceResult& result);
+
+    World& world_;
+    std::vector<Job> jobs_;
+    Timing timing_;
+};
+
+} // namespace Engine

@@ -1,0 +1,50 @@
+// One cut's plain data, copied out on the main thread and cut on a worker: the meshes in their own
+// spaces with their local planes, and the collider shapes to build for each part. No engine object
+// and no Ref inside, so the worker may own it alone. Depends on SliceMesh, MeshSlicer, MeshColliderShapes.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Plane.h"
+#include "platform/physics/MeshColliderShapes.h"
+#include "platform/slicer/CapOptions.h"
+#include "platform/slicer/MeshSliceOutcome.h"
+#include "platform/slicer/SliceMesh.h"
+
+namespace Engine::detail {
+
+struct SliceWork {
+    struct MeshPart {
+        SliceMesh mesh;
+        Plane localPlane;
+        MeshSliceOutcome outcome;
+        bool wholeOnPositive = false; // for a mesh the plane does not cross
+    };
+    // Shapes for the mesh colliders of one cut mesh's object, at that object's scale.
+    struct ShapePart {
+        size_t mesh = 0;
+        Vector3 scale{1, 1, 1};
+        std::shared_ptr<const MeshColliderShapes> negative, positive;
+    };
+
+    CapOptions cap;
+    std::vector<MeshPart> meshes;
+    std::vector<ShapePart> shapes;
+
+    // Written by the worker, read by the main thread once `done` is set.
+    std::string error;
+    double cutSeconds = 0;   // the geometry
+    double shapeSeconds = 0; // hulls, triangle meshes and trees of both parts
+    std::atomic<bool> done{false};
+    std::atomic<bool> dropped{false}; // the object went while queued: skip the work
+
+    // Cuts and builds; never throws: a failure lands in `error`.
+    void Run();
+    bool AnyCut() const;
+};
+
+} // namespace Engine::detail
