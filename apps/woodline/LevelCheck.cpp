@@ -366,10 +366,9 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
             }
         });
 
-        if (knives > 0) {
-            for (Node* p : pieces) {
-                if (!p->Has("Slice")) check.Report(p->at, "a level with a knife needs a Slice on every workpiece", Checker::Via(*p));
-            }
+        // A piece without a Slice passes a knife whole (a peg may); a knife that can cut nothing is a fault.
+        if (knives > 0 && std::none_of(pieces.begin(), pieces.end(), [](Node* p) { return p->Has("Slice"); })) {
+            check.Report(root.at, "a level with a knife needs a Slice on at least one workpiece of its column");
         }
         if (conveyors.size() != 1) check.Report(root.at, "a level holds one WoodManager, found " + std::to_string(conveyors.size()));
         if (tables.size() != 1) {

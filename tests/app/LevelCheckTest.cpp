@@ -246,6 +246,13 @@ TEST_F(LevelCheckTest, EachFaultIsFoundWithItsFileAndPointer) {
              return At(x.first, 913) + "/components/1/fields/paintMaterial";
          },
          "templates/check-01.template.json", "Lifetime"},
+        {"knife with nothing to cut",
+         [](Fixture& x) {
+             x.first["objects"].push_back({{"id", 915}, {"name", "Knife"}, {"parent", 1},
+                                           {"components", {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}}, {{"type", "Knife"}}}}});
+             return std::string("/objects/0");
+         },
+         "templates/check-01.template.json", "Slice"},
         {"level the loader refuses",
          [](Fixture& x) {
              Obj(x.first, Conveyor)["components"][0]["fields"]["clamp"] = "wide";
