@@ -2,6 +2,8 @@
 
 #include "game/assembly/EndGame.h"
 #include "game/content/WoodMeshes.h"
+#include "game/assembly/SnapPop.h"
+#include "game/content/BeltTexture.h"
 #include "game/content/WoodTextures.h"
 #include "game/debug/DebugManager.h"
 #include "game/debug/DebugValues.h"
@@ -11,6 +13,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Hand.h"
 #include "game/flow/Level.h"
+#include "game/flow/PanelIntro.h"
 #include "game/flow/ProgressBar.h"
 #include "game/flow/UIManager.h"
 #include "game/line/Wood.h"
@@ -40,9 +43,11 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(Hand);
     WOODLINE_COMPONENT(Knife);
     WOODLINE_COMPONENT(Level);
+    WOODLINE_COMPONENT(PanelIntro);
     WOODLINE_COMPONENT(ProgressBar);
     WOODLINE_COMPONENT(SceneReloader);
     WOODLINE_COMPONENT(Slice);
+    WOODLINE_COMPONENT(SnapPop);
     WOODLINE_COMPONENT(UIManager);
     WOODLINE_COMPONENT(Wood);
     WOODLINE_COMPONENT(WoodManager);
@@ -59,4 +64,5 @@ void RegisterGameComponents() {
     WoodMeshes::Register();
     // The knife's pieces carry the slicer's components once cut.
     Engine::RegisterSlicerComponents();
+    BeltTexture::Register();
 }

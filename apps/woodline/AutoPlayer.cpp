@@ -356,6 +356,7 @@ void AutoPlayer::StepTable(std::vector<PointerEvent>& out) {
             gain_ = moved / 24.0f;
         }
         Vector3 aim = target_ ? target_->transform().position() : holder->position();
+        aim.y += 0.14f; // held just over the disc, as a piece lies on it: the table keeps it that high
         Vector2 error(aim.x - holder->position().x, aim.y - holder->position().y);
         if (glm::length(error) < CloseEnough) {
             carry_ = Carry::Release;

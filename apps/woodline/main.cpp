@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", scene, "Start in assets/scenes/NAME.scene.json instead of the main scene");
     cli.add_option("--screenshot", screenshot,
                    "Render the frames, then write the last one to this PNG file (needs --frames); with --autoplay, "
-                   "a run whose levels end before frame N writes the frame it ends on");
+                   "a run whose levels end before frame N writes its last frame, once the end panel has come in");
     cli.add_option("--record", record, "Write the pointer events of the run to this file");
     cli.add_option("--replay", replay, "Feed the pointer events of this recording back, frame for frame");
     cli.add_flag("--autoplay", autoplay, "The built-in player plays through the pointer; one JSON line per finished level");
@@ -178,7 +178,9 @@ int main(int argc, char** argv) {
             // Fixed frames when the run must repeat: screenshots and replays.
             double step = (!screenshot.empty() || !replay.empty()) ? 1.0 / 60.0 : 0.0;
             Engine::WindowedRunner runner(app.world(), window, app.input());
-            if (player) runner.until = [&] { return finished >= levels; };
+            // The last level's panel glides in for a moment; the run ends once it has settled.
+            uint32_t settle = 0;
+            if (player) runner.until = [&] { return finished >= levels && ++settle > 40; };
             report = runner.Run(frames, step, screenshot);
             app.DetachWindow();
         } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "corekit/input/InputPanel.h"
+#include "game/assembly/SnapPop.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/UIManager.h"
 #include "game/line/Wood.h"
@@ -12,7 +13,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/reflect/Fields.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/services/Haptics.h"
 #include "platform/tween/Tweens.h"
 
 using namespace Engine;
@@ -36,6 +39,12 @@ void EndGame::Reflect(Fields& f) {
     f("pressed", pressed);
     f("done", done);
     f("canvas", canvas);
+    f("dragFloor", dragFloor);
+    f("snapEffect", snapEffect);
+    f("snapBurst", snapBurst);
+    f("snapPop", snapPop);
+    f("winEffect", winEffect);
+    f("baseGlow", baseGlow);
     f.Operation("StartInput", [this] { StartInput(); });
     f.Operation("EndInput", [this] { EndInput(); });
     f.Operation("CalculateDoneCount", [this] { CalculateDoneCount(); });
@@ -113,12 +122,54 @@ void EndGame::PointerDrag(Vector2 delta) {
     // The canvas scale factor plays the part of a screen-space canvas's local scale.
     float f = (static_cast<float>(Input::screenWidth()) / 1536.0f) / canvas->scaleFactor();
     float k = f * mouseSensivity / 100.0f;
-    offset->transform().Translate({delta.x * k, delta.y * k, 0}, true);
+    Transform& holder = offset->transform();
+    holder.Translate({delta.x * k, delta.y * k, 0}, true);
+    // Below the floor the piece would sink into the tabletop and out of sight.
+    if (dragFloor && holder.position().y < dragFloor->position().y) {
+        Vector3 p = holder.position();
+        holder.SetPosition({p.x, dragFloor->position().y, p.z});
+    }
 }
 
 void EndGame::OnFrame() {
-    if (!Input::GetPointerUp() || !offset) return;
-    Release();
+    if (Input::GetPointerUp() && offset) Release();
+    LightNearestBase();
+}
+
+Ref<SceneObject> EndGame::NearestFreeBase(const Transform& holder) {
+    Ref<SceneObject> best;
+    float bestDistance = 0;
+    const Vector2 at(holder.position().x, holder.position().y);
+    for (auto& base : FindAllWithTag("Base")) {
+        const Vector3 p = base->transform().position();
+        const float d = glm::length(Vector2(p.x, p.y) - at);
+        if (!best || d < bestDistance) {
+            best = base;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void EndGame::LightNearestBase() {
+    Ref<MeshRenderer> marker;
+    if (offset) {
+        if (Ref<SceneObject> base = NearestFreeBase(offset->transform())) marker = base->GetComponent<MeshRenderer>();
+    }
+    if (marker == litBase_) return;
+    static const Color dark{0, 0, 0, 1};
+    if (litBase_) litBase_->material().SetColor("_EmissionColor", dark);
+    if (marker) marker->material().SetColor("_EmissionColor", baseGlow);
+    litBase_ = marker;
+}
+
+void EndGame::Snapped(Transform& piece, SceneObject& base) {
+    Haptics::LightTap();
+    if (snapEffect) {
+        snapEffect->transform().SetPosition(base.transform().position());
+        snapEffect->Emit(snapBurst);
+    }
+    if (snapPop > 0) piece.sceneObject().AddComponent<SnapPop>().amount = snapPop;
 }
 
 int32_t EndGame::PiecePoints(const Wood& wood) {
@@ -160,6 +211,7 @@ void EndGame::Release() {
         base.SetTag("Untagged");
         ++doneCount;
         gm.baseObj.emplace_back(offset);
+        Snapped(piece, base);
         for (auto& wood : offset->GetComponentsInSubtree<Wood>()) {
             if (!odd) wood->transform().SetLocalEulerAngles({0, 0, 0});
             wood->sceneObject().SetTag("Untagged");
@@ -185,6 +237,7 @@ void EndGame::CalculateDoneCount() {
             tweens.Rotate(*table, tablePlaceTransform->rotation(), tablePositioningSpeed);
         }
         EndInput();
+        if (winEffect) winEffect->SetActive(true);
         gm.LevelWin();
         gm.totalPoint = Score(point, doneCount);
         UIManager::Instance().point->text = "%" + std::to_string(gm.totalPoint);

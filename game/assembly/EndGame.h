@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/ui/Canvas.h"
 
 class Wood;
@@ -30,6 +32,13 @@ public:
     int32_t point = 0;                                      // sum of the points of the placed pieces
     bool pressed = false;                                   // a release is being handled
     bool done = false;                                      // the release being handled has taken a base
+    // Feel of the table, beyond the rules above.
+    Engine::Ref<Engine::Transform> dragFloor;      // authored: a dragged holder stays at or above its height; empty: none
+    Engine::Ref<Engine::ParticleSystem> snapEffect; // authored: moved onto a base and burst when a piece snaps onto it
+    int32_t snapBurst = 28;                         // particles of one snap
+    float snapPop = 0.3f;                           // how much a snapped piece swells before it settles, as a share
+    Engine::Ref<Engine::SceneObject> winEffect;     // authored: made active at a win (the confetti)
+    Engine::Color baseGlow{0.42f, 0.38f, 0.12f, 1}; // emission of the free base nearest the dragged piece
 
     void Reflect(Engine::Fields& f) override;
     void OnFrame() override;
@@ -49,5 +58,11 @@ public:
 private:
     void Transfer();
     void Release();
+    void Snapped(Engine::Transform& piece, Engine::SceneObject& base);
+    // Lights the free base nearest the dragged holder, or none.
+    void LightNearestBase();
+    // The free base nearest `holder` across the drag plane (world X and Y), or empty.
+    static Engine::Ref<Engine::SceneObject> NearestFreeBase(const Engine::Transform& holder);
     Engine::Ref<Engine::Canvas> canvas; // the scene's first canvas, found on the first drag; scales the drags
+    Engine::Ref<Engine::MeshRenderer> litBase_; // the marker that glows now
 };

@@ -202,7 +202,8 @@ flat in vec4 vColor;
 out vec4 fragColor;
 void main() {
     float edge = 1.0 - min(1.0, length(vUV));
-    fragColor = vec4(vColor.rgb, vColor.a * edge * edge);
+    // Full in the middle, soft at the rim: the shade still shows around a caster's foot.
+    fragColor = vec4(vColor.rgb, vColor.a * edge * edge * (3.0 - 2.0 * edge));
 }
 )";
 

@@ -230,7 +230,8 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
         const float height = b.min.y - *ground;
         const float strength = std::clamp(1.0f - height / (2.0f + 2.0f * std::max(size.x, size.z)), 0.0f, 1.0f);
         if (strength <= 0) continue;
-        const float spread = 1.25f + 0.3f * std::max(height, 0.0f);
+        // Wide enough that a grounded caster shows a rim of shade around its foot, not only under it.
+        const float spread = 2.0f + 0.3f * std::max(height, 0.0f);
         f.blobs.push_back({{b.center().x, *ground + 0.005f, b.center().z}, {size.x * spread, size.z * spread}, strength});
     }
     for (auto& s : world_.FindAll<SpriteRenderer>()) {

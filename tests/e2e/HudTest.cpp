@@ -132,7 +132,8 @@ TEST_F(Hud, TheCanvasReferenceFollowsTheScreensShape) {
         EXPECT_NEAR(r.height, 110 * h / 1920, 0.5f) << c.width << "x" << c.height;
         EXPECT_NEAR(r.width, 420 * h / 1920, 0.5f);
         EXPECT_NEAR(r.center().x, w / 2, 0.5f);
-        EXPECT_NEAR(r.center().y, h - 130 * h / 1920, 0.5f);
+        // Low enough to clear a phone's notch and status bar.
+        EXPECT_NEAR(r.center().y, h - 190 * h / 1920, 0.5f);
     }
 }
 
