@@ -17,9 +17,11 @@ void PainterTrigger::Reflect(Fields& f) {
 
 void PainterTrigger::OnFirstFrame() {
     painters = sceneObject().GetComponentsInSubtree<Painter>();
-    for (Ref<Painter>& p : painters) p->colorMaterial = paintColor;
+    for (Ref<Painter>& p : painters)
+        p->colorMaterial = paintColor;
     const Color color = paintColor->color();
-    for (Ref<ParticleSystem>& s : sceneObject().GetComponentsInSubtree<ParticleSystem>()) s->startColor = color;
+    for (Ref<ParticleSystem>& s : sceneObject().GetComponentsInSubtree<ParticleSystem>())
+        s->startColor = color;
 }
 
 void PainterTrigger::OnTriggerStay(Ref<Collider> other) {
@@ -30,7 +32,8 @@ void PainterTrigger::OnTriggerStay(Ref<Collider> other) {
         return;
     }
     PaintMaterial(other->transform());
-    for (Ref<Painter>& p : painters) p->PaintRoutine();
+    for (Ref<Painter>& p : painters)
+        p->PaintRoutine();
 }
 
 void PainterTrigger::PaintMaterial(Transform& other) {

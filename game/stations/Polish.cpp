@@ -20,7 +20,9 @@ void Polish::OnTriggerBegin(Ref<Collider> other) {
     if (!wood) return;
     Transform& holder = *Ref<Transform>(wood->transform().parent());
     for (Ref<MeshRenderer>& renderer : holder.sceneObject().GetComponentsInSubtree<MeshRenderer>()) {
-        for (Ref<Material>& m : renderer->materials()) materials.push_back(m);
+        for (Ref<Material>& m : renderer->materials())
+            materials.push_back(m);
     }
-    for (Ref<Material>& m : materials) m->SetFloat(MetallicId, metallic);
+    for (Ref<Material>& m : materials)
+        m->SetFloat(MetallicId, metallic);
 }

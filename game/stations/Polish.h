@@ -11,7 +11,7 @@
 
 class Polish : public Engine::Component {
 public:
-    float metallic = 0;                             // written to "_Metallic"
+    float metallic = 0;                                   // written to "_Metallic"
     std::vector<Engine::Ref<Engine::Material>> materials; // every material collected, in order; never cleared
 
     void Reflect(Engine::Fields& f) override;

@@ -9,7 +9,7 @@
 
 class ShapeShifter : public Engine::Component {
 public:
-    float minSizeCount = 0;                  // a piece is shaped only when the mean of its mesh's x and z extents exceeds it
+    float minSizeCount = 0;                  // shaped only when the mean of the mesh's x and z extents exceeds it
     Engine::Ref<Engine::SceneObject> timber; // template of the shaped form; its root carries a Wood
 
     void Reflect(Engine::Fields& f) override;

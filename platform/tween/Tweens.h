@@ -32,7 +32,8 @@ public:
     Tweens(const Tweens&) = delete;
     Tweens& operator=(const Tweens&) = delete;
 
-    // Start values are read now; every tween eases quadratic-out unless told otherwise.
+    // Start values are read now; every tween eases quadratic-out unless told otherwise. A zero duration
+    // lands, like any other, on the next update: a Kill of its target before then drops it unapplied.
     Tween Move(Transform& target, const Vector3& to, float duration);
     Tween MoveX(Transform& target, float to, float duration);
     Tween MoveY(Transform& target, float to, float duration);

@@ -108,6 +108,31 @@ TEST(PhysicsLifetime, DestroysItsObjectAfterTheGivenSeconds) {
     EXPECT_FALSE(ref);
 }
 
+// Chips are instances of a template kept out of play: each counts from its own creation and takes
+// its pushed body with it.
+TEST(PhysicsLifetime, AnInstantiatedBodyCountsFromItsOwnCreation) {
+    World world;
+    Scene& templates = world.CreateUnloadedScene("templates");
+    auto& chip = world.CreateObject("chip", &templates);
+    chip.AddComponent<BoxCollider>().size = {0.1f, 0.1f, 0.1f};
+    chip.AddComponent<Rigidbody>().useGravity = false;
+    chip.AddComponent<Lifetime>().seconds = 0.5f;
+    for (int i = 0; i < 60; ++i)
+        world.RunFrame(1.0 / 60); // the template has existed for a second
+    SceneObject& copy = world.Instantiate(chip, nullptr, Vector3(0, 1, 0));
+    copy.GetComponent<Rigidbody>()->AddForce({0, 0, 50});
+    Ref<SceneObject> ref(&copy);
+    for (int i = 0; i < 29; ++i)
+        world.RunFrame(1.0 / 60);
+    ASSERT_TRUE(ref);
+    EXPECT_GT(copy.transform().position().z, 0.0f); // pushed and simulated
+    for (int i = 0; i < 2; ++i)
+        world.RunFrame(1.0 / 60);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(chip.GetComponent<Lifetime>()); // the template stays
+    EXPECT_EQ(world.FindAll<Rigidbody>().size(), 0u);
+}
+
 TEST(PhysicsWorldLifetime, OneSimulationPerWorldGoneWithIt) {
     auto first = std::make_unique<World>();
     PhysicsWorld& a = PhysicsWorld::Of(*first);

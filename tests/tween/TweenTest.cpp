@@ -133,6 +133,23 @@ TEST(TweenTime, ZeroDurationCompletesOnTheNextUpdateEvenWhenTimeStands) {
     ExpectNear(t.position(), {1, 2, 3});
 }
 
+// Deliberate: a zero-duration tween lands on the next update like any other, so stopping its
+// target's tweens before then (the conveyor's re-collection after the saw's slide) drops it unapplied.
+TEST(TweenTime, ZeroDurationTweenStoppedBeforeTheNextUpdateNeverLands) {
+    World world;
+    Transform& t = world.CreateObject("piece").transform();
+    Transform& other = world.CreateObject("pivot").transform();
+    Tweens& tweens = Tweens::Of(world);
+    int completions = 0;
+    tweens.LocalRotate(t, Vector3(0, 90, 90), 0).OnComplete([&] { ++completions; });
+    tweens.Rotate(other, Vector3(0, 0, -90), 0);
+    EXPECT_EQ(tweens.Kill(t), 1);
+    world.RunFrame(Frame);
+    EXPECT_EQ(completions, 0);
+    EXPECT_NEAR(std::abs(glm::dot(t.localRotation(), Quaternion(1, 0, 0, 0))), 1.0f, 1e-6f);
+    EXPECT_NEAR(std::abs(glm::dot(other.rotation(), Math::Euler({0, 0, -90}))), 1.0f, 1e-6f);
+}
+
 TEST(TweenTime, StartValueIsReadWhenTheTweenStarts) {
     World world;
     Transform& t = world.CreateObject("mover").transform();

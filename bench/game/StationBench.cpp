@@ -1,0 +1,229 @@
+// The paint station's physics step with a piece inside it (40 paint chips instantiated with their
+// bodies, one ray per nozzle, the band painted and uploaded) against raw Bullet adding 40 bodies of
+// the same shape to a world of the same size and stepping it.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "bench/common/RatioReporter.h"
+#include "corekit/extensions/ExtensionComponents.h"
+#include "corekit/gui/GuiComponents.h"
+#include "corekit/input/InputComponents.h"
+#include "game/GameComponents.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/Level.h"
+#include "game/flow/UIManager.h"
+#include "game/line/Wood.h"
+#include "game/stations/Painter.h"
+#include "game/stations/PainterTrigger.h"
+#include "platform/app/EngineComponents.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Lifetime.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshPrimitives.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderAssets.h"
+#include "platform/services/AppPaths.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/KeyValueStore.h"
+#include "platform/ui/TextLabel.h"
+
+using namespace Engine;
+
+namespace {
+
+constexpr float Step = 0.02f;
+constexpr float ChipSize = 0.05f;
+constexpr float ChipMass = 0.2f;
+constexpr float ChipSeconds = 1.0f; // 50 steps of 40 chips: 2000 alive once warm
+constexpr int ChipsPerStep = 40;
+constexpr int WarmSteps = 60;
+constexpr int32_t TextureSize = 512; // the generated wood textures' size
+constexpr float Strength = 100;      // GameManager's default sawDustStrength
+const Vector3 PiecePosition{0, 0.5f, 0};
+
+// The controller the station reads its chip strength from, with the HUD and layout it expects.
+void MakeController(World& world) {
+    Scene& templates = world.CreateUnloadedScene("templates");
+    auto& hudObj = world.CreateObject("HUD");
+    auto& hud = hudObj.AddComponent<UIManager>();
+    for (auto* label : {&hud.levelText, &hud.levelCompleteText, &hud.levelFailText, &hud.point})
+        *label = world.CreateObject("label").AddComponent<TextLabel>();
+    for (int i = 0; i < 4; ++i)
+        hud.generalPanels.emplace_back(world.CreateObject("panel"));
+    auto& gmObj = world.CreateObject("GameManager");
+    gmObj.SetActive(false);
+    auto& gm = gmObj.AddComponent<GameManager>();
+    gm.levels.emplace_back(world.CreateObject("level", &templates).AddComponent<Level>());
+    gm.sawDustStrength = Strength;
+    gmObj.SetActive(true);
+}
+
+void BM_PaintStationStep(benchmark::State& state) {
+    const auto data = std::filesystem::temp_directory_path() / ("woodline-bench-station-" + std::to_string(::getpid()));
+    AppPaths::SetDataDirOverride(data);
+    {
+        World world;
+        world.clock().fixedDeltaTime = Step;
+        Random::InitState(1);
+        MakeController(world);
+        RenderAssets& assets = RenderAssets::Of(world);
+
+        auto& floor = world.CreateObject("floor");
+        floor.transform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<BoxCollider>().size = {60, 1, 60};
+
+        Scene& templates = world.CreateUnloadedScene("chips");
+        auto& chipObj = world.CreateObject("paint chip", &templates);
+        chipObj.AddComponent<BoxCollider>().size = {ChipSize, ChipSize, ChipSize};
+        auto& chip = chipObj.AddComponent<Rigidbody>();
+        chip.mass = ChipMass;
+        chipObj.AddComponent<Lifetime>().seconds = ChipSeconds;
+
+        // The station: a trigger around the piece, two nozzles above it painting opposite sides.
+        auto& stationObj = world.CreateObject("paint station");
+        stationObj.transform().SetPosition(PiecePosition);
+        auto& volume = stationObj.AddComponent<BoxCollider>();
+        volume.isTrigger = true;
+        volume.size = {2, 2, 2};
+        auto& station = stationObj.AddComponent<PainterTrigger>();
+        auto paint = std::make_unique<Material>();
+        paint->SetColor(Color::Red());
+        station.paintColor = assets.Keep(std::move(paint));
+        station.paintMaterial = chip;
+        for (float z : {-0.2f, 0.2f}) {
+            auto& n = world.CreateObject("nozzle");
+            n.transform().SetParent(&stationObj.transform(), false);
+            n.transform().SetLocalPosition({0, 2, z});
+            n.AddComponent<Painter>().left = z < 0;
+        }
+
+        // The piece: a paintable cube on layer 6 with its own texture.
+        auto& holder = world.CreateObject("holder");
+        holder.transform().SetPosition(PiecePosition);
+        auto& piece = world.CreateObject("piece");
+        piece.transform().SetParent(&holder.transform(), false);
+        piece.SetTag("Player");
+        piece.SetLayer(Physics::PaintableLayer);
+        piece.AddComponent<MeshFilter>().mesh = assets.Keep(MeshPrimitives::Cube());
+        auto material = std::make_unique<Material>();
+        material->SetMainTexture(assets.Keep(std::make_unique<Texture2D>(TextureSize, TextureSize, Color::White())));
+        piece.AddComponent<MeshRenderer>().SetSharedMaterial(assets.Keep(std::move(material)));
+        piece.AddComponent<MeshCollider>();
+        Wood& wood = piece.AddComponent<Wood>();
+        wood.painting = true;
+
+        // Alternating colours keep every stroke a real write of the band and its upload.
+        bool flip = false;
+        auto step = [&] {
+            station.paintColor->SetColor(flip ? Color::Red() : Color(0, 0, 1, 1));
+            flip = !flip;
+            world.RunFrame(Step);
+        };
+        for (int i = 0; i < WarmSteps; ++i)
+            step();
+        const uint64_t tapsBefore = Haptics::TapCount();
+        const auto uploadsBefore = wood.texture->TotalUploadedRows();
+        for (auto _ : state)
+            step();
+        if (Haptics::TapCount() - tapsBefore != static_cast<uint64_t>(state.iterations()))
+            state.SkipWithError("the station did not paint in every step");
+        if (wood.texture->TotalUploadedRows() == uploadsBefore) state.SkipWithError("no band was uploaded");
+        state.counters["chips"] = static_cast<double>(world.FindAll<Rigidbody>().size());
+    }
+    KeyValueStore::Close();
+    AppPaths::SetDataDirOverride({});
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_PaintStationStep)->Unit(benchmark::kMillisecond);
+
+// The same floor, piece and chip shape in a bare Bullet world; every step adds 40 chips around the
+// piece with the push the station gives them and drops the 40 oldest, as their lifetime does.
+void BM_PaintStationRawBullet(benchmark::State& state) {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);
+
+    btBoxShape floorShape(btVector3(30, 0.5f, 30));
+    btCollisionObject floor;
+    floor.setCollisionShape(&floorShape);
+    floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    floor.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    world.addCollisionObject(&floor, 1, 5);
+    btBoxShape pieceShape(btVector3(0.5f, 0.5f, 0.5f));
+    btCollisionObject piece;
+    piece.setCollisionShape(&pieceShape);
+    piece.setWorldTransform(
+        btTransform(btQuaternion::getIdentity(), btVector3(PiecePosition.x, PiecePosition.y, PiecePosition.z)));
+    piece.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    world.addCollisionObject(&piece, 1, 5);
+
+    btBoxShape chipShape(btVector3(ChipSize, ChipSize, ChipSize) * 0.5f);
+    btVector3 inertia;
+    chipShape.calculateLocalInertia(ChipMass, inertia);
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> unit(-1, 1), half(-0.5f, 0.5f), upper(0.5f, 1);
+    std::deque<std::unique_ptr<btRigidBody>> chips;
+    const size_t alive = static_cast<size_t>(ChipSeconds / Step) * ChipsPerStep;
+    auto step = [&] {
+        for (int i = 0; i < ChipsPerStep; ++i) {
+            if (chips.size() >= alive) {
+                world.removeRigidBody(chips.front().get());
+                chips.pop_front();
+            }
+            float cx, cz;
+            do {
+                cx = unit(rng);
+                cz = unit(rng);
+            } while (cx * cx + cz * cz > 1);
+            btRigidBody::btRigidBodyConstructionInfo info(ChipMass, nullptr, &chipShape, inertia);
+            const btQuaternion turn(btVector3(unit(rng), unit(rng), unit(rng)).safeNormalize(), unit(rng) * SIMD_PI);
+            info.m_startWorldTransform =
+                btTransform(turn, btVector3(PiecePosition.x + cx / 3, PiecePosition.y, PiecePosition.z + cz / 3));
+            auto body = std::make_unique<btRigidBody>(info);
+            const btVector3 force(half(rng) * Strength, upper(rng) * Strength, upper(rng) * Strength);
+            body->setLinearVelocity(force * Step / ChipMass);
+            world.addRigidBody(body.get(), 1, 5);
+            chips.push_back(std::move(body));
+        }
+        world.stepSimulation(Step, 0);
+    };
+    for (int i = 0; i < WarmSteps; ++i)
+        step();
+    for (auto _ : state)
+        step();
+    state.counters["chips"] = static_cast<double>(chips.size());
+    for (auto& c : chips)
+        world.removeRigidBody(c.get());
+    world.removeCollisionObject(&piece);
+    world.removeCollisionObject(&floor);
+}
+BENCHMARK(BM_PaintStationRawBullet)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Engine::RegisterEngineComponents();
+    CoreKit::RegisterInputComponents();
+    CoreKit::RegisterExtensionComponents();
+    CoreKit::RegisterGuiComponents();
+    RegisterGameComponents();
+    return Bench::RunWithRatios(
+        argc, argv,
+        {{"paint station step / raw Bullet adding 40 bodies", "BM_PaintStationStep", "BM_PaintStationRawBullet", 2.0}});
+}
