@@ -1,9 +1,7 @@
 #include "game/content/WoodMeshes.h"
 
 #include <cmath>
-#include <functional>
 #include <numbers>
-#include <utility>
 
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/RenderAssets.h"
@@ -80,7 +78,11 @@ std::unique_ptr<Engine::Mesh> Bowl() {
 // Shaped forms, also true size on y = 0.
 
 std::unique_ptr<Engine::Mesh> RoundedBlock() {
-    return MeshBuilder::Extrude(MeshBuilder::RoundedRect({0, 0.21f}, {0.5f, 0.42f}, 0.1f, 4), {}, 0.5f, 40, "Rounded block");
+    auto mesh = MeshBuilder::RoundedBox({0.5f, 0.42f, 0.5f}, 0.09f, 4, "Rounded block");
+    std::vector<Engine::Vector3> v = mesh->vertices();
+    for (Engine::Vector3& p : v) p.y += 0.21f; // standing on y = 0
+    mesh->SetVertices(std::move(v));
+    return mesh;
 }
 
 std::unique_ptr<Engine::Mesh> Spindle() {
@@ -150,9 +152,19 @@ std::unique_ptr<Engine::Mesh> DoorFrame() {
     return MeshBuilder::Extrude(clean, {}, 1, 0, "Door frame");
 }
 
-std::unique_ptr<Engine::Mesh> RoundedBox() {
-    return MeshBuilder::Extrude(MeshBuilder::RoundedRect({0, 0}, {1, 1}, 0.12f, 3), {}, 1, 40, "Rounded box");
+// A curved arrow turning clockwise, the sign over the turning door; its arc's centre is the origin.
+std::unique_ptr<Engine::Mesh> TurnArrow() {
+    std::vector<Vector2> o;
+    Arc(o, {0, 0}, 0.5f, 150, 35, 12);
+    const float a = 35 * Pi / 180, tip = 5 * Pi / 180;
+    o.push_back(0.6f * Vector2(std::cos(a), std::sin(a)));
+    o.push_back(0.425f * Vector2(std::cos(tip), std::sin(tip)));
+    o.push_back(0.25f * Vector2(std::cos(a), std::sin(a)));
+    Arc(o, {0, 0}, 0.35f, 35, 150, 12);
+    return MeshBuilder::Extrude(o, {}, 1, 0, "Turn arrow");
 }
+
+std::unique_ptr<Engine::Mesh> RoundedBox() { return MeshBuilder::RoundedBox({1, 1, 1}, 0.12f, 3, "Rounded box"); }
 
 using Maker = std::unique_ptr<Engine::Mesh> (*)();
 const std::vector<std::pair<std::string, Maker>>& Table() {
@@ -173,6 +185,7 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
         {"generated/nozzle", Nozzle},
         {"generated/brush", Brush},
         {"generated/door-frame", DoorFrame},
+        {"generated/turn-arrow", TurnArrow},
         {"generated/rounded-box", RoundedBox},
     };
     return table;

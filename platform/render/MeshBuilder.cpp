@@ -305,6 +305,65 @@ std::unique_ptr<Mesh> MeshBuilder::Extrude(std::span<const Vector2> outline, con
     return w.Build(std::move(name));
 }
 
+std::unique_ptr<Mesh> MeshBuilder::RoundedBox(Vector3 size, float radius, int32_t steps, std::string name) {
+    if (!(size.x > 0 && size.y > 0 && size.z > 0)) throw std::invalid_argument("MeshBuilder::RoundedBox: every side must be positive");
+    if (steps < 1) throw std::invalid_argument("MeshBuilder::RoundedBox: needs at least 1 step");
+    const Vector3 half = size * 0.5f;
+    radius = std::clamp(radius, 0.0f, std::min({half.x, half.y, half.z}));
+    const Vector3 inner = half - Vector3(radius);
+    // Grid lines per axis: the rounding's facets at both ends, one flat span between.
+    auto lines = [&](int axis) {
+        std::vector<float> l;
+        const int32_t n = radius > 0 ? steps : 0;
+        for (int32_t k = 0; k <= n; ++k) l.push_back(-half[axis] + radius * static_cast<float>(k) / static_cast<float>(std::max(n, 1)));
+        for (int32_t k = 0; k <= n; ++k) l.push_back(inner[axis] + radius * static_cast<float>(k) / static_cast<float>(std::max(n, 1)));
+        std::vector<float> out;
+        for (float x : l) {
+            if (out.empty() || x - out.back() > Eps) out.push_back(x);
+        }
+        return out;
+    };
+    const std::vector<float> grid[3] = {lines(0), lines(1), lines(2)};
+
+    Writer w;
+    for (int axis = 0; axis < 3; ++axis) {
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+        for (float side : {-1.0f, 1.0f}) {
+            const int32_t first = static_cast<int32_t>(w.v.size());
+            const size_t na = grid[a].size(), nb = grid[b].size();
+            for (size_t i = 0; i < na; ++i) {
+                for (size_t j = 0; j < nb; ++j) {
+                    Vector3 p(0);
+                    p[axis] = side * half[axis];
+                    p[a] = grid[a][i];
+                    p[b] = grid[b][j];
+                    // Onto the rounding: the nearest point of the inner box, pushed out by the radius.
+                    const Vector3 core = glm::clamp(p, -inner, inner);
+                    Vector3 normal(0);
+                    normal[axis] = side;
+                    if (glm::length(p - core) > Eps) normal = glm::normalize(p - core);
+                    const Vector3 at = core + normal * radius + (radius > 0 ? Vector3(0) : p - core);
+                    // u across the face: the horizontal in-face axis for the sides, X on the top and bottom.
+                    const int across = axis == 1 ? 0 : (a == 1 ? b : a);
+                    const float u = (p[across] + half[across]) / size[across];
+                    w.Add(at, normal, {side > 0 ? u : 1 - u, (at.y + half.y) / size.y});
+                }
+            }
+            Vector3 facing(0);
+            facing[axis] = side;
+            for (size_t i = 0; i + 1 < na; ++i) {
+                for (size_t j = 0; j + 1 < nb; ++j) {
+                    const int32_t c = first + static_cast<int32_t>(i * nb + j);
+                    const int32_t right = c + static_cast<int32_t>(nb);
+                    w.Triangle(c, right, right + 1, facing);
+                    w.Triangle(c, right + 1, c + 1, facing);
+                }
+            }
+        }
+    }
+    return w.Build(std::move(name));
+}
+
 std::vector<Vector2> MeshBuilder::Circle(Vector2 centre, float radius, int32_t segments) {
     std::vector<Vector2> out;
     for (int32_t s = 0; s < segments; ++s) {

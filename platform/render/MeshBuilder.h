@@ -1,5 +1,5 @@
-// Closed meshes made in code from 2D outlines: a lathe (a profile turned around Y) and an extrusion (an
-// outline with holes pushed along Z), with smooth or creased normals and uv whose v follows the height.
+// Closed meshes made in code: a lathe (a profile turned around Y), an extrusion (an outline with holes
+// pushed along Z) and a rounded box, with smooth or creased normals and uv whose v follows the height.
 // Depends on Mesh and the engine math.
 #pragma once
 
@@ -34,6 +34,12 @@ public:
     static std::unique_ptr<Mesh> Extrude(std::span<const Vector2> outline, const std::vector<std::vector<Vector2>>& holes,
                                          float depth, float creaseDegrees = DefaultCreaseDegrees,
                                          std::string name = "Extrusion");
+
+    // A box of `size` around the origin whose edges and corners are rounded with `radius` (clamped to half
+    // the smallest side; 0 gives a plain box), each rounding in `steps` facets, normals smooth across them.
+    // v is the height, (y + size.y / 2) / size.y; u runs across each face. Throws std::invalid_argument for
+    // a size that is not positive or fewer than 1 step.
+    static std::unique_ptr<Mesh> RoundedBox(Vector3 size, float radius, int32_t steps, std::string name = "Rounded box");
 
     // Outline helpers, counter-clockwise.
     static std::vector<Vector2> Circle(Vector2 centre, float radius, int32_t segments);

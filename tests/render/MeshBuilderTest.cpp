@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshPrimitives.h"
 #include "tests/common/MeshChecks.h"
 
 using namespace Engine;
@@ -145,6 +146,42 @@ TEST(MeshBuilder, ExtrusionsWithHolesAreClosedAndEncloseTheirSection) {
         EXPECT_TRUE(MeshChecks::VFollowsHeight(*mesh));
         EXPECT_FLOAT_EQ(mesh->bounds().size().z, depth);
     }
+}
+
+TEST(MeshBuilder, RoundedBoxesAreClosedWithTheVolumeOfARoundedBox) {
+    struct Case {
+        Vector3 size;
+        float radius;
+    };
+    for (const Case& c : std::vector<Case>{{{1, 1, 1}, 0}, {{2, 1, 0.5f}, 0.1f}, {{1, 2, 1}, 0.5f}, {{1, 1, 1}, 9}}) {
+        SCOPED_TRACE(testing::Message() << c.size.x << "x" << c.size.y << "x" << c.size.z << " r " << c.radius);
+        auto mesh = MeshBuilder::RoundedBox(c.size, c.radius, 16);
+        EXPECT_TRUE(MeshChecks::Closed(*mesh));
+        EXPECT_TRUE(MeshChecks::NormalsFollowFaces(*mesh));
+        EXPECT_TRUE(MeshChecks::VFollowsHeight(*mesh));
+        EXPECT_NEAR(glm::length(mesh->bounds().size() - c.size), 0, 1e-5f);
+        // The inner box grown by a ball of the radius (clamped to half the smallest side).
+        const double r = std::min({static_cast<double>(c.radius), c.size.x / 2.0, c.size.y / 2.0, c.size.z / 2.0});
+        const double a = c.size.x - 2 * r, b = c.size.y - 2 * r, d = c.size.z - 2 * r;
+        const double volume = a * b * d + 2 * r * (a * b + b * d + d * a) + Pi * r * r * (a + b + d) + 4.0 / 3 * Pi * r * r * r;
+        EXPECT_NEAR(MeshChecks::SignedVolume(*mesh), volume, volume * 0.01);
+    }
+    EXPECT_THROW(MeshBuilder::RoundedBox({1, 0, 1}, 0.1f, 4), std::invalid_argument);
+    EXPECT_THROW(MeshBuilder::RoundedBox({1, 1, 1}, 0.1f, 0), std::invalid_argument);
+}
+
+// The checks above would pass vacuously if they could not fail: an open sheet, a box turned inside out.
+TEST(MeshBuilder, ShapeChecksCatchOpenAndInsideOutMeshes) {
+    EXPECT_FALSE(MeshChecks::Closed(*MeshPrimitives::Quad()));
+    auto box = MeshBuilder::Extrude(Rect(0, 0, 1, 1), {}, 1);
+    std::vector<int32_t> t = box->triangles();
+    for (size_t i = 0; i < t.size(); i += 3) std::swap(t[i + 1], t[i + 2]);
+    box->SetTriangles(t);
+    EXPECT_LT(MeshChecks::SignedVolume(*box), 0);
+    EXPECT_FALSE(MeshChecks::NormalsFollowFaces(*box));
+    t.resize(t.size() - 3);
+    box->SetTriangles(t);
+    EXPECT_FALSE(MeshChecks::Closed(*box));
 }
 
 TEST(MeshBuilder, BadShapesAreRefused) {
