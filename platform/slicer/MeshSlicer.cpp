@@ -42,7 +42,7 @@ struct Crossing {
 // One side's output under construction.
 struct PartBuilder {
     SliceMesh mesh;
-    std::vector<int32_t> remap; // input vertex -> vertex here, -1 until used
+    std::vector<int32_t> remap;               // input vertex -> vertex here, -1 until used
     std::vector<detail::CapSegment> segments; // its triangles' edges lying on the plane
 
     PartBuilder(const SliceMesh& in, size_t reserveVertices) {
@@ -51,7 +51,8 @@ struct PartBuilder {
         mesh.normals.reserve(reserveVertices);
         mesh.uv.reserve(reserveVertices);
         mesh.subMeshes.resize(in.subMeshes.size() + 1);
-        for (size_t s = 0; s < in.subMeshes.size(); ++s) mesh.subMeshes[s].reserve(in.subMeshes[s].size());
+        for (size_t s = 0; s < in.subMeshes.size(); ++s)
+            mesh.subMeshes[s].reserve(in.subMeshes[s].size());
     }
 
     int32_t Add(const Vector3& p, const Vector3& n, const Vector2& t) {
@@ -70,19 +71,25 @@ struct PartBuilder {
 
 class Cutter {
 public:
-    Cutter(const SliceMesh& in, const Plane& plane, const CapOptions& cap) : in_(in), plane_(plane), cap_(cap) {}
+    // A plane with a non-unit normal is scaled to a unit one (same points); a zero or
+    // non-finite one is refused in CheckArrays.
+    Cutter(const SliceMesh& in, const Plane& plane, const CapOptions& cap) : in_(in), plane_(plane), cap_(cap) {
+        const float len = glm::length(plane.normal);
+        if (std::isfinite(len) && len > 0) plane_ = Plane(plane.normal / len, plane.distance / len);
+    }
 
     MeshSliceOutcome Run() {
         MeshSliceOutcome out;
         const size_t triangles = in_.TriangleCount();
         if (triangles > MeshSlicer::kMaxTriangles) {
-            return Refuse(MeshSliceOutcome::Status::TooLarge,
-                          std::to_string(triangles) + " triangles, more than the " +
-                              std::to_string(MeshSlicer::kMaxTriangles) + " a cut accepts");
+            return Refuse(MeshSliceOutcome::Status::TooLarge, std::to_string(triangles) + " triangles, more than the " +
+                                                                  std::to_string(MeshSlicer::kMaxTriangles) +
+                                                                  " a cut accepts");
         }
         if (std::string why = CheckArrays(); !why.empty()) return Refuse(MeshSliceOutcome::Status::Invalid, why);
         if (std::string why = Classify(); !why.empty()) return Refuse(MeshSliceOutcome::Status::Invalid, why);
         if (std::string why = CheckIndices(); !why.empty()) return Refuse(MeshSliceOutcome::Status::Invalid, why);
+        // Unused vertices may still make this pass; the parts' emptiness below is the final word.
         if (!(seen_ & kNeg) || !(seen_ & kPos))
             return Refuse(MeshSliceOutcome::Status::NotCrossed, "the plane does not cross the mesh");
 
@@ -94,15 +101,20 @@ public:
         crossings_ = detail::FlatHashMap<uint64_t, Crossing, EdgeHash>(
             64 + 4 * static_cast<size_t>(std::sqrt(static_cast<double>(triangles))));
 
-        for (size_t s = 0; s < in_.subMeshes.size(); ++s) SplitSubMesh(s);
+        for (size_t s = 0; s < in_.subMeshes.size(); ++s)
+            SplitSubMesh(s);
         if (neg.mesh.vertices.empty() || pos.mesh.vertices.empty() || !HasTriangles(neg.mesh) ||
             !HasTriangles(pos.mesh))
             return Refuse(MeshSliceOutcome::Status::NotCrossed, "the plane only touches the mesh");
 
         const Vector3 n3 = plane_.normal;
         detail::CapBuilder caps(points_, n3);
-        AddCap(neg, caps, n3, false);
-        AddCap(pos, caps, -n3, true);
+        const std::vector<int32_t> negCap = caps.Build(neg.segments);
+        // Usually the positive part's edges on the plane are the negative part's reversed: the
+        // same loops, so the same triangles serve, turned over. Faces lying in the plane differ.
+        const std::vector<int32_t> posCap = Mirrored(neg.segments, pos.segments) ? negCap : caps.Build(pos.segments);
+        AddCap(neg, negCap, caps, n3, false);
+        AddCap(pos, posCap, caps, -n3, true);
 
         out.status = MeshSliceOutcome::Status::Cut;
         out.negative = std::move(neg.mesh);
@@ -133,7 +145,7 @@ private:
         if (n > static_cast<size_t>(INT32_MAX / 2)) return "too many vertices for 32-bit indices";
         const float len = glm::length(plane_.normal);
         if (!std::isfinite(len) || !std::isfinite(plane_.distance) || std::abs(len - 1.0f) > 1e-3f)
-            return "the plane's normal must be a finite unit vector and its distance finite";
+            return "the plane's normal must be finite and non-zero, and its distance finite";
         return {};
     }
 
@@ -157,22 +169,27 @@ private:
         for (size_t i = 0; i < n; ++i) {
             const float d = dist_[i];
             side_[i] = d > epsilon_ ? kPos : d < -epsilon_ ? kNeg : kOn;
+            seen_ |= side_[i];
         }
         return {};
     }
 
-    std::string CheckIndices() {
+    std::string CheckIndices() const {
         const auto n = static_cast<uint32_t>(in_.vertices.size());
         for (size_t s = 0; s < in_.subMeshes.size(); ++s) {
             const auto& tris = in_.subMeshes[s];
             if (tris.size() % 3 != 0)
                 return "sub-mesh " + std::to_string(s) + " has " + std::to_string(tris.size()) +
                        " indices, not a multiple of 3";
-            for (int32_t i : tris) {
-                if (static_cast<uint32_t>(i) >= n)
-                    return "sub-mesh " + std::to_string(s) + " has index " + std::to_string(i) + " outside " +
-                           std::to_string(n) + " vertices";
-                seen_ |= side_[static_cast<size_t>(i)];
+            // Unsigned, a negative index is huge: one max over the list (it vectorises) finds both kinds.
+            uint32_t largest = 0;
+            for (int32_t i : tris)
+                largest = std::max(largest, static_cast<uint32_t>(i));
+            if (!tris.empty() && largest >= n) {
+                for (int32_t i : tris)
+                    if (static_cast<uint32_t>(i) >= n)
+                        return "sub-mesh " + std::to_string(s) + " has index " + std::to_string(i) + " outside " +
+                               std::to_string(n) + " vertices";
             }
         }
         return {};
@@ -281,18 +298,27 @@ private:
             int32_t i[3] = {tris[k], tris[k + 1], tris[k + 2]};
             const uint8_t mask = side_[i[0]] | side_[i[1]] | side_[i[2]];
             switch (mask & (kNeg | kPos)) {
-            case kNeg: Whole(*neg_, s, i[0], i[1], i[2], mask); continue;
-            case kPos: Whole(*pos_, s, i[0], i[1], i[2], mask); continue;
-            case 0: Coplanar(s, i[0], i[1], i[2]); continue;
-            default: break;
+            case kNeg:
+                Whole(*neg_, s, i[0], i[1], i[2], mask);
+                continue;
+            case kPos:
+                Whole(*pos_, s, i[0], i[1], i[2], mask);
+                continue;
+            case 0:
+                Coplanar(s, i[0], i[1], i[2]);
+                continue;
+            default:
+                break;
             }
             // Rotate (keeping the winding) so the odd corner comes first: the one on the plane if
             // there is one, else the one alone on its side.
             int r = 0;
             if (mask & kOn) {
-                while (side_[i[r]] != kOn) ++r;
+                while (side_[i[r]] != kOn)
+                    ++r;
             } else {
-                while (side_[i[r]] == side_[i[(r + 1) % 3]] || side_[i[r]] == side_[i[(r + 2) % 3]]) ++r;
+                while (side_[i[r]] == side_[i[(r + 1) % 3]] || side_[i[r]] == side_[i[(r + 2) % 3]])
+                    ++r;
             }
             const int32_t a = i[r], b = i[(r + 1) % 3], c = i[(r + 2) % 3];
             PartBuilder& sideB = side_[b] == kNeg ? *neg_ : *pos_;
@@ -315,17 +341,30 @@ private:
     // A triangle lying in the plane belongs to the part it bounds: facing +normal, the solid
     // behind it is on the negative side.
     void Coplanar(size_t s, int32_t i0, int32_t i1, int32_t i2) {
-        const Vector3 area =
-            glm::cross(in_.vertices[i1] - in_.vertices[i0], in_.vertices[i2] - in_.vertices[i0]);
+        const Vector3 area = glm::cross(in_.vertices[i1] - in_.vertices[i0], in_.vertices[i2] - in_.vertices[i0]);
         const float facing = glm::dot(area, plane_.normal);
         if (facing == 0) return;
         PartBuilder& part = facing > 0 ? *neg_ : *pos_;
         Whole(part, s, i0, i1, i2, kOn);
     }
 
-    void AddCap(PartBuilder& part, detail::CapBuilder& caps, const Vector3& facing, bool flip) {
+    static bool Mirrored(const std::vector<detail::CapSegment>& a, const std::vector<detail::CapSegment>& b) {
+        if (a.size() != b.size()) return false;
+        std::vector<uint64_t> ka, kb;
+        ka.reserve(a.size());
+        kb.reserve(b.size());
+        for (const auto& s : a)
+            ka.push_back((uint64_t(uint32_t(s.from)) << 32) | uint32_t(s.to));
+        for (const auto& s : b)
+            kb.push_back((uint64_t(uint32_t(s.to)) << 32) | uint32_t(s.from));
+        std::sort(ka.begin(), ka.end());
+        std::sort(kb.begin(), kb.end());
+        return ka == kb;
+    }
+
+    void AddCap(PartBuilder& part, const std::vector<int32_t>& tris, const detail::CapBuilder& caps,
+                const Vector3& facing, bool flip) {
         auto& capTris = part.mesh.subMeshes.back();
-        const std::vector<int32_t> tris = caps.Build(part.segments);
         if (tris.empty()) return;
         std::vector<int32_t> vertexOf(points_.size(), -1);
         capTris.reserve(tris.size());
@@ -341,7 +380,7 @@ private:
     }
 
     const SliceMesh& in_;
-    const Plane plane_;
+    Plane plane_;
     const CapOptions cap_;
     std::vector<float> dist_;
     std::vector<uint8_t> side_;

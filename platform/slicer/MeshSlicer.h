@@ -16,7 +16,8 @@ public:
     // Beyond this the cut is refused: a worker should not stall on one object for seconds.
     static constexpr size_t kMaxTriangles = 2'000'000;
 
-    // `localPlane` is in the mesh's own space (Plane::Transformed moves a world plane there).
+    // `localPlane` is in the mesh's own space (Plane::Transformed moves a world plane there); a
+    // non-unit normal is normalised.
     // Refuses with TooLarge, NotCrossed (all on one side, or only touching) or Invalid (bad
     // indices, non-finite values, mismatched arrays); never throws for bad input.
     static MeshSliceOutcome Cut(const SliceMesh& mesh, const Plane& localPlane, const CapOptions& cap = {});

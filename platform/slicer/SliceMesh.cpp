@@ -6,7 +6,8 @@ namespace Engine {
 
 size_t SliceMesh::TriangleCount() const {
     size_t n = 0;
-    for (const auto& s : subMeshes) n += s.size() / 3;
+    for (const auto& s : subMeshes)
+        n += s.size() / 3;
     return n;
 }
 
@@ -14,7 +15,8 @@ SliceMesh SliceMesh::From(const Mesh& mesh) {
     SliceMesh out;
     out.vertices = mesh.vertices();
     const size_t n = out.vertices.size();
-    for (int32_t s = 0; s < mesh.subMeshCount(); ++s) out.subMeshes.push_back(mesh.GetTriangles(s));
+    for (int32_t s = 0; s < mesh.subMeshCount(); ++s)
+        out.subMeshes.push_back(mesh.GetTriangles(s));
     if (mesh.normals().size() == n) {
         out.normals = mesh.normals();
     } else {
@@ -24,7 +26,8 @@ SliceMesh SliceMesh::From(const Mesh& mesh) {
             for (size_t i = 0; i + 2 < s.size(); i += 3) {
                 const Vector3 &a = out.vertices[s[i]], &b = out.vertices[s[i + 1]], &c = out.vertices[s[i + 2]];
                 const Vector3 face = glm::cross(b - a, c - a);
-                for (size_t k = 0; k < 3; ++k) out.normals[s[i + k]] += face;
+                for (size_t k = 0; k < 3; ++k)
+                    out.normals[s[i + k]] += face;
             }
         }
         for (auto& v : out.normals) {

@@ -89,7 +89,8 @@ SliceMesh Tube(float R, float r, float h, int32_t segments) {
                 const int32_t c = b.Add({0, y, 0}, n, {0.5f, 0.5f});
                 const int32_t p = b.Add(at(R, k, y), n, {0, 1});
                 const int32_t q = b.Add(at(R, k + 1, y), n, {1, 1});
-                const bool keep = glm::dot(glm::cross(at(R, k, y) - Vector3(0, y, 0), at(R, k + 1, y) - Vector3(0, y, 0)), n) > 0;
+                const bool keep =
+                    glm::dot(glm::cross(at(R, k, y) - Vector3(0, y, 0), at(R, k + 1, y) - Vector3(0, y, 0)), n) > 0;
                 auto& t = b.mesh.subMeshes[0];
                 if (keep)
                     t.insert(t.end(), {c, p, q});
@@ -102,7 +103,9 @@ SliceMesh Tube(float R, float r, float h, int32_t segments) {
 }
 
 // The area of a regular n-gon of circumradius r.
-float NGon(int32_t n, float r) { return 0.5f * static_cast<float>(n) * r * r * std::sin(2 * Pi / static_cast<float>(n)); }
+float NGon(int32_t n, float r) {
+    return 0.5f * static_cast<float>(n) * r * r * std::sin(2 * Pi / static_cast<float>(n));
+}
 
 double Volume(const SliceMesh& m) {
     double v = 0;
@@ -126,8 +129,11 @@ std::string ClosedFault(const SliceMesh& m) {
     std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> edges;
     for (const auto& s : m.subMeshes) {
         for (size_t i = 0; i + 2 < s.size(); i += 3) {
-            for (int k = 0; k < 3; ++k)
-                ++edges[{Weld(m.vertices[s[i + k]]), Weld(m.vertices[s[i + (k + 1) % 3]])}];
+            const auto a = Weld(m.vertices[s[i]]), b = Weld(m.vertices[s[i + 1]]), c = Weld(m.vertices[s[i + 2]]);
+            if (a == b || b == c || c == a) continue; // a sphere's pole triangles have no area and no edges
+            ++edges[{a, b}];
+            ++edges[{b, c}];
+            ++edges[{c, a}];
         }
     }
     for (const auto& [e, count] : edges) {
@@ -158,8 +164,10 @@ bool Overlap(const std::array<glm::dvec2, 3>& a, const std::array<glm::dvec2, 3>
             const glm::dvec2 e = (*t)[(k + 1) % 3] - (*t)[k];
             const glm::dvec2 axis(-e.y, e.x);
             double amin = 1e300, amax = -1e300, bmin = 1e300, bmax = -1e300;
-            for (const auto& p : a) amin = std::min(amin, glm::dot(p, axis)), amax = std::max(amax, glm::dot(p, axis));
-            for (const auto& p : b) bmin = std::min(bmin, glm::dot(p, axis)), bmax = std::max(bmax, glm::dot(p, axis));
+            for (const auto& p : a)
+                amin = std::min(amin, glm::dot(p, axis)), amax = std::max(amax, glm::dot(p, axis));
+            for (const auto& p : b)
+                bmin = std::min(bmin, glm::dot(p, axis)), bmax = std::max(bmax, glm::dot(p, axis));
             const double len = glm::length(axis);
             if (std::min(amax, bmax) - std::max(amin, bmin) <= tol * len) return false;
         }
@@ -184,7 +192,8 @@ CapReport CheckCap(const SliceMesh& m, const Plane& plane, const Vector3& facing
         r.area += 0.5 * glm::length(glm::dvec3(cross));
         // Collinear points of the section (a side face's diagonal meeting the plane) leave slivers
         // whose float winding is noise; anything with real area must face the right way.
-        if (glm::dot(cross, facing) < -1e-9f) r.fault = "a cap triangle faces away from the cut";
+        const float longest = std::max({glm::length(b - a), glm::length(c - b), glm::length(a - c)});
+        if (glm::dot(cross, facing) < -1e-5f * longest * longest) r.fault = "a cap triangle faces away from the cut";
         for (int32_t k : {cap[i], cap[i + 1], cap[i + 2]}) {
             if (std::abs(plane.GetDistanceToPoint(m.vertices[k])) > 1e-4f) r.fault = "a cap vertex is off the plane";
             if (glm::length(m.normals[k] - facing) > 1e-5f) r.fault = "a cap normal is not the facing direction";
@@ -204,7 +213,8 @@ CapReport CheckCap(const SliceMesh& m, const Plane& plane, const Vector3& facing
 // uv interpolated at the same point of it.
 std::string CrossingFault(const SliceMesh& in, const SliceMesh& part, const Plane& plane) {
     std::set<std::tuple<long, long, long>> original;
-    for (const Vector3& p : in.vertices) original.insert(Weld(p));
+    for (const Vector3& p : in.vertices)
+        original.insert(Weld(p));
     std::set<int32_t> sideVertices;
     for (size_t s = 0; s + 1 < part.subMeshes.size(); ++s)
         sideVertices.insert(part.subMeshes[s].begin(), part.subMeshes[s].end());
@@ -237,7 +247,7 @@ struct CutCase {
     std::function<SliceMesh()> mesh;
     Plane plane;
     double sectionArea;
-    double negativeVolume;
+    double negativeVolume; // -1: half, by symmetry
 };
 
 std::set<std::array<int, 3>> Ring() {
@@ -248,33 +258,71 @@ std::set<std::array<int, 3>> Ring() {
     return cells;
 }
 
+// A 5 x 3 slab with two square holes side by side: two holes bridged into one outline.
+std::set<std::array<int, 3>> SlabWithTwoHoles() {
+    std::set<std::array<int, 3>> cells;
+    for (int x = 0; x < 5; ++x)
+        for (int z = 0; z < 3; ++z)
+            if (z != 1 || (x != 1 && x != 3)) cells.insert({x, 0, z});
+    return cells;
+}
+
+// A 5 x 5 frame with a separate block in the middle of its hole: outline, hole, island.
+std::set<std::array<int, 3>> FrameWithIsland() {
+    std::set<std::array<int, 3>> cells{{2, 0, 2}};
+    for (int x = 0; x < 5; ++x)
+        for (int z = 0; z < 5; ++z)
+            if (x == 0 || x == 4 || z == 0 || z == 4) cells.insert({x, 0, z});
+    return cells;
+}
+
 const Vector3 kDiagonal = glm::normalize(Vector3(1, 1, 1));
 const Vector3 kTilted = glm::normalize(Vector3(0, 1, 0.3f));
 
 const CutCase kCases[] = {
-    {"CubeOffCentre", [] { return SliceMesh::From(*MeshPrimitives::Cube()); }, Plane({1, 0, 0}, -0.1f), 1.0, 0.6},
+    // A normal of length 2 is normalised: the same plane x = 0.1.
+    {"CubeOffCentre", [] { return SliceMesh::From(*MeshPrimitives::Cube()); }, Plane({2, 0, 0}, -0.2f), 1.0, 0.6},
     // A hexagon of side sqrt(2)/2.
     {"CubeDiagonal", [] { return SliceMesh::From(*MeshPrimitives::Cube()); }, Plane(kDiagonal, 0.0f),
      0.75 * std::sqrt(3.0), 0.5},
     {"PrimitiveCylinderAcross", [] { return SliceMesh::From(*MeshPrimitives::Cylinder()); }, Plane({0, 1, 0}, -0.3f),
      NGon(32, 0.5f), NGon(32, 0.5f) * 1.3},
-    {"CylinderTilted", [] { return Tube(1, 0, 2, 40); }, Plane(kTilted, 0.0f), NGon(40, 1) / kTilted.y,
-     NGon(40, 1)},
-    {"TubeAcrossHasAHole", [] { return Tube(1, 0.5f, 1, 24); }, Plane({0, 1, 0}, -0.2f),
-     NGon(24, 1) - NGon(24, 0.5f), (NGon(24, 1) - NGon(24, 0.5f)) * 0.7},
+    // The equator's vertices lie on the plane (within rounding).
+    {"PrimitiveSphereThroughEquator", [] { return SliceMesh::From(*MeshPrimitives::Sphere()); }, Plane({0, 1, 0}, 0.0f),
+     NGon(32, 0.5f), -1},
+    {"CylinderTilted", [] { return Tube(1, 0, 2, 40); }, Plane(kTilted, 0.0f), NGon(40, 1) / kTilted.y, NGon(40, 1)},
+    {"TubeAcrossHasAHole", [] { return Tube(1, 0.5f, 1, 24); }, Plane({0, 1, 0}, -0.2f), NGon(24, 1) - NGon(24, 0.5f),
+     (NGon(24, 1) - NGon(24, 0.5f)) * 0.7},
     // Through the axis and through vertices: two rectangles of (R - r) by h.
     {"TubeAlongAxisTwoLoops", [] { return Tube(1, 0.5f, 1, 24); }, Plane({1, 0, 0}, 0.0f), 2 * 0.5 * 1,
      (NGon(24, 1) - NGon(24, 0.5f)) * 0.5},
-    {"LPrismConcaveSection", [] { return Voxels({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}); }, Plane({0, 0, 1}, -0.5f), 3,
-     1.5},
+    {"LPrismConcaveSection",
+     [] {
+         return Voxels({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+     },
+     Plane({0, 0, 1}, -0.5f), 3, 1.5},
     // Exactly through grid corners, with no face in the plane.
-    {"BarThroughVertices", [] { return Voxels({{0, 0, 0}, {1, 0, 0}}); }, Plane({1, 0, 0}, -1.0f), 1, 1},
+    {"BarThroughVertices",
+     [] {
+         return Voxels({{0, 0, 0}, {1, 0, 0}});
+     },
+     Plane({1, 0, 0}, -1.0f), 1, 1},
     // Through corners with the step's top face lying in the plane: it stays a face of the lower part.
-    {"LPrismPlaneOnAFace", [] { return Voxels({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}); }, Plane({0, 1, 0}, -1.0f), 1,
-     2},
-    {"TwoBoxesTwoLoops", [] { return Voxels({{0, 0, 0}, {2, 0, 0}}); }, Plane({0, 0, 1}, -0.5f), 2, 1},
+    {"LPrismPlaneOnAFace",
+     [] {
+         return Voxels({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+     },
+     Plane({0, 1, 0}, -1.0f), 1, 2},
+    {"TwoBoxesTwoLoops",
+     [] {
+         return Voxels({{0, 0, 0}, {2, 0, 0}});
+     },
+     Plane({0, 0, 1}, -0.5f), 2, 1},
     {"SquareRingWithHole", [] { return Voxels(Ring()); }, Plane({0, 1, 0}, -0.5f), 8, 4},
-    {"SquareRingOblique", [] { return Voxels(Ring()); }, Plane(glm::normalize(Vector3(0.2f, 1, 0.1f)), Vector3(1.5f, 0.5f, 1.5f)),
+    {"SlabWithTwoHoles", [] { return Voxels(SlabWithTwoHoles()); }, Plane({0, -1, 0}, 0.5f), 13, 6.5},
+    {"FrameWithIsland", [] { return Voxels(FrameWithIsland()); }, Plane({0, 1, 0}, -0.5f), 17, 8.5},
+    {"SquareRingOblique", [] { return Voxels(Ring()); },
+     Plane(glm::normalize(Vector3(0.2f, 1, 0.1f)), Vector3(1.5f, 0.5f, 1.5f)),
      8 / glm::normalize(Vector3(0.2f, 1, 0.1f)).y, 4},
 };
 
@@ -287,11 +335,13 @@ TEST_P(CutTable, PartsAreClosedAndCapsFillTheSection) {
     const SliceMesh in = c.mesh();
     ASSERT_EQ(ClosedFault(in), "") << "the test mesh itself must be closed";
     const MeshSliceOutcome out = MeshSlicer::Cut(in, c.plane, {0.5f});
+    const float scale = glm::length(c.plane.normal);
+    const Plane plane(c.plane.normal / scale, c.plane.distance / scale);
     ASSERT_TRUE(out.Cut()) << out.reason;
     EXPECT_TRUE(out.reason.empty());
 
     const double total = Volume(in);
-    EXPECT_NEAR(Volume(out.negative), c.negativeVolume, 1e-4 * total);
+    EXPECT_NEAR(Volume(out.negative), c.negativeVolume < 0 ? total / 2 : c.negativeVolume, 1e-4 * total);
     EXPECT_NEAR(Volume(out.negative) + Volume(out.positive), total, 1e-4 * total);
 
     for (const auto* part : {&out.negative, &out.positive}) {
@@ -303,14 +353,15 @@ TEST_P(CutTable, PartsAreClosedAndCapsFillTheSection) {
         EXPECT_EQ(ClosedFault(*part), "");
         for (size_t s = 0; s + 1 < part->subMeshes.size(); ++s)
             for (int32_t i : part->subMeshes[s]) {
-                const float d = c.plane.GetDistanceToPoint(part->vertices[i]);
+                const float d = plane.GetDistanceToPoint(part->vertices[i]);
                 EXPECT_TRUE(negative ? d < 1e-4f : d > -1e-4f) << "a vertex on the wrong side: " << d;
             }
-        const CapReport cap = CheckCap(*part, c.plane, negative ? c.plane.normal : -c.plane.normal);
+        const CapReport cap = CheckCap(*part, plane, negative ? plane.normal : -plane.normal);
         EXPECT_EQ(cap.fault, "");
         EXPECT_NEAR(cap.area, c.sectionArea, 1e-4 * c.sectionArea);
-        EXPECT_EQ(CrossingFault(in, *part, c.plane), "");
-        for (const Vector3& n : part->normals) EXPECT_NEAR(glm::length(n), 1, 1e-4f);
+        EXPECT_EQ(CrossingFault(in, *part, plane), "");
+        for (const Vector3& n : part->normals)
+            EXPECT_NEAR(glm::length(n), 1, 1e-4f);
     }
 }
 
@@ -346,7 +397,8 @@ TEST(MeshSlicerTest, SubMeshesKeepTheirOrderAndTheCapComesLast) {
     for (const SliceMesh* part : {&out.negative, &out.positive}) {
         ASSERT_EQ(part->subMeshes.size(), 3u);
         ASSERT_FALSE(part->subMeshes[1].empty());
-        for (int32_t i : part->subMeshes[1]) EXPECT_NEAR(part->vertices[i].z, -0.5f, 1e-6f);
+        for (int32_t i : part->subMeshes[1])
+            EXPECT_NEAR(part->vertices[i].z, -0.5f, 1e-6f);
         EXPECT_FALSE(part->subMeshes[2].empty());
     }
 }
@@ -467,6 +519,49 @@ TEST(SliceMeshTest, FromFillsMissingArraysAndApplyToReplacesGeometryOnce) {
     moved.MoveTo(target);
     EXPECT_TRUE(moved.vertices.empty());
     EXPECT_NEAR(target.bounds().max.x, 0, 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+// Triangle soups on a coarse grid (so corners fall on the plane, faces lie in it, triangles repeat
+// or have no area), cut by grid and random planes: never a throw, and a cut's arrays are consistent.
+TEST(MeshSlicerTest, ArbitrarySoupsNeverBreakTheCut) {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    auto grid = [&] { return static_cast<float>(next() >> 29) - 3.0f; }; // -3..4
+    for (int round = 0; round < 300; ++round) {
+        SliceMesh m;
+        const int32_t vertices = 4 + static_cast<int32_t>(next() % 20);
+        for (int32_t i = 0; i < vertices; ++i) {
+            m.vertices.push_back({grid(), grid(), grid()});
+            m.normals.push_back({0, 1, 0});
+            m.uv.push_back({grid(), grid()});
+        }
+        m.subMeshes.resize(1 + next() % 2);
+        for (auto& s : m.subMeshes)
+            for (uint32_t k = next() % 60 * 3; k > 0; --k)
+                s.push_back(static_cast<int32_t>(next() % vertices));
+        const Plane plane = round % 2
+                                ? Plane({0, 1, 0}, grid())
+                                : Plane(glm::normalize(Vector3(grid(), grid(), grid()) + Vector3(0.1f)), grid() * 0.3f);
+        MeshSliceOutcome out;
+        ASSERT_NO_THROW(out = MeshSlicer::Cut(m, plane)) << "round " << round;
+        if (!out.Cut()) {
+            EXPECT_EQ(out.status, MeshSliceOutcome::Status::NotCrossed) << out.reason;
+            continue;
+        }
+        for (const SliceMesh* part : {&out.negative, &out.positive}) {
+            ASSERT_EQ(part->subMeshes.size(), m.subMeshes.size() + 1);
+            ASSERT_EQ(part->normals.size(), part->vertices.size());
+            for (const auto& s : part->subMeshes) {
+                ASSERT_EQ(s.size() % 3, 0u);
+                for (int32_t i : s)
+                    ASSERT_TRUE(i >= 0 && static_cast<size_t>(i) < part->vertices.size());
+            }
+        }
+    }
 }
 
 } // namespace

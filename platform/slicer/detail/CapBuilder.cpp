@@ -29,31 +29,37 @@ struct Loop {
 std::vector<std::vector<int32_t>> ChainLoops(const std::vector<CapSegment>& segments, size_t pointCount) {
     std::vector<uint64_t> keys;
     keys.reserve(segments.size());
-    for (const CapSegment& s : segments) keys.push_back((uint64_t(uint32_t(s.from)) << 32) | uint32_t(s.to));
+    for (const CapSegment& s : segments)
+        keys.push_back((uint64_t(uint32_t(s.from)) << 32) | uint32_t(s.to));
     std::sort(keys.begin(), keys.end());
     std::vector<uint64_t> kept;
     kept.reserve(keys.size());
     for (size_t i = 0; i < keys.size();) {
         size_t j = i;
-        while (j < keys.size() && keys[j] == keys[i]) ++j;
+        while (j < keys.size() && keys[j] == keys[i])
+            ++j;
         const uint64_t reverse = (keys[i] << 32) | (keys[i] >> 32);
         const auto range = std::equal_range(keys.begin(), keys.end(), reverse);
         const size_t opposite = static_cast<size_t>(range.second - range.first);
-        for (size_t n = j - i; n > opposite; --n) kept.push_back(keys[i]);
+        for (size_t n = j - i; n > opposite; --n)
+            kept.push_back(keys[i]);
         i = j;
     }
 
     // Out-segments of each point, contiguous since `kept` is sorted by start.
     std::vector<uint32_t> begin(pointCount + 1, 0);
-    for (uint64_t k : kept) ++begin[(k >> 32) + 1];
-    for (size_t p = 0; p < pointCount; ++p) begin[p + 1] += begin[p];
+    for (uint64_t k : kept)
+        ++begin[(k >> 32) + 1];
+    for (size_t p = 0; p < pointCount; ++p)
+        begin[p + 1] += begin[p];
     std::vector<uint32_t> cursor(begin.begin(), begin.end() - 1);
     auto hasNext = [&](size_t p) { return cursor[p] < begin[p + 1]; };
 
     std::vector<std::vector<int32_t>> loops;
     std::vector<int32_t> path, posInPath(pointCount, -1);
     auto clearPath = [&] {
-        for (int32_t p : path) posInPath[static_cast<size_t>(p)] = -1;
+        for (int32_t p : path)
+            posInPath[static_cast<size_t>(p)] = -1;
         path.clear();
     };
     for (size_t start = 0; start < pointCount; ++start) {
@@ -171,7 +177,8 @@ void Bridge(std::vector<int32_t>& ring, const std::vector<int32_t>& hole, const 
     std::vector<int32_t> merged;
     merged.reserve(n + hole.size() + 2);
     merged.insert(merged.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(target) + 1);
-    for (size_t i = 0; i <= hole.size(); ++i) merged.push_back(hole[(mi + i) % hole.size()]);
+    for (size_t i = 0; i <= hole.size(); ++i)
+        merged.push_back(hole[(mi + i) % hole.size()]);
     merged.push_back(ring[target]);
     merged.insert(merged.end(), ring.begin() + static_cast<std::ptrdiff_t>(target) + 1, ring.end());
     ring.swap(merged);
@@ -183,7 +190,8 @@ bool InTriangleOrOnEdge(const P2& a, const P2& b, const P2& c, const P2& p) {
 
 // Ear clipping of a counter-clockwise ring that may repeat points (bridges). Only strictly convex
 // ears with no other ring point inside or on them are cut, so collinear points stay corners of the
-// triangles next to them and the cap meets the side faces without T-junctions.
+// triangles next to them and the cap meets the side faces without T-junctions. Only non-convex
+// points can lie in an ear, so only they are tested: a convex section costs linear time.
 void ClipEars(const std::vector<int32_t>& ring, const std::vector<P2>& pts, std::vector<int32_t>& out) {
     const size_t n = ring.size();
     if (n < 3) return;
@@ -193,34 +201,48 @@ void ClipEars(const std::vector<int32_t>& ring, const std::vector<P2>& pts, std:
         next[i] = static_cast<uint32_t>((i + 1) % n);
     }
     auto pt = [&](uint32_t i) -> const P2& { return pts[static_cast<size_t>(ring[i])]; };
+    auto corner = [&](uint32_t i) { return Cross(pt(prev[i]), pt(i), pt(next[i])); };
+    std::vector<uint8_t> removed(n, 0), convex(n, 0);
+    std::vector<uint32_t> nonConvex;
+    for (uint32_t i = 0; i < n; ++i) {
+        convex[i] = corner(i) > 0;
+        if (!convex[i]) nonConvex.push_back(i);
+    }
     auto isEar = [&](uint32_t b) {
+        if (!convex[b]) return false;
         const uint32_t a = prev[b], c = next[b];
         const P2 &pa = pt(a), &pb = pt(b), &pc = pt(c);
-        if (Cross(pa, pb, pc) <= 0) return false;
         const double minX = std::min({pa.x, pb.x, pc.x}), maxX = std::max({pa.x, pb.x, pc.x});
         const double minY = std::min({pa.y, pb.y, pc.y}), maxY = std::max({pa.y, pb.y, pc.y});
-        for (uint32_t k = next[c]; k != a; k = next[k]) {
-            if (ring[k] == ring[a] || ring[k] == ring[b] || ring[k] == ring[c]) continue;
+        for (uint32_t k : nonConvex) {
+            if (removed[k] || convex[k] || ring[k] == ring[a] || ring[k] == ring[b] || ring[k] == ring[c]) continue;
             const P2& p = pt(k);
             if (p.x < minX || p.x > maxX || p.y < minY || p.y > maxY) continue;
             if (InTriangleOrOnEdge(pa, pb, pc, p)) return false;
         }
         return true;
     };
+    size_t remaining = n;
     auto clip = [&](uint32_t b) {
         const uint32_t a = prev[b], c = next[b];
         out.insert(out.end(), {ring[a], ring[b], ring[c]});
         next[a] = c;
         prev[c] = a;
+        removed[b] = 1;
+        --remaining;
+        // A neighbour can only turn convex by losing a corner next to it.
+        convex[a] = corner(a) > 0;
+        convex[c] = corner(c) > 0;
+        if (nonConvex.size() > 32 && nonConvex.size() > 2 * remaining) {
+            std::erase_if(nonConvex, [&](uint32_t k) { return removed[k] || convex[k]; });
+        }
     };
-    size_t remaining = n;
     uint32_t cur = 0;
     size_t stalls = 0;
     while (remaining > 3) {
         if (isEar(cur)) {
             const uint32_t after = next[cur];
             clip(cur);
-            --remaining;
             cur = after;
             stalls = 0;
             continue;
@@ -233,16 +255,15 @@ void ClipEars(const std::vector<int32_t>& ring, const std::vector<P2>& pts, std:
         double bestArea = 0;
         uint32_t k = cur;
         for (size_t i = 0; i < remaining; ++i, k = next[k]) {
-            const double area = Cross(pt(prev[k]), pt(k), pt(next[k]));
+            const double area = corner(k);
             if (area > bestArea) bestArea = area, best = k;
         }
         if (bestArea <= 0) return;
         cur = next[best];
         clip(best);
-        --remaining;
         stalls = 0;
     }
-    if (Cross(pt(prev[cur]), pt(cur), pt(next[cur])) > 0) clip(cur);
+    if (corner(cur) > 0) clip(cur);
 }
 
 } // namespace
@@ -253,7 +274,8 @@ CapBuilder::CapBuilder(const std::vector<Vector3>& points, const Vector3& normal
     const Vector3 u = glm::normalize(glm::cross(helper, normal));
     const Vector3 v = glm::cross(normal, u);
     planar_.reserve(points.size());
-    for (const Vector3& p : points) planar_.push_back({glm::dot(p, u), glm::dot(p, v)});
+    for (const Vector3& p : points)
+        planar_.push_back({glm::dot(p, u), glm::dot(p, v)});
 }
 
 std::vector<int32_t> CapBuilder::Build(const std::vector<CapSegment>& segments) const {
@@ -261,7 +283,8 @@ std::vector<int32_t> CapBuilder::Build(const std::vector<CapSegment>& segments) 
     if (segments.size() < 3) return out;
     std::vector<P2> pts;
     pts.reserve(planar_.size());
-    for (const Vector2& p : planar_) pts.push_back({p.x, p.y});
+    for (const Vector2& p : planar_)
+        pts.push_back({p.x, p.y});
 
     std::vector<Loop> loops;
     for (auto& points : ChainLoops(segments, pts.size())) {
@@ -282,7 +305,8 @@ std::vector<int32_t> CapBuilder::Build(const std::vector<CapSegment>& segments) 
     // Nesting by containment: a loop inside an odd number of others is a hole of the innermost one.
     std::vector<int32_t> stamp(pts.size(), -1);
     for (size_t j = 0; j < loops.size(); ++j) {
-        for (int32_t p : loops[j].points) stamp[static_cast<size_t>(p)] = static_cast<int32_t>(j);
+        for (int32_t p : loops[j].points)
+            stamp[static_cast<size_t>(p)] = static_cast<int32_t>(j);
         for (size_t i = 0; i < loops.size(); ++i) {
             Loop &inner = loops[i], &outer = loops[j];
             if (i == j || inner.min.x < outer.min.x || inner.min.y < outer.min.y || inner.max.x > outer.max.x ||
@@ -305,7 +329,8 @@ std::vector<int32_t> CapBuilder::Build(const std::vector<CapSegment>& segments) 
             if (inner.min.x < outer.min.x || inner.min.y < outer.min.y || inner.max.x > outer.max.x ||
                 inner.max.y > outer.max.y)
                 continue;
-            for (int32_t p : outer.points) stamp[static_cast<size_t>(p)] = static_cast<int32_t>(j);
+            for (int32_t p : outer.points)
+                stamp[static_cast<size_t>(p)] = static_cast<int32_t>(j);
             bool in = false;
             for (int32_t p : inner.points) {
                 if (stamp[static_cast<size_t>(p)] == static_cast<int32_t>(j)) continue;
@@ -335,7 +360,8 @@ std::vector<int32_t> CapBuilder::Build(const std::vector<CapSegment>& segments) 
         // Rightmost holes first, so each bridge crosses no hole still to come.
         std::sort(holes.begin(), holes.end(), [&](size_t a, size_t b) { return loops[a].max.x > loops[b].max.x; });
         std::vector<int32_t> ring = loops[i].points;
-        for (size_t h : holes) Bridge(ring, loops[h].points, pts);
+        for (size_t h : holes)
+            Bridge(ring, loops[h].points, pts);
         ClipEars(ring, pts, out);
     }
     return out;

@@ -9,15 +9,14 @@
 namespace Engine::detail {
 
 // Hash(key) -> uint64_t; Key needs ==. Values are default-constructible.
-template <class Key, class Value, class Hash>
-class FlatHashMap {
+template <class Key, class Value, class Hash> class FlatHashMap {
 public:
     explicit FlatHashMap(size_t expected = 16) { Rehash(Capacity(expected)); }
 
     // The slot for `key`, inserted with `fresh` when absent; `inserted` says which.
     Value& FindOrInsert(const Key& key, const Value& fresh, bool& inserted) {
         if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
-        size_t i = Hash{}(key) & mask_;
+        size_t i = Hash{}(key)&mask_;
         while (slots_[i].used) {
             if (slots_[i].key == key) {
                 inserted = false;
@@ -33,7 +32,7 @@ public:
 
     // Null when absent.
     const Value* Find(const Key& key) const {
-        for (size_t i = Hash{}(key) & mask_; slots_[i].used; i = (i + 1) & mask_)
+        for (size_t i = Hash{}(key)&mask_; slots_[i].used; i = (i + 1) & mask_)
             if (slots_[i].key == key) return &slots_[i].value;
         return nullptr;
     }
@@ -49,7 +48,8 @@ private:
 
     static size_t Capacity(size_t expected) {
         size_t c = 16;
-        while (c < expected * 2) c *= 2;
+        while (c < expected * 2)
+            c *= 2;
         return c;
     }
 
@@ -62,7 +62,8 @@ private:
         for (const Slot& s : old) {
             if (!s.used) continue;
             size_t i = Hash{}(s.key) & mask_;
-            while (slots_[i].used) i = (i + 1) & mask_;
+            while (slots_[i].used)
+                i = (i + 1) & mask_;
             slots_[i] = s;
             ++size_;
         }
