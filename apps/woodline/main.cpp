@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--check-levels", checkLevels,
                  "Load every level of the main scene and list what its files break of what the stations and the table "
                  "expect (file and JSON pointer per finding); exit 1 when anything is wrong");
-    cli.add_flag("--lose", lose, "With --autoplay: play to lose (pieces into the stations that throw them away, none onto knives)");
+    cli.add_flag("--lose", lose, "With --autoplay: play to lose: miss the knives and the right paint, take the wrong paint, place every piece");
     float debugTimeScale = 1;
     bool debugWipe = false;
     auto* timeScaleOption =
