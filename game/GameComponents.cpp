@@ -64,5 +64,8 @@ void RegisterGameComponents() {
     // The knife's pieces carry the slicer's components once cut.
     Engine::RegisterSlicerComponents();
     WoodMeshes::Register();
+    WoodMeshes::Register();
+    // The knife's pieces carry the slicer's components once cut.
+    Engine::RegisterSlicerComponents();
     BeltTexture::Register();
 }

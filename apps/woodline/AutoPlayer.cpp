@@ -3,7 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/line/Wood.h"
+#include "game/line/WoodManager.h"
+#include "game/stations/Carver.h"
+#include "game/stations/CarverPointTrigger.h"
+#include "game/stations/Knife.h"
+#include "game/stations/PainterTrigger.h"
+#include "game/stations/Polish.h"
+#include "game/stations/RotationDoor.h"
+#include "game/stations/Saw.h"
+#include "game/stations/ShapeShifter.h"
 #include "platform/input/Input.h"
+#include "platform/render/Material.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
@@ -16,6 +27,9 @@ constexpr int32_t SteerFrames = 14;     // frames one drag lasts
 constexpr float SteerPixels = 0.16f;    // share of the screen width one drag covers
 constexpr float MaxStepPixels = 36.0f;  // the most a finger moves in one frame
 constexpr float CloseEnough = 0.04f;    // world units between a carried piece and its aim
+constexpr float SteerDeadband = 0.03f;  // world units the conveyor may stand off its aim
+constexpr float RowDepth = 1.0f;        // stations this close along the track form one row
+constexpr float PassedMargin = 0.8f;    // a stop counts as passed once the column's tail is this far beyond it
 } // namespace
 
 bool AutoPlayer::PanelShown(const std::string& name) const { return static_cast<bool>(world_.FindByName(name)); }
@@ -36,6 +50,9 @@ void AutoPlayer::BeginLevel() {
     steerLeft_ = 0;
     steerCount_ = 0;
     attempts_ = 0;
+    stops_.clear();
+    stopsFound_ = false;
+    regrip_ = 0;
 }
 
 std::vector<PointerEvent> AutoPlayer::Poll(uint64_t frame) {
@@ -147,7 +164,121 @@ bool AutoPlayer::StepDebug(std::vector<PointerEvent>& out) {
     }
 }
 
+void AutoPlayer::FindStops() {
+    stopsFound_ = true;
+    stops_.clear();
+    // The colour that scores: the pieces' own.
+    Color correct = Color::Red();
+    for (const Ref<Wood>& w : world_.FindAll<Wood>()) {
+        if (w->painting) {
+            correct = w->correctColor;
+            break;
+        }
+    }
+    auto add = [&](const Component& c, bool want) {
+        const Vector3 p = c.transform().position();
+        stops_.push_back({p.x, p.z, want});
+    };
+    // Knives and the right paint add to the score; the shaper throws small pieces away. A player out to
+    // lose misses the first and seeks the second.
+    for (const Ref<Knife>& c : world_.FindAll<Knife>()) add(*c, !lose_);
+    for (const Ref<Saw>& c : world_.FindAll<Saw>()) add(*c, true);
+    for (const Ref<Carver>& c : world_.FindAll<Carver>()) add(*c, true);
+    for (const Ref<CarverPointTrigger>& c : world_.FindAll<CarverPointTrigger>()) add(*c, true);
+    for (const Ref<ShapeShifter>& c : world_.FindAll<ShapeShifter>()) add(*c, true);
+    for (const Ref<Polish>& c : world_.FindAll<Polish>()) add(*c, true);
+    for (const Ref<RotationDoor>& c : world_.FindAll<RotationDoor>()) add(*c, true);
+    for (const Ref<PainterTrigger>& c : world_.FindAll<PainterTrigger>()) {
+        const Color k = c->paintColor ? c->paintColor->color() : Color::Clear();
+        const bool right = std::abs(k.r - correct.r) + std::abs(k.g - correct.g) + std::abs(k.b - correct.b) < 1e-3f;
+        add(*c, right != lose_);
+    }
+    std::stable_sort(stops_.begin(), stops_.end(), [](const Stop& a, const Stop& b) { return a.z < b.z; });
+}
+
+std::optional<float> AutoPlayer::SteerTarget() const {
+    Ref<WoodManager> line = world_.FindFirst<WoodManager>();
+    if (!line || line->timbers.empty()) return std::nullopt;
+    float tail = 1e30f;
+    for (const Ref<Wood>& w : line->timbers) {
+        if (w && w->transform().parent()) tail = std::min(tail, w->transform().parent()->position().z);
+    }
+    // The first row of stations the column's tail has not yet passed.
+    size_t first = 0;
+    while (first < stops_.size() && stops_[first].z + PassedMargin < tail) ++first;
+    if (first == stops_.size()) return std::nullopt;
+    const float rowZ = stops_[first].z;
+    const float x = line->transform().position().x;
+    std::optional<float> best;
+    std::vector<float> avoid;
+    for (size_t i = first; i < stops_.size() && stops_[i].z < rowZ + RowDepth; ++i) {
+        const Stop& s = stops_[i];
+        if (!s.want) {
+            avoid.push_back(s.x);
+        } else if (!best || std::abs(s.x - x) < std::abs(*best - x)) {
+            best = s.x;
+        }
+    }
+    if (best) return std::clamp(*best, -line->clamp, line->clamp);
+    // Only stations to miss in this row: the place within the clamp farthest from all of them.
+    float where = x, margin = -1;
+    for (int32_t k = 0; k <= 16; ++k) {
+        const float c = -line->clamp + 2 * line->clamp * static_cast<float>(k) / 16.0f;
+        float m = 1e30f;
+        for (float a : avoid) m = std::min(m, std::abs(c - a));
+        if (m > margin + 1e-4f) {
+            margin = m;
+            where = c;
+        }
+    }
+    return where;
+}
+
 void AutoPlayer::StepRun(std::vector<PointerEvent>& out) {
+    if (!stopsFound_) FindStops();
+    if (stops_.empty()) {
+        StepSweep(out);
+        return;
+    }
+    StepSteer(out);
+}
+
+void AutoPlayer::StepSteer(std::vector<PointerEvent>& out) {
+    // A finger kept on the screen, moved by as much as brings the conveyor onto its aim.
+    Ref<WoodManager> line = world_.FindFirst<WoodManager>();
+    const std::optional<float> target = SteerTarget();
+    if (!line || !target) return;
+    const float w = static_cast<float>(Input::screenWidth());
+    if (regrip_ > 0) {
+        if (--regrip_ == 0) {
+            pointer_ = {w * 0.5f, static_cast<float>(Input::screenHeight()) * 0.3f};
+            out.push_back({PointerAction::Down, pointer_});
+            pressed_ = true;
+        }
+        return;
+    }
+    if (!pressed_) {
+        pointer_ = {w * 0.5f, static_cast<float>(Input::screenHeight()) * 0.3f};
+        out.push_back({PointerAction::Down, pointer_});
+        pressed_ = true;
+        return;
+    }
+    const float error = *target - line->transform().position().x;
+    if (std::abs(error) < SteerDeadband || line->speed.x == 0) return;
+    // The panel scales pixels by 1536 / width; the conveyor moves speed.x / 100 per unit of that.
+    float pixels = error * 100.0f / line->speed.x * w / 1536.0f;
+    pixels = std::clamp(pixels, -MaxStepPixels, MaxStepPixels);
+    if (pointer_.x + pixels < w * 0.05f || pointer_.x + pixels > w * 0.95f) {
+        out.push_back({PointerAction::Up, pointer_});
+        pressed_ = false;
+        regrip_ = 2;
+        return;
+    }
+    pointer_.x += pixels;
+    out.push_back({PointerAction::Move, pointer_});
+}
+
+void AutoPlayer::StepSweep(std::vector<PointerEvent>& out) {
     // Sweeps left and right in turn, as a player keeps the column moving on the line.
     if (steerLeft_ == 0) {
         if (phaseFrame_ % SteerEvery != 30) return;
@@ -191,6 +322,7 @@ void AutoPlayer::StepTable(std::vector<PointerEvent>& out) {
         if (!next || bases.empty()) return;
         piece_ = next;
         target_ = bases.front();
+        gain_ = 0; // measured again for every piece: pieces differ in how they follow the finger
         pointer_ = ScreenOf(piece_->transform().position());
         probeStart_ = piece_->transform().parent()->position();
         out.push_back({PointerAction::Down, pointer_});
@@ -224,14 +356,14 @@ void AutoPlayer::StepTable(std::vector<PointerEvent>& out) {
             gain_ = moved / 24.0f;
         }
         Vector3 aim = target_ ? target_->transform().position() : holder->position();
-        aim.y += 0.14f;           // held just over the disc, as a piece lies on it: the table keeps it that high
-        if (lose_) aim.y += 1.2f; // above the bases, in line with nothing that takes a piece
+        aim.y += 0.14f; // held just over the disc, as a piece lies on it: the table keeps it that high
         Vector2 error(aim.x - holder->position().x, aim.y - holder->position().y);
         if (glm::length(error) < CloseEnough) {
             carry_ = Carry::Release;
             return;
         }
-        Vector2 pixels = error / gain_;
+        // Most of the way each frame, so a gain that is a little off settles instead of swinging.
+        Vector2 pixels = error * 0.7f / gain_;
         float len = glm::length(pixels);
         if (len > MaxStepPixels) pixels *= MaxStepPixels / len;
         pointer_ += pixels;

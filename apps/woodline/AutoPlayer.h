@@ -1,6 +1,7 @@
-// The built-in player: reads the screen as a person would (the HUD panel shown, pieces and bases
-// seen through the main camera) and answers only with pointer events. Depends on platform/core,
-// input, render (camera) and ui (panel rects); it knows the game only by object names and tags.
+// The built-in player: reads the screen as a person would (the HUD panel shown, pieces, bases and
+// the stations along the track seen through the main camera) and answers only with pointer events.
+// Depends on platform/core, input, render (camera) and ui (panel rects), and on game/ for where the
+// conveyor and the stations stand; it acts on the game through the pointer alone.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,8 @@ public:
         double gameSeconds = 0;
     };
 
-    // `lose`: drop every piece beside the bases instead of on them.
+    // `lose`: play to lose: miss the knives and the right paint and take the wrong one, so where a saw
+    // parts the knife's halves fewer pieces reach the table than it has bases; then place them all.
     AutoPlayer(Engine::World& world, bool lose) : world_(world), lose_(lose) {}
 
     std::vector<Engine::PointerEvent> Poll(uint64_t frame) override;
@@ -37,7 +39,17 @@ private:
     enum class Phase { WaitStart, Run, Table, Ended };
     bool PanelShown(const std::string& name) const;
     Engine::Vector2 ScreenOf(const Engine::Vector3& world) const;
+    // A station the column passes: where it stands and whether this player lines the column up with it.
+    struct Stop {
+        float x = 0, z = 0;
+        bool want = true;
+    };
     void StepRun(std::vector<Engine::PointerEvent>& out);
+    void StepSweep(std::vector<Engine::PointerEvent>& out);
+    void StepSteer(std::vector<Engine::PointerEvent>& out);
+    void FindStops();
+    // Where the conveyor should be now: lined up with the next wanted stop, or clear of unwanted ones.
+    std::optional<float> SteerTarget() const;
     void StepTable(std::vector<Engine::PointerEvent>& out);
     void BeginLevel();
     // One step of the debug panel visit; false once there is nothing left to do.
@@ -56,6 +68,9 @@ private:
     int32_t steerLeft_ = 0;
     float steerStep_ = 0;
     int32_t steerCount_ = 0;
+    std::vector<Stop> stops_; // sorted along the track
+    bool stopsFound_ = false;
+    int32_t regrip_ = 0;      // frames until the finger goes down again at the centre
     // Table: the piece being carried and what it aims for.
     enum class Carry { Idle, Probe, Move, Release, Settle } carry_ = Carry::Idle;
     Engine::Ref<Engine::SceneObject> piece_;

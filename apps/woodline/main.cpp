@@ -18,6 +18,7 @@
 #include "platform/services/KeyValueStore.h"
 
 #include "AutoPlayer.h"
+#include "LevelCheck.h"
 #include "DemoComponents.h"
 #include "StateHash.h"
 #include "corekit/extensions/ExtensionComponents.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     uint64_t frames = 0;
     uint64_t seed = 0;
     std::string dataDir, scene, screenshot, record, replay, windowSize;
-    bool autoplay = false, lose = false;
+    bool autoplay = false, lose = false, checkLevels = false;
     uint32_t levels = 2;
     cli.add_flag("--headless", headless, "Run without a window at a fixed 1/60 s frame step");
     auto* framesOption = cli.add_option("--frames", frames, "Number of frames to run (headless default 600; windowed: until closed)")
@@ -89,7 +90,10 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", autoplay, "The built-in player plays through the pointer; one JSON line per finished level");
     auto* levelsOption = cli.add_option("--levels", levels, "With --autoplay: how many levels to finish (default 2)")
                              ->check(CLI::Range(uint32_t{1}, uint32_t{1000}));
-    cli.add_flag("--lose", lose, "With --autoplay: drop the pieces beside the bases instead of on them");
+    cli.add_flag("--check-levels", checkLevels,
+                 "Load every level of the main scene and list what its files break of what the stations and the table "
+                 "expect (file and JSON pointer per finding); exit 1 when anything is wrong");
+    cli.add_flag("--lose", lose, "With --autoplay: play to lose: miss the knives and the right paint, take the wrong paint, place every piece");
     float debugTimeScale = 1;
     bool debugWipe = false;
     auto* timeScaleOption =
@@ -104,6 +108,9 @@ int main(int argc, char** argv) {
         if ((*levelsOption || lose) && !autoplay) throw CLI::ValidationError("--levels/--lose", "need --autoplay");
         if ((*timeScaleOption || debugWipe) && !autoplay) {
             throw CLI::ValidationError("--debug-time-scale/--debug-wipe", "need --autoplay");
+        }
+        if (checkLevels && (autoplay || !replay.empty() || !screenshot.empty())) {
+            throw CLI::ValidationError("--check-levels", "runs alone, without --autoplay, --replay or --screenshot");
         }
         if (autoplay && !replay.empty()) throw CLI::ValidationError("--autoplay", "cannot be combined with --replay");
         if (!scene.empty() && scene.find_first_of("/\\.") != std::string::npos) {
@@ -142,6 +149,14 @@ int main(int argc, char** argv) {
         RegisterGameComponents();
         RegisterDemoComponents();
         Engine::Application app(settings);
+        if (checkLevels) {
+            LevelCheck check(app.loader());
+            const std::vector<LevelCheck::Finding> findings = check.Run(settings.mainScene);
+            for (const LevelCheck::Finding& f : findings) std::cout << f.Text() << "\n";
+            std::cout << "woodline: " << check.levelsChecked() << " levels checked, " << findings.size()
+                      << (findings.size() == 1 ? " finding" : " findings") << std::endl;
+            return findings.empty() ? 0 : 1;
+        }
         Engine::RunReport report;
         std::unique_ptr<AutoPlayer> player;
         uint32_t finished = 0;

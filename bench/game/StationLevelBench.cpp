@@ -1,0 +1,171 @@
+// The level with every station (knife, saw, shaper, paint, carver and gauge, polisher, door) played
+// by the built-in player: headless against the wall clock, with the process's peak memory, and drawn
+// at 540 x 960 on the GL backend (Mesa offscreen; run with LP_NUM_THREADS=2, which main sets unless
+// given) for its frames per second over the whole run. Pin the process to one core for the first.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AutoPlayer.h"
+#include "RatioReporter.h"
+#include "corekit/extensions/ExtensionComponents.h"
+#include "corekit/gui/GuiComponents.h"
+#include "corekit/input/InputComponents.h"
+#include "game/GameComponents.h"
+#include "platform/app/Application.h"
+#include "platform/app/EngineComponents.h"
+#include "platform/app/HeadlessRunner.h"
+#include "platform/render/GlBackend.h"
+#include "platform/render/GlContext.h"
+#include "platform/services/KeyValueStore.h"
+
+using namespace Engine;
+
+namespace {
+
+constexpr int32_t EveryStationLevel = 9; // the counter of level 10
+bool glAvailable = false;
+
+double PeakResidentMiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// A fresh data folder whose store says the level to play.
+std::filesystem::path DataAt(int32_t counter) {
+    const auto data = std::filesystem::temp_directory_path() / ("woodline-station-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    KeyValueStore::Open(data / "keyvalues.sqlite");
+    KeyValueStore::SetInt("LEVEL", counter);
+    KeyValueStore::Close();
+    return data;
+}
+
+// Plays the level once; `frame` runs one frame. Returns the game seconds, or a negative value when
+// the level did not end.
+template <class Frame>
+double PlayOnce(AutoPlayer& player, Frame&& frame) {
+    bool ended = false;
+    double seconds = -1;
+    player.onLevelEnd = [&](const AutoPlayer::LevelResult& r) {
+        ended = true;
+        seconds = r.gameSeconds;
+    };
+    for (int i = 0; i < 20000 && !ended; ++i) frame();
+    return seconds;
+}
+
+void BM_EveryStationLevelHeadless(benchmark::State& state) {
+    double gameSeconds = 0;
+    std::filesystem::path data;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = DataAt(EveryStationLevel);
+        AppSettings s;
+        s.seed = 1;
+        s.dataDir = data.string();
+        auto app = std::make_unique<Application>(s);
+        AutoPlayer player(app->world(), false);
+        app->SetLiveInput(&player);
+        if (!app->Start()) state.SkipWithError("the main scene did not load");
+        HeadlessRunner runner(app->world());
+        state.ResumeTiming();
+        const double played = PlayOnce(player, [&] { runner.Run(1); });
+        state.PauseTiming();
+        if (played < 0) state.SkipWithError("the level did not end");
+        gameSeconds += played;
+        app.reset();
+        KeyValueStore::Close();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(data);
+    state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["peak_rss_MiB"] = PeakResidentMiB();
+    state.SetItemsProcessed(static_cast<int64_t>(gameSeconds * 1000)); // game milliseconds
+}
+BENCHMARK(BM_EveryStationLevelHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The wall clock as a benchmark: one millisecond of waiting per item, for the level's baseline.
+void BM_RealTime(benchmark::State& state) {
+    for (auto _ : state) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RealTime)->Iterations(200);
+
+// The same level drawn: every frame rendered and read back, as a screen would show it.
+void BM_EveryStationLevelRendered(benchmark::State& state) {
+    if (!glAvailable) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    double frames = 0, wall = 0;
+    std::filesystem::path data;
+    for (auto _ : state) {
+        data = DataAt(EveryStationLevel);
+        AppSettings s;
+        s.seed = 1;
+        s.dataDir = data.string();
+        s.screenWidth = 540;
+        s.screenHeight = 960;
+        std::unique_ptr<GlContext> context = GlContext::Create(s.screenWidth, s.screenHeight);
+        {
+            Application app(s);
+            if (context) app.renderer().SetBackend(std::make_unique<GlBackend>());
+            AutoPlayer player(app.world(), false);
+            app.SetLiveInput(&player);
+            if (!app.Start()) state.SkipWithError("the main scene did not load");
+            uint64_t n = 0;
+            const auto start = std::chrono::steady_clock::now();
+            const double played = PlayOnce(player, [&] {
+                app.world().RunFrame(1.0 / 60);
+                app.renderer().ReadPixels();
+                ++n;
+            });
+            wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            frames += static_cast<double>(n);
+            if (played < 0) state.SkipWithError("the level did not end");
+        } // the app's GL names go before the context
+        KeyValueStore::Close();
+    }
+    std::filesystem::remove_all(data);
+    if (wall > 0) state.counters["fps"] = frames / wall;
+    state.counters["peak_rss_MiB"] = PeakResidentMiB();
+}
+BENCHMARK(BM_EveryStationLevelRendered)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Engine::RegisterEngineComponents();
+    CoreKit::RegisterInputComponents();
+    CoreKit::RegisterExtensionComponents();
+    CoreKit::RegisterGuiComponents();
+    RegisterGameComponents();
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    {
+        std::string why;
+        glAvailable = GlContext::Create(16, 16, &why) != nullptr;
+        std::printf("station_level_bench: GL %s, LP_NUM_THREADS=%s\n", glAvailable ? "offscreen" : ("unavailable: " + why).c_str(),
+                    std::getenv("LP_NUM_THREADS"));
+    }
+    return Bench::RunWithRatios(argc, argv,
+                                {// a wall millisecond against the wall time of one game millisecond: the speed-up
+                                 // over real time, meant to stay at or above 1000
+                                 {"every-station level speed-up over real time (goal >= 1000)", "BM_RealTime",
+                                  "BM_EveryStationLevelHeadless", std::nullopt}});
+}

@@ -1,0 +1,285 @@
+#!/usr/bin/env python3
+# Writes the station levels (templates/level-03 .. level-10) from one short description each: the
+# shared parts, the column, each station as an object with its component and trigger and its model
+# copied in below it (so the station can point at the model's effect, nozzles and chip point), and
+# the table with its slots, bases and markers. Run it after changing a description, then
+# `woodline --check-levels`. Usage: scripts/station-levels.py [ASSETS_DIR]
+import json, copy, os, sys
+
+A = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+T = os.path.join(A, 'templates')
+
+def load(name):
+    return json.load(open(os.path.join(A, name)))
+
+class Level:
+    def __init__(self, comment):
+        self.objs = []
+        self.comment = comment
+        self.next_id = 1000
+        self.add({"id": 1, "name": "Level", "components": [{"type": "Level"}]})
+
+    def nid(self):
+        self.next_id += 1
+        return self.next_id
+
+    def add(self, o):
+        self.objs.append(o)
+        return o["id"]
+
+    def inline(self, tpl, parent, name=None, pos=None, scale=None, extra=None, rot=None):
+        """Copies a template's objects into the level (so components can point at its parts).
+        extra: {child name: [components to add]}; returns {template id: new id}."""
+        d = load(tpl)
+        ids = {}
+        for o in d["objects"]:
+            ids[o["id"]] = self.nid()
+        for o in d["objects"]:
+            c = copy.deepcopy(o)
+            c["id"] = ids[o["id"]]
+            if "parent" in o:
+                c["parent"] = ids[o["parent"]]
+            else:
+                c["parent"] = parent
+                if name: c["name"] = name
+                tr = c.setdefault("transform", {})
+                if pos is not None: tr["position"] = pos
+                if scale is not None: tr["scale"] = scale
+                if rot is not None: tr["rotation"] = rot
+            if extra and o.get("name") in extra:
+                c.setdefault("components", []).extend(copy.deepcopy(extra[o["name"]]))
+            self.objs.append(c)
+        byname = {}
+        for o in d["objects"]:
+            byname.setdefault(o.get("name"), ids[o["id"]])
+        return ids, byname
+
+def fix_refs(v, ids):
+    if isinstance(v, dict):
+        if "ref" in v and isinstance(v["ref"], int) and v["ref"] in ids:
+            v["ref"] = ids[v["ref"]]
+        for k in v: fix_refs(v[k], ids)
+    elif isinstance(v, list):
+        for x in v: fix_refs(x, ids)
+
+def trigger(size, center=(0, 0, 0)):
+    return {"type": "BoxCollider", "fields": {"isTrigger": True, "size": list(size), "center": list(center)}}
+
+def build(L, spec):
+    end = spec["end"]
+    pieces = spec["pieces"]
+    bases = spec["bases"]
+    L.add({"id": 2, "template": "templates/parts/workshop-floor.template.json", "name": "Workshop Floor", "parent": 1,
+           "transform": {"position": [0, -0.3, end / 2 + 10]}})
+    L.add({"id": 3, "template": "templates/parts/belt-line.template.json", "name": "Belt Line", "parent": 1,
+           "transform": {"position": [0, 0, (end + 3) / 2 - 3 + 1.5], "scale": [1, 1, end + 6]}})
+    z = 0
+    lid = 101
+    while z <= end:
+        L.add({"id": lid, "template": "templates/parts/leg-pair.template.json", "name": "Legs", "parent": 1,
+               "transform": {"position": [0, 0, z]}})
+        lid += 2
+        z += 8
+    L.add({"id": 10, "name": "Conveyor", "parent": 1, "transform": {"position": [0, 0, 0]},
+           "components": [{"type": "WoodManager", "fields": {"dragSensitivity": 0.55, "clamp": 1.6, "woodDistance": 1.25,
+                                                              "slowMotion": 2, "speed": [0.45, spec.get("speed", 5)]}}]})
+    # The column.
+    for i, p in enumerate(pieces):
+        hid = 200 + i
+        at = [0, 0, 1.5 + 1.25 * i]
+        if p.get("slice") or p.get("inline"):
+            ids, byname = L.inline(p["template"], 1, name="Holder %d" % (i + 1), pos=at,
+                                   extra={"Piece": [{"type": "Slice"}]} if p.get("slice") else None)
+        else:
+            L.add({"id": hid, "template": p["template"], "name": "Holder %d" % (i + 1), "parent": 1,
+                   "transform": {"position": at}})
+    # Stations.
+    for s in spec["stations"]:
+        s(L)
+    # The table.
+    tz = end + 14
+    L.add({"id": 20, "template": "templates/parts/table.template.json", "name": "Table", "parent": 1,
+           "transform": {"position": [0, 0, tz]}})
+    L.add({"id": 23, "name": "Shelf", "parent": 20, "transform": {"position": [0, 1.1, 0]}})
+    slots = max(bases, spec.get("slots", 0))
+    sp = min(1.0, 3.6 / max(slots, 1))
+    slot_ids = []
+    for i in range(slots):
+        sid = 300 + i
+        slot_ids.append(sid)
+        L.add({"id": sid, "name": "Slot %d" % (i + 1), "parent": 20,
+               "transform": {"position": [round(0.225 - sp * (slots - 1) / 2 + sp * i, 3), 2.09, 0]}})
+    bsp = min(0.9, 3.9 / max(bases, 1))
+    base_ids = []
+    for i in range(bases):
+        bid = 400 + i
+        base_ids.append(bid)
+        L.add({"id": bid, "template": "templates/base.template.json", "name": "Base %d" % (i + 1), "parent": 23,
+               "transform": {"position": [round(-bsp * (bases - 1) / 2 + bsp * i, 3), 0.03, 0]}})
+    markers = spec.get("markers", 0)
+    msp = min(1.2, 3.8 / max(markers, 1))
+    for i in range(markers):
+        L.add({"id": 500 + i, "name": "Old Base %d" % (i + 1), "tag": "OldBase", "parent": 20,
+               "transform": {"position": [round(-msp * (markers - 1) / 2 + msp * i, 3), 1.1, 0], "rotation": [0, 0, 0]}})
+    second = markers > 0
+    L.add({"id": 34, "name": "Drag Floor", "parent": 20, "transform": {"position": [0, 1.24, 0]}})
+    L.add({"id": 35, "template": "templates/parts/snap-sparkle.template.json", "name": "Snap Sparkle", "parent": 1,
+           "transform": {"position": [0, 1.2, tz]}})
+    L.add({"id": 30, "name": "Table View", "parent": 1, "transform": {"position": [0, 5.11, tz - 8.5], "rotation": [15, 0, 0]}})
+    place = tz + 2 if second else tz
+    L.add({"id": 31, "name": "Table Place", "parent": 1, "transform": {"position": [0, 0, place], "rotation": [0, 0, 0]}})
+    L.add({"id": 32, "template": "templates/parts/lose-crate.template.json", "name": "Lose Crate", "parent": 1,
+           "transform": {"position": [1.7, 0.35, tz - 1.3], "rotation": [0, 20, 0]}})
+    L.add({"id": 33, "template": "templates/parts/confetti.template.json", "name": "Celebration", "parent": 1,
+           "transform": {"position": [0, 2.5, place + 0.4]}})
+    L.add({"id": 40, "name": "End Volume", "parent": 1, "transform": {"position": [0, 0.6, end]},
+           "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [5, 2.4, 0.6]}},
+                          {"type": "EndGame", "fields": {"baseList": [{"ref": b} for b in base_ids],
+                                                          "parentList": [{"ref": s} for s in slot_ids],
+                                                          "endGame": {"ref": 35}, "endGameObject": {"ref": 32},
+                                                          "table": {"ref": 20}, "tablePlaceTransform": {"ref": 31},
+                                                          "tablePositioningSpeed": 0.75, "cameraParent": {"ref": 30},
+                                                          "mouseSensivity": 0.51, "winEffect": {"ref": 33},
+                                                          "snapEffect": {"ref": 35}, "dragFloor": {"ref": 34}}}]})
+    L.add({"id": 41, "template": "templates/parts/gate.template.json", "name": "Gate", "parent": 1,
+           "transform": {"position": [0, 0, end]}})
+    vols = [{"ref": 40}] + [{"ref": v} for v in getattr(L, "volumes", [])]
+    L.add({"id": 700, "name": "Gizmos", "parent": 1,
+           "components": [{"type": "GizmoOutline", "fields": {"volumes": vols, "clamp": {"ref": 10, "component": "WoodManager"}}}]})
+
+def vol(L, i):
+    if not hasattr(L, "volumes"): L.volumes = []
+    L.volumes.append(i)
+
+# --- stations: each an object with its component and trigger, the model copied in as a child ---
+
+def knife(x, z):
+    def make(L):
+        i = L.nid()
+        L.add({"id": i, "name": "Knife", "parent": 1, "transform": {"position": [x, 0, z]},
+               "components": [trigger((0.08, 1.6, 0.4), (0, 0.8, 0)), {"type": "Knife"}]})
+        L.inline("templates/station-knife.template.json", i, pos=[0, 0, 0])
+        vol(L, i)
+    return make
+
+def saw(x, z):
+    def make(L):
+        i = L.nid()
+        ids, names = L.inline("templates/station-saw.template.json", 1, name="Saw", pos=[x, 0, z])
+        root = [o for o in L.objs if o["id"] == ids[1]][0]
+        root["components"] = [trigger((3.2, 1.6, 0.5), (0, 0.8, 0)),
+                              {"type": "Saw", "fields": {"sawParticle": {"ref": names["Saw Effect"]}}}]
+        vol(L, root["id"])
+    return make
+
+def carver(x, z, figure, width=0.6):
+    def make(L):
+        ids, names = L.inline("templates/station-carver.template.json", 1, name="Carver", pos=[x, 0, z])
+        root = [o for o in L.objs if o["id"] == ids[1]][0]
+        root["components"] = [trigger((width, 1.8, 0.5), (0, 0.5, 0)),
+                              {"type": "Carver", "fields": {"figure": {"template": "templates/figure-%s.template.json" % figure},
+                                                            "carverPosition": {"ref": names["Chip Point"]}}}]
+        vol(L, root["id"])
+        # The measuring trigger a little further on, across the whole track.
+        m = L.nid()
+        L.add({"id": m, "name": "Carving Gauge", "parent": 1, "transform": {"position": [0, 0, z + 3]},
+               "components": [trigger((4.4, 1.6, 0.3), (0, 0.3, 0)), {"type": "CarverPointTrigger"}]})
+        vol(L, m)
+    return make
+
+def shaper(x, z, minsize, timber="rounded-block"):
+    def make(L):
+        ids, names = L.inline("templates/station-shaper.template.json", 1, name="Shaper", pos=[x, 0, z],
+                              extra={"Shaper Model": [{"type": "ShaperAnimation", "fields": {}}]})
+        root = [o for o in L.objs if o["id"] == ids[1]][0]
+        for c in root["components"]:
+            if c["type"] == "ShaperAnimation": c["fields"]["particle"] = {"ref": names["Shaper Effect"]}
+        # The station itself: the trigger high enough that the sunk shaped form passes under it.
+        s = L.nid()
+        L.add({"id": s, "name": "Shaper Trigger", "parent": ids[1], "transform": {"position": [0, 0, 0]},
+               "components": [trigger((2.6, 0.8, 0.4), (0, 0.95, 0)),
+                              {"type": "ShapeShifter", "fields": {"minSizeCount": minsize,
+                                                                  "timber": {"template": "templates/timber-%s.template.json" % timber}}}]})
+        vol(L, s)
+    return make
+
+def painter(x, z, colour, half=True):
+    def make(L):
+        ids, names = L.inline("templates/station-painter.template.json", 1, name="Paint %s" % colour.title(), pos=[x, 0, z],
+                              scale=[0.48, 1, 1] if half else None,
+                              extra={"Nozzle 1": [{"type": "Painter", "fields": {"left": True}}],
+                                     "Nozzle 2": [{"type": "Painter", "fields": {"left": True}}],
+                                     "Nozzle 3": [{"type": "Painter", "fields": {"left": True}}]})
+        root = [o for o in L.objs if o["id"] == ids[1]][0]
+        # The beam and the tank in the station's paint, so its colour reads from afar.
+        for o in L.objs:
+            if o.get("parent") == ids[1] and o.get("name") in ("Beam", "Tank"):
+                for c in o["components"]:
+                    if c["type"] == "MeshRenderer":
+                        c["fields"]["sharedMaterials"] = [{"asset": "materials/paint-%s.material.json" % colour}]
+        w = 2.0 if half else 4.4
+        root["components"] = [trigger((w / (0.48 if half else 1), 1.8, 0.3), (0, 0.9, 0)),
+                              {"type": "PainterTrigger", "fields": {"paintColor": {"asset": "materials/paint-%s.material.json" % colour},
+                                                                    "paintMaterial": {"template": "templates/chip-paint-%s.template.json" % colour}}}]
+        vol(L, root["id"])
+    return make
+
+def polisher(x, z, metallic=0.9):
+    def make(L):
+        ids, names = L.inline("templates/station-polisher.template.json", 1, name="Polisher", pos=[x, 0, z])
+        root = [o for o in L.objs if o["id"] == ids[1]][0]
+        root["components"] = [trigger((4.4, 1.6, 0.4), (0, 0.8, 0)), {"type": "Polish", "fields": {"metallic": metallic}}]
+        vol(L, root["id"])
+    return make
+
+def door(x, z):
+    def make(L):
+        ids, names = L.inline("templates/station-door.template.json", 1, name="Rotation Door", pos=[x, 0, z])
+        root = [o for o in L.objs if o["id"] == ids[1]][0]
+        root["components"] = [trigger((4.4, 1.6, 0.4), (0, 0.8, 0)), {"type": "RotationDoor"}]
+        vol(L, root["id"])
+    return make
+
+def piece(kind, wood, slice=False):
+    return {"template": "templates/workpiece-%s-%s.template.json" % (kind, wood) if kind != "block" else "templates/workpiece-%s.template.json" % wood,
+            "slice": slice}
+
+PEG = {"template": "templates/workpiece-peg.template.json"}
+
+LEVELS = {
+    "level-03": ("Level 3 (first of a pair): the knife stands off the middle of the track; steer the column onto it and every piece comes out in two.",
+                 {"end": 52, "pieces": [piece("plank", "pine", True), piece("plank", "oak", True), piece("plank", "walnut", True)],
+                  "bases": 3, "stations": [knife(0.9, 18)]}),
+    "level-04": ("Level 4 (second of the pair): knife, then saw: the saw slides the two halves of each piece apart, so twice as many pieces reach the table.",
+                 {"end": 60, "pieces": [piece("plank", "oak", True), piece("plank", "pine", True), piece("plank", "walnut", True)],
+                  "bases": 6, "markers": 3, "stations": [knife(-0.8, 14), saw(-0.8, 30)]}),
+    "level-05": ("Level 5 (first of a pair): paint, then carve: the carver stands to one side; its gauge measures the figure for the score.",
+                 {"end": 56, "pieces": [piece("post", "pine"), piece("post", "oak"), piece("post", "walnut")],
+                  "bases": 3, "stations": [painter(0, 12, "red", half=False), carver(0.8, 28, "pawn")]}),
+    "level-06": ("Level 6 (second of the pair): the shaper presses big pieces into rounded blocks and throws the small peg away; then the carver.",
+                 {"end": 60, "pieces": [piece("plank", "pine"), PEG, piece("post", "oak"), piece("plank", "walnut")],
+                  "bases": 3, "markers": 3, "slots": 4, "stations": [shaper(0, 14, 0.5, "rounded-block-paintable"), painter(0, 26, "red", half=False), carver(-0.8, 40, "vase")]}),
+    "level-07": ("Level 7 (first of a pair): two gantries side by side; steer under the red one and clear of the blue, then clear of the yellow.",
+                 {"end": 56, "pieces": [piece("post", "pine"), piece("plank", "oak"), piece("post", "walnut"), piece("plank", "pine")],
+                  "bases": 4, "stations": [painter(-1.1, 16, "red"), painter(1.1, 16, "blue"), painter(1.1, 34, "yellow")]}),
+    "level-08": ("Level 8 (second of the pair): the right paint under a green decoy, then the carver on the far side.",
+                 {"end": 62, "pieces": [piece("post", "oak"), piece("post", "pine"), piece("post", "walnut")],
+                  "bases": 3, "markers": 4, "stations": [painter(1.1, 14, "red"), painter(-1.1, 14, "green"), carver(-0.8, 32, "candle-holder")]}),
+    "level-09": ("Level 9 (first of a pair): the polisher gives the pieces a metal sheen, the door stands them up for the table.",
+                 {"end": 54, "pieces": [piece("post", "pine"), piece("plank", "oak"), piece("post", "walnut"), piece("plank", "walnut")],
+                  "bases": 4, "stations": [painter(0, 10, "red", half=False), polisher(0, 24), door(0, 38)]}),
+    "level-10": ("Level 10 (second of the pair): everything at once: knife and saw, the shaper's scrap, paint past a decoy, the carver, polish and the door.",
+                 {"end": 88, "pieces": [piece("post", "pine", True), PEG, piece("post", "walnut", True)],
+                  "bases": 4, "markers": 4, "slots": 5,
+                  "stations": [knife(0.6, 12), saw(0.6, 22), shaper(0, 34, 0.4, "rounded-block-paintable"), painter(-1.1, 46, "red"),
+                               painter(1.1, 46, "blue"), carver(0.8, 58, "vase"), polisher(0, 70), door(0, 79)]}),
+}
+
+for name, (comment, spec) in LEVELS.items():
+    L = Level(comment)
+    build(L, spec)
+    out = {"comment": L.comment, "objects": L.objs}
+    with open(os.path.join(T, name + ".template.json"), "w") as f:
+        f.write('{\n  "comment": ' + json.dumps(comment) + ',\n  "objects": [\n')
+        f.write(',\n'.join('    ' + json.dumps(o) for o in L.objs))
+        f.write('\n  ]\n}\n')
