@@ -1,7 +1,7 @@
 // The frames of a real level in which a closed 10,000-triangle workpiece is cut by a knife: the main
 // scene at level 1 from a fresh data folder, the run started, a lathe post with Slice in the column
-// and a knife trigger on the track ahead of it, every frame timed (headless, fixed step) from the
-// start of the run until well after the cut is in place. Prints the longest frame against the median
+// and a knife trigger on the track ahead of it, every frame timed (headless, fixed step, started at
+// 60 Hz) from the start of the run until well after the cut is in place. Prints the longest frame against the median
 // and where the longest falls relative to the cut; min and median of three runs.
 #include <algorithm>
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -41,7 +42,7 @@ namespace {
 constexpr double FrameStep = 1.0 / 60.0; // the headless runner's step
 constexpr int SettleFrames = 30;         // the level's first frames, before the player starts the run
 constexpr int FramesAfterCut = 180;      // three game seconds past the frame that puts the parts in place
-constexpr int MaxFrames = 100000; // headless frames are short: the worker may need many
+constexpr int MaxFrames = 1200;
 constexpr float KnifeAhead = 2.0f; // along the track from the post's holder at the start of the run
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -113,7 +114,10 @@ RunFigures OneRun(int round) {
         piece.AddComponent<Wood>().timer = 0.5f;
         Slice& slice = piece.AddComponent<Slice>();
         slice.cutMaterial = assets.LoadMaterial("materials/wood-walnut.material.json");
-        world.RunFrame(FrameStep); // its first frame: it registers and takes its texture copy
+        // Its first frames: it registers, takes its texture copy and gets its collider, as a piece of
+        // the level's own would while the level loads.
+        for (int i = 0; i < SettleFrames; ++i)
+            world.RunFrame(FrameStep);
 
         // The start of the run, as the player's first press gives it; the conveyor collects the post.
         gm.StartGame();
@@ -128,7 +132,13 @@ RunFigures OneRun(int round) {
         Slicer& slicer = Slicer::Of(world);
         std::vector<double> frames;
         int request = -1, apply = -1;
+        // Frames start on a 60 Hz wall clock, as the windowed game's do: an unpaced headless loop
+        // would run hundreds of frames (and end the level) while the worker cuts.
+        double next = Now();
         for (int f = 0; f < MaxFrames && (apply < 0 || f < apply + FramesAfterCut); ++f) {
+            while (Now() < next)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            next += FrameStep;
             const double t0 = Now();
             world.RunFrame(FrameStep);
             frames.push_back(Now() - t0);
