@@ -149,8 +149,24 @@ struct PhysicsWorld::Impl {
         bool rayObject = false;
     };
 
+    // Two objects that neither move by forces (colliders without a body, kinematic bodies) get no
+    // contact response and no event from a manifold; triggers test their pairs themselves. Without
+    // this filter Bullet still runs the narrow phase for them every step, e.g. for the two halves of
+    // a cut piece lying face to face.
+    struct MovingPairsOnly final : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+            if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+                !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+                return false;
+            const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+            const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+            return !(oa && ob && oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
+        }
+    };
+
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
+    MovingPairsOnly movingPairsOnly;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
@@ -176,6 +192,7 @@ struct PhysicsWorld::Impl {
         world.setGravity(btVector3(0, -9.81f, 0));
         // Only moving objects need fresh bounds each step; code-moved ones are refreshed as they are synced.
         world.setForceUpdateAllAabbs(false);
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&movingPairsOnly);
     }
 
     ~Impl() {
