@@ -29,7 +29,9 @@ void Wood::OnFirstFrame() {
     sceneObject().SetName(std::to_string(Random::Range(0, 100)));
     MeshRenderer& renderer = *GetComponent<MeshRenderer>();
     Texture2D& source = *renderer.material().mainTexture();
-    auto copy = std::make_unique<Texture2D>(source.width(), source.height(), Color::White(), source.name() + " (piece)");
+    // Made at 1x1 and resized by the copy: the pixels are written once, not filled first and then
+    // overwritten (a piece a cut makes takes its copy in the frame that puts it in place).
+    auto copy = std::make_unique<Texture2D>(1, 1, Color::White(), source.name() + " (piece)");
     copy->CopyFrom(source);
     // The piece's object owns its copy: it goes when the piece goes, not when the world does.
     Texture2D& kept = CoreKit::ComponentExtensions::AddIfNotExists<TextureOwner>(sceneObject()).Keep(std::move(copy));

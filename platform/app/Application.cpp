@@ -1,5 +1,9 @@
 #include "platform/app/Application.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/core/Random.h"
 #include "platform/render/GlBackend.h"
 #include "platform/render/RenderAssets.h"
@@ -9,7 +13,26 @@
 
 namespace Engine {
 
+namespace {
+
+// A frame should not pay for fresh pages: big blocks (textures, meshes, a cut's arrays) come from
+// the heap, and freed memory stays mapped for the next one, instead of an mmap, a page fault per
+// page and an munmap per block (whose lock also stalls the other threads' page faults).
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
+} // namespace
+
 Application::Application(const AppSettings& settings) : settings_(settings) {
+    KeepFreedMemory();
     AppPaths::SetDataDirOverride(settings.dataDir);
     KeyValueStore::Close(); // reopened lazily in the chosen data folder
     if (settings.seed) Random::InitState(*settings.seed);

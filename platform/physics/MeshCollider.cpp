@@ -15,27 +15,40 @@ void MeshCollider::OnActivate() {
     if (!sharedMesh) {
         if (auto filter = GetComponent<MeshFilter>()) sharedMesh = filter->mesh;
     }
+    // The arrays are read when the triangles are first asked for (the physics step, a query), not
+    // here: a copy that is handed ready shapes before then, as a cut's copy is, never reads them.
     if (const Mesh* m = sharedMesh.Get(); m && (builtFrom_ != sharedMesh || m->version() != builtVersion_)) {
-        CollisionMesh c;
-        c.vertices = m->vertices();
-        c.uv = m->uv();
-        c.triangles = m->triangles();
-        SetMesh(std::move(c));
-        builtFrom_ = sharedMesh;
-        builtVersion_ = m->version();
+        readPending_ = true;
+        ++version_;
     }
     Collider::OnActivate();
+}
+
+void MeshCollider::ReadPending() const {
+    readPending_ = false;
+    const Mesh* m = sharedMesh.Get();
+    if (!m) return;
+    auto c = std::make_shared<CollisionMesh>();
+    c->vertices = m->vertices();
+    c->uv = m->uv();
+    c->triangles = m->triangles();
+    mesh_ = std::move(c);
+    prebuilt_.reset();
+    builtFrom_ = sharedMesh;
+    builtVersion_ = m->version();
 }
 
 void MeshCollider::SetMesh(CollisionMesh mesh) { SetMesh(std::make_shared<const CollisionMesh>(std::move(mesh))); }
 
 void MeshCollider::SetMesh(std::shared_ptr<const CollisionMesh> mesh) {
+    readPending_ = false;
     mesh_ = std::move(mesh);
     prebuilt_.reset();
     ++version_;
 }
 
 void MeshCollider::SetMesh(std::shared_ptr<const MeshColliderShapes> shapes, Ref<Mesh> source) {
+    readPending_ = false;
     mesh_ = shapes ? shapes->mesh() : nullptr;
     prebuilt_ = std::move(shapes);
     ++version_;
@@ -52,9 +65,10 @@ Collider::ShapeKey MeshCollider::shapeKey() const {
 }
 
 Bounds MeshCollider::LocalBox() const {
-    if (!mesh_ || mesh_->vertices.empty()) return {center, center};
-    Vector3 lo = mesh_->vertices.front(), hi = lo;
-    for (const Vector3& v : mesh_->vertices) {
+    const auto& m = mesh();
+    if (!m || m->vertices.empty()) return {center, center};
+    Vector3 lo = m->vertices.front(), hi = lo;
+    for (const Vector3& v : m->vertices) {
         lo = glm::min(lo, v);
         hi = glm::max(hi, v);
     }

@@ -31,8 +31,15 @@ public:
     // instead of building hull and tree itself, as long as the object's scale is the one they were
     // built at. `source` is the render mesh they came from, so activation does not read it again.
     void SetMesh(std::shared_ptr<const MeshColliderShapes> shapes, Ref<Mesh> source = {});
-    const std::shared_ptr<const CollisionMesh>& mesh() const { return mesh_; }
-    const std::shared_ptr<const MeshColliderShapes>& prebuiltShapes() const { return prebuilt_; }
+    // The triangles; the first call after an activation that found a new render mesh reads it.
+    const std::shared_ptr<const CollisionMesh>& mesh() const {
+        if (readPending_) ReadPending();
+        return mesh_;
+    }
+    const std::shared_ptr<const MeshColliderShapes>& prebuiltShapes() const {
+        if (readPending_) ReadPending();
+        return prebuilt_;
+    }
 
     ShapeKey shapeKey() const override;
 
@@ -40,11 +47,15 @@ protected:
     Bounds LocalBox() const override;
 
 private:
-    std::shared_ptr<const CollisionMesh> mesh_;
-    std::shared_ptr<const MeshColliderShapes> prebuilt_;
+    void ReadPending() const;
+
+    // Mutable for the deferred read only: what the collider holds is the same once read.
+    mutable std::shared_ptr<const CollisionMesh> mesh_;
+    mutable std::shared_ptr<const MeshColliderShapes> prebuilt_;
     uint32_t version_ = 0;
-    Ref<Mesh> builtFrom_; // the render mesh and version mesh_ was read from
-    uint64_t builtVersion_ = 0;
+    mutable Ref<Mesh> builtFrom_; // the render mesh and version mesh_ was read from
+    mutable uint64_t builtVersion_ = 0;
+    mutable bool readPending_ = false; // activation found a new render mesh; not read yet
 };
 
 } // namespace Engine

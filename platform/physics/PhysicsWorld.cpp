@@ -177,6 +177,12 @@ struct PhysicsWorld::Impl {
             // Triggers are found from the broadphase tree and tested afresh each step (CollectPairs);
             // a cached pair would only have Bullet build contacts nobody reads.
             if ((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & TriggerBit) return false;
+            // Two objects that neither move by forces (colliders without a body, kinematic bodies) get
+            // no contact response and no event from a manifold; without this Bullet would still run
+            // the narrow phase for them every step, e.g. for the two halves of a cut piece face to face.
+            const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+            const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+            if (o0 && o1 && o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject()) return false;
             return Meet(*meets, p0, p1);
         }
     } layerFilter;

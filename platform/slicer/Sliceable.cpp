@@ -3,6 +3,7 @@
 #include "platform/core/World.h"
 #include "platform/reflect/Fields.h"
 #include "platform/slicer/Slicer.h"
+#include "platform/slicer/detail/WorkerPool.h"
 
 namespace Engine {
 
@@ -10,6 +11,10 @@ void Sliceable::Reflect(Fields& f) {
     f("cutMaterial", cutMaterial);
     f("asynchronous", asynchronous);
     f("minimumDelay", minimumDelay);
+}
+
+void Sliceable::OnActivate() {
+    if (asynchronous) detail::WorkerPool::Shared();
 }
 
 void Sliceable::SliceAsync(const Plane& plane, int32_t sliceId, Callback onDone) {

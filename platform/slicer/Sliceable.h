@@ -25,6 +25,10 @@ public:
 
     void Reflect(Fields& f) override;
 
+    // Starts the kit's shared workers if they are not running yet, so a level's first cut does not
+    // pay for the threads inside its request.
+    void OnActivate() override;
+
     // Cuts this object and its active descendants by a world plane. Ignored (no answer) when
     // `sliceId` is not 0 and equals the id of the last accepted request, when it is 0 and comes
     // within minimumDelay of that request, and while a cut of this object is under way. An

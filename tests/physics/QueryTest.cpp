@@ -122,6 +122,29 @@ TEST_F(PhysicsQueries, AMeshColliderReadsTheRenderMeshOfItsObjectAndCopiesKeepIt
     EXPECT_EQ(&hit.collider->sceneObject(), &copy);
 }
 
+// The triangles are read when first needed after an activation, so a mesh changed while the
+// collider was inactive is what the next ray and the next step see.
+TEST_F(PhysicsQueries, AMeshColliderActivatedAgainAfterItsMeshChangedUsesTheNewTriangles) {
+    auto cube = MeshPrimitives::Cube();
+    auto& o = world.CreateObject("piece");
+    o.transform().SetPosition({0, 0, 5});
+    o.AddComponent<MeshFilter>().mesh = Ref<Mesh>(cube.get());
+    auto& collider = o.AddComponent<MeshCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+
+    o.SetActive(false);
+    std::vector<Vector3> bigger = cube->vertices();
+    for (Vector3& v : bigger) v *= 2.0f;
+    cube->SetVertices(std::move(bigger));
+    o.SetActive(true);
+    ASSERT_EQ(collider.mesh()->vertices.size(), cube->vertices().size());
+    EXPECT_EQ(collider.mesh()->vertices.front(), cube->vertices().front());
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+}
+
 TEST_F(PhysicsQueries, ConvexHitsReportNoTextureCoordinate) {
     Box("box", {0, 0, 0});
     RaycastHit hit;

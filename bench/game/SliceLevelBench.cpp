@@ -1,0 +1,206 @@
+// The frames of a real level in which a closed 10,000-triangle workpiece is cut by a knife: the main
+// scene at level 1 from a fresh data folder, the run started, a lathe post with Slice in the column
+// and a knife trigger on the track ahead of it, every frame timed (headless, fixed step, started at
+// 60 Hz) from the start of the run until well after the cut is in place. Prints the longest frame against the median
+// and where the longest falls relative to the cut; min and median of three runs.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "corekit/extensions/ExtensionComponents.h"
+#include "corekit/gui/GuiComponents.h"
+#include "corekit/input/InputComponents.h"
+#include "game/GameComponents.h"
+#include "game/flow/GameManager.h"
+#include "game/line/Wood.h"
+#include "game/line/WoodManager.h"
+#include "game/stations/Knife.h"
+#include "game/stations/Slice.h"
+#include "platform/app/Application.h"
+#include "platform/app/EngineComponents.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderAssets.h"
+#include "platform/slicer/Slicer.h"
+
+using namespace Engine;
+
+namespace {
+
+constexpr double FrameStep = 1.0 / 60.0; // the headless runner's step
+constexpr int SettleFrames = 30;         // the level's first frames, before the player starts the run
+constexpr int FramesAfterCut = 180;      // three game seconds past the frame that puts the parts in place
+constexpr int MaxFrames = 1200;
+constexpr float KnifeAhead = 2.0f; // along the track from the post's holder at the start of the run
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// A turned post: 50 profile points around in 100 segments, 2 * 49 * 100 side triangles plus both
+// end discs, about 10,000 in all; a smooth, slightly waisted outline, so vertices are shared.
+std::unique_ptr<Mesh> Post() {
+    std::vector<Vector2> profile;
+    constexpr int Points = 50;
+    for (int i = 0; i < Points; ++i) {
+        const float t = float(i) / float(Points - 1);
+        profile.push_back({0.5f - 0.08f * std::sin(std::numbers::pi_v<float> * t), t - 0.5f});
+    }
+    return MeshBuilder::Lathe(profile, 100, MeshBuilder::DefaultCreaseDegrees, "turned post");
+}
+
+struct RunFigures {
+    double median = 0, longest = 0;
+    int longestAt = 0;       // frames after the apply frame (negative: before it)
+    int requestToApply = 0;  // frames from the request to the frame that applies it
+    double requestFrame = 0; // the frame in which the knife's trigger asked for the cut
+    double applyFrame = 0;   // the frame that put the parts in place
+    Slicer::Timing timing;
+    size_t triangles = 0;
+};
+
+RunFigures OneRun(int round) {
+    const auto data =
+        std::filesystem::temp_directory_path() / ("woodline-bench-slice-" + std::to_string(::getpid()) + "-" + std::to_string(round));
+    std::filesystem::remove_all(data);
+    RunFigures out;
+    {
+        AppSettings settings;
+        settings.seed = 1;
+        settings.dataDir = data.string();
+        Application app(settings);
+        if (!app.Start()) {
+            std::fprintf(stderr, "the main scene did not load\n");
+            std::exit(1);
+        }
+        World& world = app.world();
+        for (int i = 0; i < SettleFrames; ++i)
+            world.RunFrame(FrameStep);
+
+        GameManager& gm = GameManager::Instance();
+        if (gm.woods.empty() || !gm.woodManager) {
+            std::fprintf(stderr, "level 1 has no workpieces or no conveyor\n");
+            std::exit(1);
+        }
+        // The post in a holder of its own behind the level's last one, as a template would place it.
+        Transform* level = gm.woods.back()->transform().parent()->parent();
+        float lastZ = 0;
+        for (const auto& w : gm.woods)
+            lastZ = std::max(lastZ, w->transform().parent()->localPosition().z);
+        RenderAssets& assets = RenderAssets::Of(world);
+        auto& holder = world.CreateObject("Holder Post");
+        holder.transform().SetParent(level, false);
+        holder.transform().SetLocalPosition({0, 0, lastZ + gm.woodManager->woodDistance});
+        auto& piece = world.CreateObject("Piece");
+        piece.SetTag("Player");
+        piece.transform().SetParent(&holder.transform(), false);
+        piece.transform().SetLocalPosition({0, 0.45f, 0});
+        piece.transform().SetLocalScale({0.55f, 0.9f, 0.55f});
+        Ref<Mesh> mesh(&assets.Keep(Post()));
+        out.triangles = mesh->triangles().size() / 3;
+        piece.AddComponent<MeshFilter>().mesh = mesh;
+        piece.AddComponent<MeshRenderer>().SetSharedMaterial(assets.LoadMaterial("materials/wood-pine.material.json"));
+        piece.AddComponent<MeshCollider>();
+        piece.AddComponent<Wood>().timer = 0.5f;
+        Slice& slice = piece.AddComponent<Slice>();
+        slice.cutMaterial = assets.LoadMaterial("materials/wood-walnut.material.json");
+        // Its first frames: it registers, takes its texture copy and gets its collider, as a piece of
+        // the level's own would while the level loads.
+        for (int i = 0; i < SettleFrames; ++i)
+            world.RunFrame(FrameStep);
+
+        // The start of the run, as the player's first press gives it; the conveyor collects the post.
+        gm.StartGame();
+        const Vector3 at = piece.transform().position();
+        auto& knifeObj = world.CreateObject("Knife");
+        knifeObj.transform().SetPosition({at.x + 0.07f, 0.6f, holder.transform().position().z + KnifeAhead});
+        auto& blade = knifeObj.AddComponent<BoxCollider>();
+        blade.size = {0.02f, 1.2f, 0.3f};
+        blade.isTrigger = true;
+        knifeObj.AddComponent<Knife>();
+
+        Slicer& slicer = Slicer::Of(world);
+        std::vector<double> frames;
+        int request = -1, apply = -1;
+        // Frames start on a 60 Hz wall clock, as the windowed game's do: an unpaced headless loop
+        // would run hundreds of frames (and end the level) while the worker cuts.
+        double next = Now();
+        for (int f = 0; f < MaxFrames && (apply < 0 || f < apply + FramesAfterCut); ++f) {
+            while (Now() < next)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            next += FrameStep;
+            const double t0 = Now();
+            world.RunFrame(FrameStep);
+            frames.push_back(Now() - t0);
+            if (request < 0 && slicer.IsCutting(slice)) request = f;
+            if (apply < 0 && world.FindAll<Slice>().size() > 1) apply = f;
+        }
+        if (request < 0 || apply < 0) {
+            std::fprintf(stderr, "the post was not cut within %d frames\n", MaxFrames);
+            std::exit(1);
+        }
+        std::vector<double> sorted = frames;
+        std::sort(sorted.begin(), sorted.end());
+        out.median = sorted[sorted.size() / 2];
+        const auto longest = std::max_element(frames.begin(), frames.end());
+        out.longest = *longest;
+        out.longestAt = int(longest - frames.begin()) - apply;
+        out.requestToApply = apply - request;
+        out.requestFrame = frames[size_t(request)];
+        out.applyFrame = frames[size_t(apply)];
+        out.timing = slicer.lastTiming();
+        std::printf("  run %d: %zu frames, median %.3f ms, longest %.3f ms at %+d frames from the apply; request frame "
+                    "%.3f ms (copy out %.3f), apply frame %.3f ms (apply %.3f) %d frames later; worker %.3f ms\n",
+                    round, frames.size(), out.median * 1e3, out.longest * 1e3, out.longestAt, out.requestFrame * 1e3,
+                    out.timing.copyOut * 1e3, out.applyFrame * 1e3, out.timing.apply * 1e3, out.requestToApply,
+                    (out.timing.cut + out.timing.shapes) * 1e3);
+    }
+    std::filesystem::remove_all(data);
+    return out;
+}
+
+void Report(const char* what, std::vector<double> v, double scale, const char* unit) {
+    std::sort(v.begin(), v.end());
+    std::printf("%-62s min %8.3f %s   median %8.3f %s\n", what, v.front() * scale, unit, v[v.size() / 2] * scale, unit);
+}
+
+} // namespace
+
+int main() {
+    Engine::RegisterEngineComponents();
+    CoreKit::RegisterInputComponents();
+    CoreKit::RegisterExtensionComponents();
+    CoreKit::RegisterGuiComponents();
+    RegisterGameComponents();
+    constexpr int Runs = 3;
+    std::vector<double> ratio, longest, median, request, applyFrame, mainPerWorker;
+    size_t triangles = 0;
+    for (int r = 0; r < Runs; ++r) {
+        const RunFigures f = OneRun(r);
+        triangles = f.triangles;
+        ratio.push_back(f.longest / f.median);
+        longest.push_back(f.longest);
+        median.push_back(f.median);
+        request.push_back(f.requestFrame);
+        applyFrame.push_back(f.applyFrame);
+        mainPerWorker.push_back((f.timing.copyOut + f.timing.apply) / (f.timing.cut + f.timing.shapes));
+    }
+    std::printf("level 1 with a knife cutting a closed %zu-triangle post, %d runs\n", triangles, Runs);
+    Report("median frame", median, 1e3, "ms");
+    Report("longest frame", longest, 1e3, "ms");
+    Report("frame of the request", request, 1e3, "ms");
+    Report("frame that puts the parts in place", applyFrame, 1e3, "ms");
+    Report("cut's main-thread time (copy out, apply) / worker's", mainPerWorker, 1, "x ");
+    Report("longest / median frame (goal <= 1.5)", ratio, 1, "x ");
+    return 0;
+}
