@@ -27,6 +27,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/detail/Pool.h"
 #include "platform/physics/detail/ShapeCache.h"
+#include "platform/physics/detail/SplitBroadphase.h"
 
 namespace Engine {
 
@@ -189,7 +190,14 @@ struct PhysicsWorld::Impl {
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    // Objects on a layer that ignores itself (chips) never walk each other in the broadphase tree.
+    static bool AloneGroup(const void* context, int group) {
+        if (!(group & GroupProxy)) return false;
+        const auto& rows = *static_cast<const std::array<uint32_t, 32>*>(context);
+        const auto layer = uint32_t((group >> LayerShift) & 31);
+        return !(rows[layer] >> layer & 1u);
+    }
+    detail::SplitBroadphase broadphase{&AloneGroup, &meets};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
