@@ -62,6 +62,11 @@ def fix_refs(v, ids):
     elif isinstance(v, list):
         for x in v: fix_refs(x, ids)
 
+# Station and end volumes sit on their own layer, which the main scene keeps apart from the chips'
+# (layer 2): no station reads a chip, and thousands of chips thrown inside a volume would otherwise
+# be tested against it and raise events every step.
+VOLUME_LAYER = 8
+
 def trigger(size, center=(0, 0, 0)):
     return {"type": "BoxCollider", "fields": {"isTrigger": True, "size": list(size), "center": list(center)}}
 
@@ -278,6 +283,9 @@ LEVELS = {
 for name, (comment, spec) in LEVELS.items():
     L = Level(comment)
     build(L, spec)
+    for o in L.objs:
+        if any(c.get("fields", {}).get("isTrigger") for c in o.get("components", [])):
+            o["layer"] = VOLUME_LAYER
     out = {"comment": L.comment, "objects": L.objs}
     with open(os.path.join(T, name + ".template.json"), "w") as f:
         f.write('{\n  "comment": ' + json.dumps(comment) + ',\n  "objects": [\n')

@@ -36,12 +36,14 @@ void MeshCollider::ReadPending() const {
     prebuilt_.reset();
     builtFrom_ = sharedMesh;
     builtVersion_ = m->version();
+    readFromSource_ = true;
 }
 
 void MeshCollider::SetMesh(CollisionMesh mesh) { SetMesh(std::make_shared<const CollisionMesh>(std::move(mesh))); }
 
 void MeshCollider::SetMesh(std::shared_ptr<const CollisionMesh> mesh) {
     readPending_ = false;
+    readFromSource_ = false;
     mesh_ = std::move(mesh);
     prebuilt_.reset();
     ++version_;
@@ -52,11 +54,18 @@ void MeshCollider::SetMesh(std::shared_ptr<const MeshColliderShapes> shapes, Ref
     mesh_ = shapes ? shapes->mesh() : nullptr;
     prebuilt_ = std::move(shapes);
     ++version_;
+    readFromSource_ = false;
     if (const Mesh* m = source.Get()) {
         sharedMesh = source;
         builtFrom_ = source;
         builtVersion_ = m->version();
     }
+}
+
+const Mesh* MeshCollider::meshSource(uint64_t& version) const {
+    if (readPending_) ReadPending();
+    version = builtVersion_;
+    return readFromSource_ ? builtFrom_.Get() : nullptr;
 }
 
 Collider::ShapeKey MeshCollider::shapeKey() const {

@@ -41,6 +41,9 @@ public:
         return prebuilt_;
     }
 
+    // The render mesh and its version the triangles were read from, or null when code gave them:
+    // colliders of one source, version and scale can share one set of shapes.
+    const Mesh* meshSource(uint64_t& version) const;
     ShapeKey shapeKey() const override;
 
 protected:
@@ -56,6 +59,7 @@ private:
     mutable Ref<Mesh> builtFrom_; // the render mesh and version mesh_ was read from
     mutable uint64_t builtVersion_ = 0;
     mutable bool readPending_ = false; // activation found a new render mesh; not read yet
+    mutable bool readFromSource_ = false; // mesh_ holds builtFrom_'s triangles at builtVersion_
 };
 
 } // namespace Engine

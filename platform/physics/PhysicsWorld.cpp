@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cmath>
 #if __has_include(<memory_resource>)
 #include <memory_resource>
 #define WOODLINE_NODE_POOL 1
 #endif
 #include <optional>
+#include <tuple>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -25,8 +27,10 @@
 #include "platform/physics/MeshColliderShapes.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/Mesh.h"
 #include "platform/physics/detail/Pool.h"
 #include "platform/physics/detail/ShapeCache.h"
+#include "platform/physics/detail/SplitBroadphase.h"
 
 namespace Engine {
 
@@ -189,7 +193,14 @@ struct PhysicsWorld::Impl {
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    // Objects on a layer that ignores itself (chips) never walk each other in the broadphase tree.
+    static bool AloneGroup(const void* context, int group) {
+        if (!(group & GroupProxy)) return false;
+        const auto& rows = *static_cast<const std::array<uint32_t, 32>*>(context);
+        const auto layer = uint32_t((group >> LayerShift) & 31);
+        return !(rows[layer] >> layer & 1u);
+    }
+    detail::SplitBroadphase broadphase{&AloneGroup, &meets};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
@@ -389,17 +400,37 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    static void MakeMeshShapes(MeshCollider& c, const Vector3& scale, Slot& slot) {
+    // Shapes of colliders read from one render mesh at one version and scale (copies of a template,
+    // a figure per carved piece): built once while any of them lives.
+    using SourceKey = std::tuple<uint64_t, uint64_t, float, float, float>;
+    std::map<SourceKey, std::weak_ptr<const MeshColliderShapes>> shapesBySource;
+    size_t shapesPruneAt = 64;
+
+    void MakeMeshShapes(MeshCollider& c, const Vector3& scale, Slot& slot) {
         const auto& mesh = c.mesh();
         if (!mesh || mesh->vertices.empty() || mesh->TriangleCount() == 0) return;
         // Shapes built elsewhere (a worker) for this mesh at this scale are swapped in as they are.
         std::shared_ptr<const MeshColliderShapes> shapes = c.prebuiltShapes();
         if (!shapes || shapes->mesh() != mesh || glm::any(glm::greaterThan(glm::abs(shapes->scale() - scale),
                                                                          Vector3(1e-6f) * glm::abs(scale)))) {
-            try {
-                shapes = MeshColliderShapes::Build(mesh, scale);
-            } catch (const std::out_of_range& e) {
-                throw std::out_of_range("MeshCollider on '" + c.sceneObject().name() + "': " + e.what());
+            shapes.reset();
+            std::weak_ptr<const MeshColliderShapes>* cached = nullptr;
+            uint64_t version = 0;
+            if (const Mesh* source = c.meshSource(version)) {
+                if (shapesBySource.size() >= shapesPruneAt) {
+                    std::erase_if(shapesBySource, [](const auto& kv) { return kv.second.expired(); });
+                    shapesPruneAt = std::max<size_t>(64, shapesBySource.size() * 2);
+                }
+                cached = &shapesBySource[{source->InstanceId(), version, scale.x, scale.y, scale.z}];
+                shapes = cached->lock();
+            }
+            if (!shapes) {
+                try {
+                    shapes = MeshColliderShapes::Build(mesh, scale);
+                } catch (const std::out_of_range& e) {
+                    throw std::out_of_range("MeshCollider on '" + c.sceneObject().name() + "': " + e.what());
+                }
+                if (cached) *cached = shapes;
             }
         }
         slot.meshShapes = shapes;

@@ -161,6 +161,44 @@ TEST_F(LayerCollisions, LayersOutsideTheRangeAreRefused) {
         EXPECT_FALSE(Physics::GetIgnoreLayerCollision(0, l));
 }
 
+// Bodies on a layer that ignores itself are kept apart from each other in the broadphase: they must
+// still meet everything else, whichever was made first, and rejoin each other when let back in.
+TEST_F(LayerCollisions, ALayerThatIgnoresItselfStillMeetsTheRestAndRejoinsWhenLetBackIn) {
+    Physics::IgnoreLayerCollision(5, 5);
+    auto& lower = Crate(5, 0.5f);
+    auto& upper = Crate(5, 1.2f);
+    auto& gate = Gate(0);
+    gate.transform().SetPosition({0, 3, 0});
+    Floor(0); // made after the crates
+    Run(60);
+    // Through each other, onto the floor made later.
+    EXPECT_NEAR(lower.transform().position().y, 0.25f, 0.05f);
+    EXPECT_NEAR(upper.transform().position().y, 0.25f, 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10, Physics::LayerBit(5)));
+    EXPECT_NEAR(hit.point.y, 0.5f, 0.05f);
+
+    // A trigger on another layer sees one of them pass.
+    auto& counter = *gate.GetComponent<OverlapCounter>();
+    auto& falling = Crate(5, 3);
+    Run(60);
+    EXPECT_EQ(counter.begins, 1);
+    EXPECT_EQ(counter.ends, 1);
+    EXPECT_NEAR(falling.transform().position().y, 0.25f, 0.05f);
+
+    // Let back in while one falls: it lands on the one resting.
+    SetUp();
+    Physics::IgnoreLayerCollision(5, 5);
+    Floor(0);
+    Crate(5, 0.25f);
+    Run(20);
+    auto& late = Crate(5, 2);
+    Run(1);
+    Physics::IgnoreLayerCollision(5, 5, false);
+    Run(120);
+    EXPECT_GT(late.transform().position().y, 0.6f);
+}
+
 // A scene authors the matrix with a PhysicsSettings component.
 class LayerCollisionScenes : public LayerCollisions {
 protected:

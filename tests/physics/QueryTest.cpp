@@ -145,6 +145,47 @@ TEST_F(PhysicsQueries, AMeshColliderActivatedAgainAfterItsMeshChangedUsesTheNewT
     EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
 }
 
+// Colliders read from one render mesh share their shapes: only while the mesh's version, the scale
+// and the triangles' origin agree.
+TEST_F(PhysicsQueries, CollidersOfOneRenderMeshAgreeOnlyWhileVersionScaleAndOriginDo) {
+    auto cube = MeshPrimitives::Cube();
+    auto make = [&](const char* name, Vector3 at) -> SceneObject& {
+        auto& o = world.CreateObject(name);
+        o.transform().SetPosition(at);
+        o.AddComponent<MeshFilter>().mesh = Ref<Mesh>(cube.get());
+        o.AddComponent<MeshCollider>();
+        return o;
+    };
+    RaycastHit hit;
+    auto& first = make("first", {0, 0, 5});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+
+    // A copy at twice the size, beside it.
+    SceneObject& big = world.Instantiate(first, nullptr, Vector3(3, 0, 5), Math::Identity());
+    big.transform().SetLocalScale({2, 2, 2});
+    ASSERT_TRUE(Physics::Raycast({3, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+
+    // The mesh grows while the first collider still holds the old triangles: a new one reads the new.
+    std::vector<Vector3> bigger = cube->vertices();
+    for (Vector3& v : bigger) v *= 2.0f;
+    cube->SetVertices(std::move(bigger));
+    make("after", {6, 0, 5});
+    ASSERT_TRUE(Physics::Raycast({6, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+
+    // Triangles given by code win over the render mesh the collider names.
+    auto& coded = make("coded", {9, 0, 5});
+    CollisionMesh small = Testing::TexturedCube();
+    for (Vector3& v : small.vertices) v *= 0.5f;
+    coded.GetComponent<MeshCollider>()->SetMesh(std::move(small));
+    ASSERT_TRUE(Physics::Raycast({9, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.75f, 1e-4f);
+}
+
 TEST_F(PhysicsQueries, ConvexHitsReportNoTextureCoordinate) {
     Box("box", {0, 0, 0});
     RaycastHit hit;
