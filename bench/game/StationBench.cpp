@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/common/RatioReporter.h"
+#include "bench/common/RealTime.h"
 #include "corekit/extensions/ExtensionComponents.h"
 #include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
@@ -313,16 +314,7 @@ void BM_PaintStationThirtySeconds(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintStationThirtySeconds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The wall clock as a benchmark: one millisecond of waiting per item, the baseline of a speed-up.
-void BM_RealTime(benchmark::State& state) {
-    for (auto _ : state) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-        while (std::chrono::steady_clock::now() < until) {
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_RealTime)->Iterations(200);
+BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200);
 
 } // namespace
 
