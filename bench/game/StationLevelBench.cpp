@@ -145,7 +145,8 @@ void BM_EveryStationLevelRendered(benchmark::State& state) {
                     calls += gl->lastMeshCalls();
                     meshTriangles += static_cast<double>(gl->lastMeshTriangles());
                     quadTriangles += static_cast<double>(gl->lastQuadTriangles());
-                    mostTriangles = std::max(mostTriangles, static_cast<double>(gl->lastMeshTriangles() + gl->lastQuadTriangles()));
+                    const auto all = gl->lastMeshTriangles() + gl->lastQuadTriangles();
+                    mostTriangles = std::max(mostTriangles, static_cast<double>(all));
                 }
             });
             wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

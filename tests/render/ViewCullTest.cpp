@@ -59,7 +59,8 @@ TEST_F(RendererViewCull, OnlyBoxesReachingIntoTheViewAreDrawn) {
         {"just past the far plane's reach", {0, 0, 50.6f}, Vector3(1), false},
         {"straddling the far plane", {0, 0, 50.4f}, Vector3(1), true},
         {"off to the right", {6, 0, 10}, Vector3(1), false},
-        {"off the right edge by a hair", {4.0f, 0, 10}, Vector3(1), false}, // the view is 3.41 wide each side at its back face
+        // At the box's back face (z = 10.5) the view reaches 3.41 to each side.
+        {"off the right edge by a hair", {4.0f, 0, 10}, Vector3(1), false},
         {"poking in from the right", {3.25f + 0.4f, 0, 10}, Vector3(1), true},
         {"below the view", {0, -9, 10}, Vector3(1), false},
         {"above the view", {0, 9, 10}, Vector3(1), false},
