@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +114,7 @@ void BM_EveryStationLevelRendered(benchmark::State& state) {
         return;
     }
     double frames = 0, wall = 0;
+    double calls = 0, meshTriangles = 0, quadTriangles = 0, mostTriangles = 0;
     std::filesystem::path data;
     for (auto _ : state) {
         data = DataAt(EveryStationLevel);
@@ -124,7 +126,12 @@ void BM_EveryStationLevelRendered(benchmark::State& state) {
         std::unique_ptr<GlContext> context = GlContext::Create(s.screenWidth, s.screenHeight);
         {
             Application app(s);
-            if (context) app.renderer().SetBackend(std::make_unique<GlBackend>());
+            GlBackend* gl = nullptr;
+            if (context) {
+                auto backend = std::make_unique<GlBackend>();
+                gl = backend.get();
+                app.renderer().SetBackend(std::move(backend));
+            }
             AutoPlayer player(app.world(), false);
             app.SetLiveInput(&player);
             if (!app.Start()) state.SkipWithError("the main scene did not load");
@@ -134,6 +141,13 @@ void BM_EveryStationLevelRendered(benchmark::State& state) {
                 app.world().RunFrame(1.0 / 60);
                 app.renderer().ReadPixels();
                 ++n;
+                if (gl) {
+                    calls += gl->lastMeshCalls();
+                    meshTriangles += static_cast<double>(gl->lastMeshTriangles());
+                    quadTriangles += static_cast<double>(gl->lastQuadTriangles());
+                    const auto all = gl->lastMeshTriangles() + gl->lastQuadTriangles();
+                    mostTriangles = std::max(mostTriangles, static_cast<double>(all));
+                }
             });
             wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             frames += static_cast<double>(n);
@@ -143,6 +157,13 @@ void BM_EveryStationLevelRendered(benchmark::State& state) {
     }
     std::filesystem::remove_all(data);
     if (wall > 0) state.counters["fps"] = frames / wall;
+    if (frames > 0) {
+        // Per frame, averaged over the run: what llvmpipe has to transform and set up.
+        state.counters["mesh_calls"] = calls / frames;
+        state.counters["mesh_tris"] = meshTriangles / frames;
+        state.counters["quad_tris"] = quadTriangles / frames;
+        state.counters["most_tris"] = mostTriangles;
+    }
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
 BENCHMARK(BM_EveryStationLevelRendered)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

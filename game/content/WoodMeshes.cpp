@@ -164,7 +164,9 @@ std::unique_ptr<Engine::Mesh> TurnArrow() {
     return MeshBuilder::Extrude(o, {}, 1, 0, "Turn arrow");
 }
 
-std::unique_ptr<Engine::Mesh> RoundedBox() { return MeshBuilder::RoundedBox({1, 1, 1}, 0.12f, 3, "Rounded box"); }
+// Station housings, seen from the run camera at a distance: two facets per rounded edge read as round
+// and cost half the triangles of three.
+std::unique_ptr<Engine::Mesh> RoundedBox() { return MeshBuilder::RoundedBox({1, 1, 1}, 0.12f, 2, "Rounded box"); }
 
 using Maker = std::unique_ptr<Engine::Mesh> (*)();
 const std::vector<std::pair<std::string, Maker>>& Table() {

@@ -342,6 +342,7 @@ struct GlBackend::Impl {
     uint64_t frameSerial = 0;
     const Texture2D* boundTexture = nullptr; // on unit 0 by the mesh passes
     int32_t meshCalls = 0;
+    int64_t meshTriangles = 0, quadTriangles = 0;
 
     GpuTexture& TextureOf(const Texture2D& t) {
         auto* g = dynamic_cast<GpuTexture*>(t.gpu().get());
@@ -533,6 +534,7 @@ struct GlBackend::Impl {
             glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset),
                                     static_cast<GLsizei>(end - i));
             ++meshCalls;
+            meshTriangles += static_cast<int64_t>(count / 3) * static_cast<int64_t>(end - i);
             i = end;
         }
         glBindVertexArray(0);
@@ -575,6 +577,7 @@ struct GlBackend::Impl {
         // the draw's vertices again at each of its internal flushes, which thousands of blobs make quadratic.
         constexpr GLsizei Chunk = 768;
         const GLsizei total = static_cast<GLsizei>(quads.size());
+        quadTriangles += total / 3;
         for (GLsizei at = 0; at < total; at += Chunk) glDrawArrays(GL_TRIANGLES, at, std::min(Chunk, total - at));
         glBindVertexArray(0);
         quads.clear();
@@ -681,6 +684,8 @@ void GlBackend::Draw(const RenderFrame& f) {
     // One instance buffer for the frame: the opaque draws' instances, then the blended ones'.
     ++im.frameSerial;
     im.meshCalls = 0;
+    im.meshTriangles = 0;
+    im.quadTriangles = 0;
     im.instances.clear();
     im.AddInstances(f, f.opaque);
     im.AddInstances(f, f.transparent);
@@ -732,6 +737,8 @@ void GlBackend::Draw(const RenderFrame& f) {
 }
 
 int32_t GlBackend::lastMeshCalls() const { return impl_->meshCalls; }
+int64_t GlBackend::lastMeshTriangles() const { return impl_->meshTriangles; }
+int64_t GlBackend::lastQuadTriangles() const { return impl_->quadTriangles; }
 
 std::vector<uint8_t> GlBackend::ReadPixels(int32_t width, int32_t height) {
     std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);

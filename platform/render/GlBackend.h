@@ -26,6 +26,10 @@ public:
     std::vector<uint8_t> ReadPixels(int32_t width, int32_t height) override;
     // Mesh draw calls of the last frame: one per run of draws sharing a mesh, sub-mesh and surface.
     int32_t lastMeshCalls() const;
+    // Triangles of the last frame: of mesh draws (every instance counted), and of the blob, sprite
+    // and particle quads.
+    int64_t lastMeshTriangles() const;
+    int64_t lastQuadTriangles() const;
 
 private:
     struct Impl;

@@ -54,6 +54,26 @@ int32_t ProgramGroup(const RenderFrame::Surface& s) {
 }
 constexpr size_t ProgramGroups = 6;
 
+// The six planes of the view volume (normal inwards in xyz, offset in w), from the rows of the
+// combined matrix; a box lies outside when all its corners are behind one plane.
+struct ViewVolume {
+    glm::vec4 planes[6];
+    explicit ViewVolume(const glm::mat4& viewProj) {
+        const glm::mat4 t = glm::transpose(viewProj);
+        for (int i = 0; i < 3; ++i) {
+            planes[2 * i] = t[3] + t[i];
+            planes[2 * i + 1] = t[3] - t[i];
+        }
+    }
+    bool Sees(const Bounds& b) const {
+        for (const glm::vec4& p : planes) {
+            const Vector3 far(p.x >= 0 ? b.max.x : b.min.x, p.y >= 0 ? b.max.y : b.min.y, p.z >= 0 ? b.max.z : b.min.z);
+            if (glm::dot(Vector3(p), far) + p.w < 0) return false;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 Renderer::Renderer(World& world) : world_(world), backend_(std::make_unique<NullBackend>()) {
@@ -157,6 +177,7 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
 
     scratch.grid.Clear();
     scratch.casters.clear();
+    const ViewVolume view(f.projection * f.view);
     for (auto& r : world_.FindAll<Renderable>()) {
         if (!r->enabled()) continue;
         const Mesh* mesh = r->DrawnMesh();
@@ -167,7 +188,9 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
         const Bounds b = mesh->bounds().Transformed(model);
         const float depth = depthOf(b.center());
         const auto& materials = r->sharedMaterials;
-        for (int32_t s = 0; s < mesh->subMeshCount(); ++s) {
+        // Out of view it still casts and receives its blob (a shadow can reach into the view),
+        // but llvmpipe is spared transforming and clipping its triangles.
+        for (int32_t s = 0; view.Sees(b) && s < mesh->subMeshCount(); ++s) {
             if (mesh->GetTriangles(s).empty()) continue;
             const Material* m = static_cast<size_t>(s) < materials.size() ? materials[static_cast<size_t>(s)].Get()
                                 : materials.empty()                        ? nullptr

@@ -1,6 +1,6 @@
 // The render system, per world, reached as world.Get<Renderer>(). At the render stage it simulates
-// particles with game time, then gathers a frame from the main camera (draws sorted, blob shadows
-// through a ShadowGrid) for its backend (NullBackend until the app sets another).
+// particles with game time, then gathers a frame from the main camera (mesh draws outside its view left
+// out, the rest sorted; blob shadows through a ShadowGrid) for its backend (NullBackend until the app sets another).
 // Depends on platform/core, Input, the render components, ShadowGrid and RenderBackend.
 #pragma once
 
