@@ -17,6 +17,7 @@
 
 #include "AutoPlayer.h"
 #include "RatioReporter.h"
+#include "bench/common/RealTime.h"
 #include "corekit/extensions/ExtensionComponents.h"
 #include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
@@ -96,16 +97,7 @@ void BM_EveryStationLevelHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_EveryStationLevelHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The wall clock as a benchmark: one millisecond of waiting per item, for the level's baseline.
-void BM_RealTime(benchmark::State& state) {
-    for (auto _ : state) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-        while (std::chrono::steady_clock::now() < until) {
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_RealTime)->Iterations(200);
+BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200);
 
 // The same level drawn: every frame rendered and read back, as a screen would show it.
 void BM_EveryStationLevelRendered(benchmark::State& state) {
