@@ -70,10 +70,10 @@ VOLUME_LAYER = 8
 def trigger(size, center=(0, 0, 0)):
     return {"type": "BoxCollider", "fields": {"isTrigger": True, "size": list(size), "center": list(center)}}
 
-def build(L, spec):
-    end = spec["end"]
-    pieces = spec["pieces"]
-    bases = spec["bases"]
+def build(L, plan):
+    end = plan["end"]
+    pieces = plan["pieces"]
+    bases = plan["bases"]
     L.add({"id": 2, "template": "templates/parts/workshop-floor.template.json", "name": "Workshop Floor", "parent": 1,
            "transform": {"position": [0, -0.3, end / 2 + 10]}})
     L.add({"id": 3, "template": "templates/parts/belt-line.template.json", "name": "Belt Line", "parent": 1,
@@ -87,7 +87,7 @@ def build(L, spec):
         z += 8
     L.add({"id": 10, "name": "Conveyor", "parent": 1, "transform": {"position": [0, 0, 0]},
            "components": [{"type": "WoodManager", "fields": {"dragSensitivity": 0.55, "clamp": 1.6, "woodDistance": 1.25,
-                                                              "slowMotion": 2, "speed": [0.45, spec.get("speed", 5)]}}]})
+                                                              "slowMotion": 2, "speed": [0.45, plan.get("speed", 5)]}}]})
     # The column.
     for i, p in enumerate(pieces):
         hid = 200 + i
@@ -99,14 +99,14 @@ def build(L, spec):
             L.add({"id": hid, "template": p["template"], "name": "Holder %d" % (i + 1), "parent": 1,
                    "transform": {"position": at}})
     # Stations.
-    for s in spec["stations"]:
+    for s in plan["stations"]:
         s(L)
     # The table.
     tz = end + 14
     L.add({"id": 20, "template": "templates/parts/table.template.json", "name": "Table", "parent": 1,
            "transform": {"position": [0, 0, tz]}})
     L.add({"id": 23, "name": "Shelf", "parent": 20, "transform": {"position": [0, 1.1, 0]}})
-    slots = max(bases, spec.get("slots", 0))
+    slots = max(bases, plan.get("slots", 0))
     sp = min(1.0, 3.6 / max(slots, 1))
     slot_ids = []
     for i in range(slots):
@@ -121,7 +121,7 @@ def build(L, spec):
         base_ids.append(bid)
         L.add({"id": bid, "template": "templates/base.template.json", "name": "Base %d" % (i + 1), "parent": 23,
                "transform": {"position": [round(-bsp * (bases - 1) / 2 + bsp * i, 3), 0.03, 0]}})
-    markers = spec.get("markers", 0)
+    markers = plan.get("markers", 0)
     msp = min(1.2, 3.8 / max(markers, 1))
     for i in range(markers):
         L.add({"id": 500 + i, "name": "Old Base %d" % (i + 1), "tag": "OldBase", "parent": 20,
@@ -280,9 +280,9 @@ LEVELS = {
                                painter(1.1, 46, "blue"), carver(0.8, 58, "vase"), polisher(0, 70), door(0, 79)]}),
 }
 
-for name, (comment, spec) in LEVELS.items():
+for name, (comment, plan) in LEVELS.items():
     L = Level(comment)
-    build(L, spec)
+    build(L, plan)
     for o in L.objs:
         if any(c.get("fields", {}).get("isTrigger") for c in o.get("components", [])):
             o["layer"] = VOLUME_LAYER
