@@ -77,6 +77,47 @@ void MakeController(World& world) {
     gmObj.SetActive(true);
 }
 
+void MakeFloor(World& world) {
+    auto& floor = world.CreateObject("floor");
+    floor.transform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().size = {60, 1, 60};
+}
+
+// A paint station at PiecePosition: a trigger volume and two nozzles above it painting opposite sides.
+PainterTrigger& MakeStation(World& world, RenderAssets& assets, Ref<Rigidbody> chip) {
+    auto& stationObj = world.CreateObject("paint station");
+    stationObj.transform().SetPosition(PiecePosition);
+    auto& volume = stationObj.AddComponent<BoxCollider>();
+    volume.isTrigger = true;
+    volume.size = {2, 2, 2};
+    auto& station = stationObj.AddComponent<PainterTrigger>();
+    auto paint = std::make_unique<Material>();
+    paint->SetColor(Color::Red());
+    station.paintColor = assets.Keep(std::move(paint));
+    station.paintMaterial = chip;
+    for (float z : {-0.2f, 0.2f}) {
+        auto& n = world.CreateObject("nozzle");
+        n.transform().SetParent(&stationObj.transform(), false);
+        n.transform().SetLocalPosition({0, 2, z});
+        n.AddComponent<Painter>().left = z < 0;
+    }
+    return station;
+}
+
+// A paintable cube under `holder`: tagged "Player", on layer 6, with its own texture.
+SceneObject& MakePaintablePiece(World& world, RenderAssets& assets, SceneObject& holder) {
+    auto& piece = world.CreateObject("piece");
+    piece.transform().SetParent(&holder.transform(), false);
+    piece.SetTag("Player");
+    piece.SetLayer(Physics::PaintableLayer);
+    piece.AddComponent<MeshFilter>().mesh = assets.Keep(MeshPrimitives::Cube());
+    auto material = std::make_unique<Material>();
+    material->SetMainTexture(assets.Keep(std::make_unique<Texture2D>(TextureSize, TextureSize, Color::White())));
+    piece.AddComponent<MeshRenderer>().SetSharedMaterial(assets.Keep(std::move(material)));
+    piece.AddComponent<MeshCollider>();
+    return piece;
+}
+
 void BM_PaintStationStep(benchmark::State& state) {
     const auto data = std::filesystem::temp_directory_path() / ("woodline-bench-station-" + std::to_string(::getpid()));
     AppPaths::SetDataDirOverride(data);
@@ -87,9 +128,7 @@ void BM_PaintStationStep(benchmark::State& state) {
         MakeController(world);
         RenderAssets& assets = RenderAssets::Of(world);
 
-        auto& floor = world.CreateObject("floor");
-        floor.transform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().size = {60, 1, 60};
+        MakeFloor(world);
 
         Scene& templates = world.CreateUnloadedScene("chips");
         auto& chipObj = world.CreateObject("paint chip", &templates);
@@ -99,35 +138,12 @@ void BM_PaintStationStep(benchmark::State& state) {
         chipObj.AddComponent<Lifetime>().seconds = ChipSeconds;
 
         // The station: a trigger around the piece, two nozzles above it painting opposite sides.
-        auto& stationObj = world.CreateObject("paint station");
-        stationObj.transform().SetPosition(PiecePosition);
-        auto& volume = stationObj.AddComponent<BoxCollider>();
-        volume.isTrigger = true;
-        volume.size = {2, 2, 2};
-        auto& station = stationObj.AddComponent<PainterTrigger>();
-        auto paint = std::make_unique<Material>();
-        paint->SetColor(Color::Red());
-        station.paintColor = assets.Keep(std::move(paint));
-        station.paintMaterial = chip;
-        for (float z : {-0.2f, 0.2f}) {
-            auto& n = world.CreateObject("nozzle");
-            n.transform().SetParent(&stationObj.transform(), false);
-            n.transform().SetLocalPosition({0, 2, z});
-            n.AddComponent<Painter>().left = z < 0;
-        }
+        PainterTrigger& station = MakeStation(world, assets, chip);
 
         // The piece: a paintable cube on layer 6 with its own texture.
         auto& holder = world.CreateObject("holder");
         holder.transform().SetPosition(PiecePosition);
-        auto& piece = world.CreateObject("piece");
-        piece.transform().SetParent(&holder.transform(), false);
-        piece.SetTag("Player");
-        piece.SetLayer(Physics::PaintableLayer);
-        piece.AddComponent<MeshFilter>().mesh = assets.Keep(MeshPrimitives::Cube());
-        auto material = std::make_unique<Material>();
-        material->SetMainTexture(assets.Keep(std::make_unique<Texture2D>(TextureSize, TextureSize, Color::White())));
-        piece.AddComponent<MeshRenderer>().SetSharedMaterial(assets.Keep(std::move(material)));
-        piece.AddComponent<MeshCollider>();
+        SceneObject& piece = MakePaintablePiece(world, assets, holder);
         Wood& wood = piece.AddComponent<Wood>();
         wood.painting = true;
 
@@ -242,38 +258,14 @@ void BM_PaintStationThirtySeconds(benchmark::State& state) {
         MakeController(world);
         RenderAssets& assets = RenderAssets::Of(world);
 
-        auto& floor = world.CreateObject("floor");
-        floor.transform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().size = {60, 1, 60};
+        MakeFloor(world);
 
-        auto& stationObj = world.CreateObject("paint station");
-        stationObj.transform().SetPosition(PiecePosition);
-        auto& volume = stationObj.AddComponent<BoxCollider>();
-        volume.isTrigger = true;
-        volume.size = {2, 2, 2};
-        auto& station = stationObj.AddComponent<PainterTrigger>();
-        auto paint = std::make_unique<Material>();
-        paint->SetColor(Color::Red());
-        station.paintColor = assets.Keep(std::move(paint));
-        station.paintMaterial = app.loader().Template("templates/chip-paint-red.template.json").GetComponent<Rigidbody>();
-        for (float z : {-0.2f, 0.2f}) {
-            auto& n = world.CreateObject("nozzle");
-            n.transform().SetParent(&stationObj.transform(), false);
-            n.transform().SetLocalPosition({0, 2, z});
-            n.AddComponent<Painter>().left = z < 0;
-        }
+        auto chip = app.loader().Template("templates/chip-paint-red.template.json").GetComponent<Rigidbody>();
+        PainterTrigger& station = MakeStation(world, assets, chip);
 
         // The belt's piece: moved by code along x; at the end of a pass the next piece starts over.
         auto& holder = world.CreateObject("holder");
-        auto& piece = world.CreateObject("piece");
-        piece.transform().SetParent(&holder.transform(), false);
-        piece.SetTag("Player");
-        piece.SetLayer(Physics::PaintableLayer);
-        piece.AddComponent<MeshFilter>().mesh = assets.Keep(MeshPrimitives::Cube());
-        auto material = std::make_unique<Material>();
-        material->SetMainTexture(assets.Keep(std::make_unique<Texture2D>(TextureSize, TextureSize, Color::White())));
-        piece.AddComponent<MeshRenderer>().SetSharedMaterial(assets.Keep(std::move(material)));
-        piece.AddComponent<MeshCollider>();
+        SceneObject& piece = MakePaintablePiece(world, assets, holder);
         piece.AddComponent<Wood>().painting = true;
 
         const int steps = static_cast<int>(GameSeconds / Step + 0.5f);
