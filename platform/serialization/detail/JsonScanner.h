@@ -71,6 +71,27 @@ private:
         }
     }
 
+    enum class Next { More, Close, Fail };
+    // After a member or an element: a comma (and the space after it) or the closing bracket.
+    Next AfterItem(char close, const char* expected) {
+        Space();
+        if (pos_ == text_.size()) {
+            Syntax("unexpected end of input");
+            return Next::Fail;
+        }
+        if (text_[pos_] == ',') {
+            ++pos_;
+            Space();
+            return Next::More;
+        }
+        if (text_[pos_] != close) {
+            Syntax(expected);
+            return Next::Fail;
+        }
+        ++pos_;
+        return Next::Close;
+    }
+
     bool Object(int depth) {
         if (depth >= MaxNesting) return Syntax("nested too deeply");
         ++pos_;
@@ -90,16 +111,9 @@ private:
             ++pos_;
             Space();
             if (!Value(depth + 1)) return false;
-            Space();
-            if (pos_ == text_.size()) return Syntax("unexpected end of input");
-            if (text_[pos_] == ',') {
-                ++pos_;
-                Space();
-                continue;
-            }
-            if (text_[pos_] != '}') return Syntax("expected ',' or '}' after a member");
-            ++pos_;
-            return h_.end_object();
+            const Next next = AfterItem('}', "expected ',' or '}' after a member");
+            if (next == Next::Fail) return false;
+            if (next == Next::Close) return h_.end_object();
         }
     }
 
@@ -114,16 +128,9 @@ private:
         }
         while (true) {
             if (!Value(depth + 1)) return false;
-            Space();
-            if (pos_ == text_.size()) return Syntax("unexpected end of input");
-            if (text_[pos_] == ',') {
-                ++pos_;
-                Space();
-                continue;
-            }
-            if (text_[pos_] != ']') return Syntax("expected ',' or ']' after an element");
-            ++pos_;
-            return h_.end_array();
+            const Next next = AfterItem(']', "expected ',' or ']' after an element");
+            if (next == Next::Fail) return false;
+            if (next == Next::Close) return h_.end_array();
         }
     }
 
