@@ -97,8 +97,15 @@ describe('the built-in player from the query string', () => {
     const [first] = await lines(page, 'level');
     assert.equal(first.level, 1);
     assert.equal(first.won, true);
-    const next = at(await canvasPixels(page), 270, 810);
-    assert.ok(next[1] > next[0] + 60 && next[1] > next[2] + 30, `the win panel's green Next button (${next})`);
+    // The report comes as the level ends; the win panel then glides in for a moment, longer on a
+    // busy machine, so wait for it to settle rather than read the frame the report came with.
+    const green = ([r, g, b]) => g > r + 60 && g > b + 30;
+    let next;
+    for (const until = Date.now() + 15000; ; await sleep(250)) {
+      next = at(await canvasPixels(page), 270, 810);
+      if (green(next) || Date.now() > until) break;
+    }
+    assert.ok(green(next), `the win panel's green Next button (${next})`);
     // The level reached is in IndexedDB once the data folder's copy finished.
     await page.waitForFunction(() => Module.woodlineSaved > 0 && !Module.woodlineSyncing, { timeout: 10000 });
 
