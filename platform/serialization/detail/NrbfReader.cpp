@@ -173,23 +173,6 @@ std::string_view NrbfReader::ReadText(const char* what) {
     return s;
 }
 
-uint64_t NrbfReader::ReadPrimitive(NrbfPrimitive p, uint32_t at) {
-    const size_t size = NrbfPrimitiveSize(p);
-    Need(size, "a primitive value");
-    const char* from = bytes_.data() + pos_;
-    pos_ += size;
-    uint64_t bits = 0;
-    // Fixed sizes, so each copy is one load.
-    switch (size) {
-    case 1: bits = static_cast<uint8_t>(*from); break;
-    case 2: std::memcpy(&bits, from, 2); break;
-    case 4: std::memcpy(&bits, from, 4); break;
-    case 8: std::memcpy(&bits, from, 8); break;
-    default: Fail(at, "primitive type " + std::to_string(static_cast<int>(p)) + " is not one a record holds");
-    }
-    return bits;
-}
-
 uint32_t NrbfReader::AddObject(const Object& o) {
     const uint32_t index = static_cast<uint32_t>(objects_.size());
     if (o.id == 0) Fail(o.at, "object id 0 is not valid");
@@ -221,13 +204,37 @@ NrbfReader::Object* NrbfReader::Find(int32_t id) {
     return index ? &objects_[index - 1] : nullptr;
 }
 
-const NrbfClassShape& NrbfReader::RecordShape(const FieldType& type, void* record) {
-    for (const auto& [t, shape] : recordShapes_) {
-        if (t == &type) return *shape;
+NrbfReader::RecordLayout& NrbfReader::Layout(const FieldType& type, void* record) {
+    for (RecordLayout& layout : layouts_) {
+        if (layout.type == &type) return layout;
     }
-    const NrbfClassShape& shape = shapes_.Class(type, record);
-    recordShapes_.emplace_back(&type, &shape);
-    return shape;
+    RecordLayout& layout = layouts_.emplace_back();
+    layout.type = &type;
+    layout.shape = &shapes_.Class(type, record);
+    return layout;
+}
+
+void NrbfReader::Learn(RecordLayout& layout, const void* record, const std::vector<FieldSlot>& slots) {
+    // The first instance gives the offsets, the second confirms them.
+    const auto* base = static_cast<const char*>(record);
+    std::vector<FieldSlot> offsets = slots;
+    bool inside = true; // a field outside the instance (behind a pointer) has no fixed offset
+    for (FieldSlot& f : offsets) {
+        const ptrdiff_t offset = static_cast<const char*>(f.value) - base;
+        inside &= offset >= 0 && static_cast<size_t>(offset) < layout.type->recordSize;
+        f.value = reinterpret_cast<void*>(offset);
+    }
+    if (!inside) {
+        layout.varies = true;
+    } else if (layout.instances == 0) {
+        layout.fields = std::move(offsets);
+    } else {
+        const bool same = std::equal(offsets.begin(), offsets.end(), layout.fields.begin(), layout.fields.end(),
+                                     [](const FieldSlot& a, const FieldSlot& b) { return a.value == b.value && a.type == b.type; });
+        layout.settled = same;
+        layout.varies = !same;
+    }
+    ++layout.instances;
 }
 
 void NrbfReader::ReadLibrary(uint32_t at) {
@@ -331,7 +338,13 @@ int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
             binaries[i] = static_cast<NrbfBinaryType>(b);
         }
         meta.types.reserve(count);
-        for (int32_t i = 0; i < count; ++i) meta.types.push_back(ReadMemberType(binaries[i]));
+        meta.sizes.reserve(count);
+        for (int32_t i = 0; i < count; ++i) {
+            const MemberType& m = meta.types.emplace_back(ReadMemberType(binaries[i]));
+            const bool primitive = m.binary == NrbfBinaryType::Primitive;
+            meta.sizes.push_back(primitive ? static_cast<uint8_t>(NrbfPrimitiveSize(m.primitive)) : 0);
+            meta.values += !primitive;
+        }
         meta.library = system ? 0 : I32("a class record's library id");
         o.meta = static_cast<uint32_t>(metas_.size());
         metas_.push_back(std::move(meta));
@@ -398,24 +411,22 @@ int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
 
 void NrbfReader::ReadClassValues(Object& o, int depth) {
     // Stays in place while nested records add classes: metas_ is a deque.
-    const std::vector<MemberType>& types = metas_[o.meta].types;
-    const size_t count = types.size();
+    const ClassMeta& meta = metas_[o.meta];
+    const size_t count = meta.sizes.size();
+    o.data = bytes_.data() + pos_;
     o.first = static_cast<uint32_t>(values_.size());
-    o.count = static_cast<uint32_t>(count);
+    o.count = meta.values;
     AddObject(o);
-    values_.resize(values_.size() + count); // nested records append behind this run
+    values_.resize(values_.size() + meta.values); // nested records append behind this run
+    uint32_t next = o.first;
     for (size_t i = 0; i < count; ++i) {
-        const MemberType& type = types[i];
-        const uint32_t at = static_cast<uint32_t>(pos_);
-        if (type.binary == NrbfBinaryType::Primitive) {
-            Value& v = values_[o.first + i];
-            v.tag = Tag::Primitive;
-            v.primitive = type.primitive;
-            v.bits = ReadPrimitive(type.primitive, at);
-            v.at = at;
+        if (const size_t size = meta.sizes[i]) {
+            Need(size, "a primitive value");
+            pos_ += size;
         } else {
-            const Value v = ReadValue(depth + 1, false); // may grow values_
-            values_[o.first + i] = v;
+            Value v = ReadValue(depth + 1, false); // may grow values_
+            v.end = static_cast<uint32_t>(pos_);
+            values_[next++] = v;
         }
     }
 }
@@ -456,23 +467,23 @@ NrbfReader::Value NrbfReader::ReadValue(int depth, bool inArray) {
     switch (static_cast<NrbfRecord>(r)) {
     case NrbfRecord::MemberReference:
         v.tag = Tag::Ref;
-        v.bits = static_cast<uint32_t>(I32("a MemberReference record"));
+        v.word = static_cast<uint32_t>(I32("a MemberReference record"));
         return v;
     case NrbfRecord::ObjectNull: v.tag = Tag::Null; return v;
     case NrbfRecord::ObjectNullMultiple256:
     case NrbfRecord::ObjectNullMultiple: {
         if (!inArray) Fail(at, Record(r) + " stands for several values; a class member is one value");
         v.tag = Tag::Nulls;
-        v.bits = r == static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple256)
+        v.word = r == static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple256)
                      ? U8("an ObjectNullMultiple256 record")
                      : static_cast<uint32_t>(Length("a null count"));
-        if (v.bits == 0) Fail(at, "a run of zero nulls");
+        if (v.word == 0) Fail(at, "a run of zero nulls");
         return v;
     }
     default:
         if (!IsObjectRecord(r)) Fail(at, Record(r) + " cannot stand for a member value");
         v.tag = Tag::Ref;
-        v.bits = static_cast<uint32_t>(ReadObject(r, at, depth));
+        v.word = static_cast<uint32_t>(ReadObject(r, at, depth));
         return v;
     }
 }
@@ -508,7 +519,7 @@ NrbfReader::Object& NrbfReader::Use(const Value& v, int depth, const char* membe
     Object& o = *found;
     if (o.busy) Fail(v.at, "object " + std::to_string(v.Ref()) + " contains itself");
     if (depth > MaxDepth) Fail(v.at, "objects nest deeper than " + std::to_string(MaxDepth));
-    o.used = true;
+    MarkUsed(o);
     Spend(1, v.at);
     return o;
 }
@@ -556,8 +567,17 @@ void NrbfReader::Match(ClassMeta& meta, const NrbfClassShape& shape, const Objec
 
 void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int depth) {
     if (o.kind != Kind::Class) Fail(o.at, "object " + std::to_string(o.id) + " is not a class, expected a record");
-    const NrbfClassShape& shape = RecordShape(type, record);
+    RecordLayout& layout = Layout(type, record); // stays put while nested records add layouts: a deque
+    const NrbfClassShape& shape = *layout.shape;
     Match(metas_[o.meta], shape, o);
+    if (layout.settled) {
+        o.busy = true;
+        Spend(layout.fields.size(), o.at);
+        auto* base = static_cast<char*>(record);
+        FillMembers(o, depth, layout.fields.data(), layout.fields.size(), base);
+        o.busy = false;
+        return;
+    }
     while (fields_.size() <= static_cast<size_t>(depth)) fields_.emplace_back();
     FieldCollector& fields = fields_[static_cast<size_t>(depth)];
     fields.slots.clear();
@@ -565,32 +585,83 @@ void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int 
     if (fields.slots.size() != shape.memberNames.size()) {
         throw NrbfError("the fields of " + shape.name + " differ between two instances");
     }
+    if (!layout.varies) Learn(layout, record, fields.slots);
     o.busy = true;
     Spend(fields.slots.size(), o.at);
-    for (size_t i = 0; i < fields.slots.size(); ++i) {
-        const FieldSlot& f = fields.slots[i];
-        FillMember(*f.type, f.value, values_[o.first + i], depth, f.name);
-    }
+    FillMembers(o, depth, fields.slots.data(), fields.slots.size(), nullptr);
     o.busy = false;
+}
+
+void NrbfReader::FillMembers(const Object& o, int depth, const FieldSlot* fields, size_t count, char* base) {
+    const ClassMeta& meta = metas_[o.meta];
+    size_t at = static_cast<size_t>(o.data - bytes_.data());
+    const Value* v = values_.data() + o.first;
+    for (size_t i = 0; i < count; ++i) {
+        const FieldSlot& f = fields[i];
+        void* value = base ? base + reinterpret_cast<ptrdiff_t>(f.value) : f.value;
+        if (const size_t size = meta.sizes[i]) {
+            FillPrimitive(*f.type, value, at, meta.types[i].primitive, f.name);
+            at += size;
+        } else {
+            FillMember(*f.type, value, *v, depth, f.name);
+            at = v->end;
+            ++v;
+        }
+    }
+}
+
+void NrbfReader::FillPrimitive(const FieldType& type, void* value, size_t at, NrbfPrimitive p, const char* member) {
+    const char* from = bytes_.data() + at;
+    switch (type.kind) {
+    case FieldKind::Bool: {
+        if (p != NrbfPrimitive::Boolean) break;
+        const auto b = static_cast<uint8_t>(*from);
+        if (b > 1) Fail(static_cast<uint32_t>(at), "member '" + std::string(member) + "' is a boolean of value " + std::to_string(b));
+        *static_cast<bool*>(value) = b != 0;
+        return;
+    }
+    case FieldKind::Byte:
+        if (p != NrbfPrimitive::Byte) break;
+        *static_cast<uint8_t*>(value) = static_cast<uint8_t>(*from);
+        return;
+    case FieldKind::Int:
+    case FieldKind::Float:
+        if (p != NrbfShapes::PrimitiveOf(type.kind)) break;
+        std::memcpy(value, from, 4);
+        return;
+    case FieldKind::Int64:
+    case FieldKind::Double:
+        if (p != NrbfShapes::PrimitiveOf(type.kind)) break;
+        std::memcpy(value, from, 8);
+        return;
+    default: break;
+    }
+    // Matching the class to the record's shape rules this out; kept so a fault there cannot write past a field.
+    const NrbfPrimitive want = NrbfShapes::PrimitiveOf(type.kind);
+    Fail(static_cast<uint32_t>(at), "member '" + std::string(member) + "' is not a " +
+                                        std::string(want == NrbfPrimitive::None ? "primitive" : NrbfShapes::PrimitiveName(want)));
+}
+
+size_t NrbfReader::MemberAt(const Object& o, size_t member) const {
+    const ClassMeta& meta = metas_[o.meta];
+    size_t at = static_cast<size_t>(o.data - bytes_.data());
+    const Value* v = values_.data() + o.first;
+    for (size_t i = 0; i < member; ++i) {
+        if (meta.sizes[i]) {
+            at += meta.sizes[i];
+        } else {
+            at = v->end;
+            ++v;
+        }
+    }
+    return at;
 }
 
 void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, int depth, const char* member) {
     const NrbfPrimitive p = NrbfShapes::PrimitiveOf(type.kind);
     if (p != NrbfPrimitive::None) {
-        if (v.tag != Tag::Primitive || v.primitive != p) {
-            Fail(v.at, "member '" + std::string(member) + "' is not a " + std::string(NrbfShapes::PrimitiveName(p)));
-        }
-        if (type.kind == FieldKind::Bool) {
-            if (v.bits > 1) Fail(v.at, "member '" + std::string(member) + "' is a boolean of value " + std::to_string(v.bits));
-            *static_cast<bool*>(value) = v.bits != 0;
-        } else if (p == NrbfPrimitive::Byte) {
-            *static_cast<uint8_t*>(value) = static_cast<uint8_t>(v.bits);
-        } else if (p == NrbfPrimitive::Int32 || p == NrbfPrimitive::Single) {
-            std::memcpy(value, &v.bits, 4);
-        } else {
-            std::memcpy(value, &v.bits, 8);
-        }
-        return;
+        // Primitive members are filled from the bytes; a value of the table never is one.
+        Fail(v.at, "member '" + std::string(member) + "' is not a " + std::string(NrbfShapes::PrimitiveName(p)));
     }
     switch (type.kind) {
     case FieldKind::String: {
@@ -614,10 +685,10 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
             Object& o = Use(v, depth + 1, member);
             if (o.kind != Kind::Class) Fail(v.at, "member '" + std::string(member) + "' is not a list object");
             Match(metas_[o.meta], shapes_.Class(type), o);
-            const Value& size = values_[o.first + 1];
+            const size_t sizeAt = MemberAt(o, 1); // items, size, version
             int32_t n;
-            std::memcpy(&n, &size.bits, 4);
-            if (n < 0) Fail(size.at, "a list of " + std::to_string(n) + " items");
+            std::memcpy(&n, bytes_.data() + sizeAt, 4);
+            if (n < 0) Fail(static_cast<uint32_t>(sizeAt), "a list of " + std::to_string(n) + " items");
             o.busy = true;
             FillArray(type, value, values_[o.first], n, depth + 1, member);
             o.busy = false;
@@ -634,13 +705,14 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
         if (o.kind != Kind::Class) Fail(v.at, "member '" + std::string(member) + "' is not a class");
         const NrbfClassShape& shape = shapes_.Class(type);
         Match(metas_[o.meta], shape, o);
+        // Every member is a 32-bit primitive (the match says so), one after another in the bytes.
+        const char* from = bytes_.data() + MemberAt(o, 0);
         if (type.kind == FieldKind::Enum) {
             int32_t e;
-            std::memcpy(&e, &values_[o.first].bits, 4);
+            std::memcpy(&e, from, 4);
             type.enumSet(value, e);
         } else {
-            auto* out = static_cast<char*>(value);
-            for (uint32_t i = 0; i < o.count; ++i) std::memcpy(out + 4 * i, &values_[o.first + i].bits, 4);
+            std::memcpy(value, from, 4 * shape.memberNames.size());
         }
         return;
     }
@@ -698,7 +770,7 @@ void NrbfReader::FillArray(const FieldType& listType, void* list, const Value& v
             if (index >= n) {
                 // The spare room of a list: not part of the record, but it belongs to it.
                 if (e.tag == Tag::Ref) {
-                    if (Object* spare = Find(e.Ref())) spare->used = true;
+                    if (Object* spare = Find(e.Ref())) MarkUsed(*spare);
                 }
                 continue;
             }
@@ -723,8 +795,9 @@ void NrbfReader::Read(const FieldType& rootType, void* root) {
     Object* rootObject = Find(rootId_);
     if (!rootObject) Fail(0, "the root object " + std::to_string(rootId_) + " is not in the data");
     Object& o = *rootObject;
-    o.used = true;
+    MarkUsed(o);
     FillRecord(rootType, root, o, 0);
+    if (used_ == objects_.size()) return;
     for (const Object& left : objects_) {
         if (!left.used) {
             Fail(left.at, "object " + std::to_string(left.id) + " is not part of the record");
