@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/reflect/FieldLayout.h"
 #include "platform/reflect/Fields.h"
 #include "platform/serialization/detail/JsonScanner.h"
 #include "platform/serialization/detail/Utf8.h"
@@ -300,31 +301,43 @@ public:
         if (!s.type || s.type->kind != FieldKind::Record) return Wrong(s, "an object");
         if (!Deep()) return false;
         Frame& f = Push(s);
-        f.fields.slots.clear();
-        s.type->reflect(s.value, f.fields);
-        f.seen.assign(f.fields.slots.size(), 0);
+        FieldLayout& layout = LayoutOf(*s.type);
+        if (layout.Settled()) {
+            f.slots = layout.Offsets().data();
+            f.count = layout.Offsets().size();
+            f.record = s.value;
+        } else {
+            f.fields.slots.clear();
+            s.type->reflect(s.value, f.fields);
+            layout.Learn(s.value, f.fields.slots);
+            f.slots = f.fields.slots.data();
+            f.count = f.fields.slots.size();
+            f.record = nullptr;
+        }
+        f.seen.assign(f.count, 0);
         return true;
     }
     bool key(std::string_view k) {
         Frame& f = Top();
         f.slot = nullptr;
         // Members usually come in declaration order, so the field after the last one is tried first.
-        const size_t n = f.fields.slots.size();
+        const size_t n = f.count;
         for (size_t step = 0; step < n; ++step) {
             const size_t i = f.next + step < n ? f.next + step : f.next + step - n;
-            if (!SameName(f.fields.slots[i].name, k)) continue;
+            if (!SameName(f.slots[i].name, k)) continue;
             if (f.seen[i]) {
                 f.key.assign(k);
                 return Fail("the member appears twice");
             }
             f.seen[i] = 1;
-            f.slot = &f.fields.slots[i]; // the path of a later fault names the field
+            f.slot = &f.slots[i]; // the path of a later fault names the field
+            f.slotValue = f.record ? FieldLayout::At(f.record, *f.slot) : f.slot->value;
             f.next = i + 1;
             return true;
         }
         f.key.assign(k);
         std::string names;
-        for (const FieldSlot& slot : f.fields.slots) names += std::string(names.empty() ? "" : ", ") + slot.name;
+        for (size_t i = 0; i < n; ++i) names += std::string(names.empty() ? "" : ", ") + f.slots[i].name;
         return Fail("the record has no such field" + (names.empty() ? std::string() : "; its fields are: " + names));
     }
     bool end_object() {
@@ -369,9 +382,13 @@ private:
     struct Frame {
         const FieldType* type = nullptr; // a Record, a List or a vector kind
         void* value = nullptr;
-        FieldCollector fields;  // Record
+        FieldCollector fields;  // Record: its fields, while its type's layout is not settled
+        const FieldSlot* slots = nullptr; // Record: `fields`, or the offsets of a settled layout
+        size_t count = 0;
+        void* record = nullptr; // set when `slots` are offsets in it
         std::vector<uint8_t> seen; // Record: members already read
         const FieldSlot* slot = nullptr;
+        void* slotValue = nullptr; // the field of `slot`
         size_t next = 0; // Record: where the next member's field is looked for first
         std::string key; // Record: a member name that matched no field (or a second time)
         size_t index = 0;              // List, vector: elements so far
@@ -444,7 +461,7 @@ private:
         }
         Frame& f = Top();
         if (f.type->kind == FieldKind::Record) {
-            s = {f.slot->type, f.slot->value};
+            s = {f.slot->type, f.slotValue};
             return true;
         }
         if (f.type->kind == FieldKind::List) {
@@ -536,9 +553,17 @@ private:
     }
     Frame& Top() { return stack_[depth_ - 1]; }
 
+    FieldLayout& LayoutOf(const FieldType& type) {
+        for (FieldLayout& layout : layouts_) {
+            if (&layout.Type() == &type) return layout;
+        }
+        return layouts_.emplace_back(type);
+    }
+
     const FieldType& rootType_;
     void* root_;
     std::deque<Frame> stack_; // frames [0, depth_) are open
+    std::deque<FieldLayout> layouts_; // few record types: a scan beats a hash
     size_t depth_ = 0;
     std::string error_;
 };

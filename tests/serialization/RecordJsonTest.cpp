@@ -63,6 +63,35 @@ TEST(RecordJson, MissingMembersKeepTheirDefaults) {
     EXPECT_FALSE(s.profile);
 }
 
+TEST(RecordJson, LaterInstancesOfATypeFillTheirOwnFields) {
+    // Where a type's fields sit is learnt from its first two instances; the rest use the offsets, in any
+    // member order, with members left out, and with their faults still named by path.
+    const auto s = RecordJson::Read<Demo::Shapes>(R"({"items": [{"name": "a", "count": 1}, {"name": "b", "count": 2},
+        {"count": 3, "where": {"z": 3, "x": 1}, "name": "c"}, {"rank": 2}, {"where": {"y": -1}, "count": 5}]})");
+    const std::vector<Demo::Item> expected = {{"a", 1, std::nullopt, Demo::Difficulty::Easy},
+                                              {"b", 2, std::nullopt, Demo::Difficulty::Easy},
+                                              {"c", 3, Demo::Position{1, 0, 3}, Demo::Difficulty::Easy},
+                                              {"", 0, std::nullopt, Demo::Difficulty::Hard},
+                                              {"", 5, Demo::Position{0, -1, 0}, Demo::Difficulty::Easy}};
+    EXPECT_EQ(std::vector<Demo::Item>(s.items.begin(), s.items.end()), expected);
+    EXPECT_THAT(Message([] {
+                    RecordJson::Read<Demo::Shapes>(R"({"items": [{}, {}, {}, {"count": 1, "count": 2}]})");
+                }),
+                HasSubstr("field /items/3/count: the member appears twice"));
+    EXPECT_THAT(Message([] { RecordJson::Read<Demo::Shapes>(R"({"items": [{}, {}, {}, {"cout": 1}]})"); }),
+                HasSubstr("field /items/3/cout: the record has no such field; its fields are: name, count, where, rank"));
+
+    // Fields that live outside their instance move every time, so their type is reflected every time.
+    Demo::Boxes in;
+    for (int32_t i = 1; i <= 4; ++i) {
+        in.boxes.emplace_back();
+        *in.boxes.back().value = i * 11;
+    }
+    const auto out = RecordJson::Read<Demo::Boxes>(RecordJson::Write(in));
+    ASSERT_EQ(out.boxes.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(*out.boxes[i].value, *in.boxes[i].value);
+}
+
 TEST(RecordJson, RefusesTextThatDoesNotFitTheRecord) {
     struct Case {
         const char* text;

@@ -206,35 +206,9 @@ NrbfReader::Object* NrbfReader::Find(int32_t id) {
 
 NrbfReader::RecordLayout& NrbfReader::Layout(const FieldType& type, void* record) {
     for (RecordLayout& layout : layouts_) {
-        if (layout.type == &type) return layout;
+        if (&layout.fields.Type() == &type) return layout;
     }
-    RecordLayout& layout = layouts_.emplace_back();
-    layout.type = &type;
-    layout.shape = &shapes_.Class(type, record);
-    return layout;
-}
-
-void NrbfReader::Learn(RecordLayout& layout, const void* record, const std::vector<FieldSlot>& slots) {
-    // The first instance gives the offsets, the second confirms them.
-    const auto* base = static_cast<const char*>(record);
-    std::vector<FieldSlot> offsets = slots;
-    bool inside = true; // a field outside the instance (behind a pointer) has no fixed offset
-    for (FieldSlot& f : offsets) {
-        const ptrdiff_t offset = static_cast<const char*>(f.value) - base;
-        inside &= offset >= 0 && static_cast<size_t>(offset) < layout.type->recordSize;
-        f.value = reinterpret_cast<void*>(offset);
-    }
-    if (!inside) {
-        layout.varies = true;
-    } else if (layout.instances == 0) {
-        layout.fields = std::move(offsets);
-    } else {
-        const bool same = std::equal(offsets.begin(), offsets.end(), layout.fields.begin(), layout.fields.end(),
-                                     [](const FieldSlot& a, const FieldSlot& b) { return a.value == b.value && a.type == b.type; });
-        layout.settled = same;
-        layout.varies = !same;
-    }
-    ++layout.instances;
+    return layouts_.emplace_back(RecordLayout{FieldLayout(type), &shapes_.Class(type, record)});
 }
 
 void NrbfReader::ReadLibrary(uint32_t at) {
@@ -570,11 +544,11 @@ void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int 
     RecordLayout& layout = Layout(type, record); // stays put while nested records add layouts: a deque
     const NrbfClassShape& shape = *layout.shape;
     Match(metas_[o.meta], shape, o);
-    if (layout.settled) {
+    if (layout.fields.Settled()) {
+        const std::vector<FieldSlot>& offsets = layout.fields.Offsets();
         o.busy = true;
-        Spend(layout.fields.size(), o.at);
-        auto* base = static_cast<char*>(record);
-        FillMembers(o, depth, layout.fields.data(), layout.fields.size(), base);
+        Spend(offsets.size(), o.at);
+        FillMembers(o, depth, offsets.data(), offsets.size(), record);
         o.busy = false;
         return;
     }
@@ -585,20 +559,20 @@ void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int 
     if (fields.slots.size() != shape.memberNames.size()) {
         throw NrbfError("the fields of " + shape.name + " differ between two instances");
     }
-    if (!layout.varies) Learn(layout, record, fields.slots);
+    layout.fields.Learn(record, fields.slots);
     o.busy = true;
     Spend(fields.slots.size(), o.at);
     FillMembers(o, depth, fields.slots.data(), fields.slots.size(), nullptr);
     o.busy = false;
 }
 
-void NrbfReader::FillMembers(const Object& o, int depth, const FieldSlot* fields, size_t count, char* base) {
+void NrbfReader::FillMembers(const Object& o, int depth, const FieldSlot* fields, size_t count, void* record) {
     const ClassMeta& meta = metas_[o.meta];
     size_t at = static_cast<size_t>(o.data - bytes_.data());
     const Value* v = values_.data() + o.first;
     for (size_t i = 0; i < count; ++i) {
         const FieldSlot& f = fields[i];
-        void* value = base ? base + reinterpret_cast<ptrdiff_t>(f.value) : f.value;
+        void* value = record ? FieldLayout::At(record, f) : f.value;
         if (const size_t size = meta.sizes[i]) {
             FillPrimitive(*f.type, value, at, meta.types[i].primitive, f.name);
             at += size;

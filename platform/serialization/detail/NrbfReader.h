@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/reflect/FieldLayout.h"
 #include "platform/reflect/FieldType.h"
 #include "platform/reflect/Fields.h"
 #include "platform/serialization/detail/NrbfShapes.h"
@@ -98,19 +99,11 @@ private:
     [[noreturn]] void Short(size_t n, const char* what) const;
     uint32_t AddObject(const Object& o);
     Object* Find(int32_t id);
-    // Per record type: its shape and where its fields sit in an instance. Reflect names the same member
-    // fields for every instance, so once two instances agree on offsets inside the instance, the offsets
-    // stand in for reflecting the rest.
     struct RecordLayout {
-        const FieldType* type = nullptr;
-        const NrbfClassShape* shape = nullptr;
-        std::vector<FieldSlot> fields; // value: the byte offset in the instance
-        int instances = 0;             // seen so far, until the offsets are settled
-        bool settled = false;
-        bool varies = false;
+        FieldLayout fields;
+        const NrbfClassShape* shape;
     };
     RecordLayout& Layout(const FieldType& type, void* record);
-    static void Learn(RecordLayout& layout, const void* record, const std::vector<FieldSlot>& slots);
 
     // Filling the record.
     void FillRecord(const FieldType& type, void* record, Object& o, int depth);
@@ -119,7 +112,8 @@ private:
     void FillPrimitive(const FieldType& type, void* value, size_t at, NrbfPrimitive p, const char* member);
     // Where member `member` of a class object starts in the bytes.
     size_t MemberAt(const Object& o, size_t member) const;
-    void FillMembers(const Object& o, int depth, const FieldSlot* fields, size_t count, char* base);
+    // `record` set: the slots are offsets in it (a settled layout); else they point at the fields.
+    void FillMembers(const Object& o, int depth, const FieldSlot* fields, size_t count, void* record);
     void FillArray(const FieldType& listType, void* list, const Value& v, int64_t take, int depth,
                    const char* member);
     void Match(ClassMeta& meta, const NrbfClassShape& shape, const Object& o);
