@@ -254,7 +254,9 @@ public:
 // field, so text that does not fit the record stops the scan at the first member that is wrong.
 class RecordFiller {
 public:
-    RecordFiller(const FieldType& type, void* record) : rootType_(type), root_(record) {}
+    RecordFiller(const FieldType& type, void* record) : rootType_(type), root_(record) {
+        stack_.reserve(RecordJson::MaxDepth); // Deep() keeps within it, so frames never move
+    }
 
     const std::string& Error() const { return error_; }
 
@@ -562,7 +564,7 @@ private:
 
     const FieldType& rootType_;
     void* root_;
-    std::deque<Frame> stack_; // frames [0, depth_) are open
+    std::vector<Frame> stack_; // frames [0, depth_) are open
     std::deque<FieldLayout> layouts_; // few record types: a scan beats a hash
     size_t depth_ = 0;
     std::string error_;
