@@ -468,34 +468,39 @@ NrbfReader::Value NrbfReader::ReadValue(int depth, bool inArray) {
 // Files hold each record once, so records and elements stay within a small multiple of the bytes;
 // equal texts are one object, so text may expand further.
 void NrbfReader::Spend(size_t units, uint32_t at) {
-    const size_t limit = 16 * bytes_.size() + (size_t{1} << 16);
-    if (units > limit - budget_) {
-        Fail(at, "the data would expand to more than " + std::to_string(limit) + " values; refusing it");
-    }
+    if (units > SpendLimit() - budget_) [[unlikely]]
+        Overspent(SpendLimit(), "values", at);
     budget_ += units;
 }
 
 void NrbfReader::SpendText(size_t bytes, uint32_t at) {
     const size_t limit = 64 * bytes_.size() + (size_t{64} << 20);
-    if (bytes > limit - textBudget_) {
-        Fail(at, "the data would expand to more than " + std::to_string(limit) + " bytes of text; refusing it");
-    }
+    if (bytes > limit - textBudget_) [[unlikely]]
+        Overspent(limit, "bytes of text", at);
     textBudget_ += bytes;
 }
 
+void NrbfReader::Overspent(size_t limit, const char* what, uint32_t at) const {
+    Fail(at, "the data would expand to more than " + std::to_string(limit) + " " + what + "; refusing it");
+}
+
 NrbfReader::Object& NrbfReader::Use(const Value& v, int depth, const char* member) {
+    Object* found = v.tag == Tag::Ref ? Find(v.Ref()) : nullptr;
+    if (!found || found->busy || depth > MaxDepth) [[unlikely]]
+        Unusable(v, found, member);
+    MarkUsed(*found);
+    Spend(1, v.at);
+    return *found;
+}
+
+void NrbfReader::Unusable(const Value& v, const Object* found, const char* member) const {
     if (v.tag != Tag::Ref) Fail(v.at, "member '" + std::string(member) + "' is null, and its field cannot be");
-    Object* found = Find(v.Ref());
     if (!found) {
         Fail(v.at, "member '" + std::string(member) + "' refers to object " + std::to_string(v.Ref()) +
                        ", which the data does not hold");
     }
-    Object& o = *found;
-    if (o.busy) Fail(v.at, "object " + std::to_string(v.Ref()) + " contains itself");
-    if (depth > MaxDepth) Fail(v.at, "objects nest deeper than " + std::to_string(MaxDepth));
-    MarkUsed(o);
-    Spend(1, v.at);
-    return o;
+    if (found->busy) Fail(v.at, "object " + std::to_string(v.Ref()) + " contains itself");
+    Fail(v.at, "objects nest deeper than " + std::to_string(MaxDepth));
 }
 
 void NrbfReader::CheckLibrary(int32_t library, uint32_t at, std::string_view what) {
@@ -585,33 +590,33 @@ void NrbfReader::FillMembers(const Object& o, int depth, const FieldSlot* fields
 }
 
 void NrbfReader::FillPrimitive(const FieldType& type, void* value, size_t at, NrbfPrimitive p, const char* member) {
+    // Matching the class to the record's shape rules a mismatch out; checked so a fault there cannot
+    // write past a field. The faults are reported out of line, so this stays small enough to inline.
+    if (NrbfShapes::PrimitiveOf(type.kind) != p) [[unlikely]]
+        WrongPrimitive(type, p, at, member);
     const char* from = bytes_.data() + at;
-    switch (type.kind) {
-    case FieldKind::Bool: {
-        if (p != NrbfPrimitive::Boolean) break;
-        const auto b = static_cast<uint8_t>(*from);
-        if (b > 1) Fail(static_cast<uint32_t>(at), "member '" + std::string(member) + "' is a boolean of value " + std::to_string(b));
-        *static_cast<bool*>(value) = b != 0;
+    switch (NrbfPrimitiveSize(p)) {
+    case 1:
+        if (p == NrbfPrimitive::Boolean) {
+            const auto b = static_cast<uint8_t>(*from);
+            if (b > 1) [[unlikely]]
+                WrongPrimitive(type, p, at, member);
+            *static_cast<bool*>(value) = b != 0;
+        } else {
+            *static_cast<uint8_t*>(value) = static_cast<uint8_t>(*from);
+        }
         return;
+    case 4: std::memcpy(value, from, 4); return;
+    default: std::memcpy(value, from, 8); return; // PrimitiveOf names no 2-byte type
     }
-    case FieldKind::Byte:
-        if (p != NrbfPrimitive::Byte) break;
-        *static_cast<uint8_t*>(value) = static_cast<uint8_t>(*from);
-        return;
-    case FieldKind::Int:
-    case FieldKind::Float:
-        if (p != NrbfShapes::PrimitiveOf(type.kind)) break;
-        std::memcpy(value, from, 4);
-        return;
-    case FieldKind::Int64:
-    case FieldKind::Double:
-        if (p != NrbfShapes::PrimitiveOf(type.kind)) break;
-        std::memcpy(value, from, 8);
-        return;
-    default: break;
-    }
-    // Matching the class to the record's shape rules this out; kept so a fault there cannot write past a field.
+}
+
+void NrbfReader::WrongPrimitive(const FieldType& type, NrbfPrimitive p, size_t at, const char* member) const {
     const NrbfPrimitive want = NrbfShapes::PrimitiveOf(type.kind);
+    if (want == p) { // a boolean of another value than 0 or 1
+        Fail(static_cast<uint32_t>(at), "member '" + std::string(member) + "' is a boolean of value " +
+                                            std::to_string(static_cast<uint8_t>(bytes_[at])));
+    }
     Fail(static_cast<uint32_t>(at), "member '" + std::string(member) + "' is not a " +
                                         std::string(want == NrbfPrimitive::None ? "primitive" : NrbfShapes::PrimitiveName(want)));
 }

@@ -110,6 +110,7 @@ private:
     void FillMember(const FieldType& type, void* value, const Value& v, int depth, const char* member);
     // A primitive member whose bytes start at `at`.
     void FillPrimitive(const FieldType& type, void* value, size_t at, NrbfPrimitive p, const char* member);
+    [[noreturn, gnu::cold, gnu::noinline]] void WrongPrimitive(const FieldType& type, NrbfPrimitive p, size_t at, const char* member) const;
     // Where member `member` of a class object starts in the bytes.
     size_t MemberAt(const Object& o, size_t member) const;
     // `record` set: the slots are offsets in it (a settled layout); else they point at the fields.
@@ -126,6 +127,10 @@ private:
     }
     void Spend(size_t units, uint32_t at);
     void SpendText(size_t bytes, uint32_t at);
+    size_t SpendLimit() const { return 16 * bytes_.size() + (size_t{1} << 16); }
+    // The faults, out of line so the paths that find none stay small.
+    [[noreturn, gnu::cold, gnu::noinline]] void Overspent(size_t limit, const char* what, uint32_t at) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void Unusable(const Value& v, const Object* found, const char* member) const;
     [[noreturn]] void Fail(uint32_t at, const std::string& problem) const;
 
     std::string_view bytes_;
