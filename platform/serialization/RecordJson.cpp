@@ -303,17 +303,22 @@ public:
         if (!s.type || s.type->kind != FieldKind::Record) return Wrong(s, "an object");
         if (!Deep()) return false;
         Frame& f = Push(s);
-        FieldLayout& layout = LayoutOf(*s.type);
-        if (layout.Settled()) {
-            f.slots = layout.Offsets().data();
-            f.count = layout.Offsets().size();
+        KnownType& known = Known(*s.type);
+        if (known.layout.Settled()) {
+            const std::vector<FieldSlot>& offsets = known.layout.Offsets();
+            if (known.lengths.size() != offsets.size()) NameLengths(offsets, known.lengths);
+            f.slots = offsets.data();
+            f.count = offsets.size();
+            f.lengths = known.lengths.data();
             f.record = s.value;
         } else {
             f.fields.slots.clear();
             s.type->reflect(s.value, f.fields);
-            layout.Learn(s.value, f.fields.slots);
+            known.layout.Learn(s.value, f.fields.slots);
+            NameLengths(f.fields.slots, f.ownLengths);
             f.slots = f.fields.slots.data();
             f.count = f.fields.slots.size();
+            f.lengths = f.ownLengths.data();
             f.record = nullptr;
         }
         f.seen.assign(f.count, 0);
@@ -326,7 +331,7 @@ public:
         const size_t n = f.count;
         for (size_t step = 0; step < n; ++step) {
             const size_t i = f.next + step < n ? f.next + step : f.next + step - n;
-            if (!SameName(f.slots[i].name, k)) continue;
+            if (!SameName(f.slots[i].name, f.lengths[i], k)) continue;
             if (f.seen[i]) {
                 f.key.assign(k);
                 return Fail("the member appears twice");
@@ -387,6 +392,8 @@ private:
         FieldCollector fields;  // Record: its fields, while its type's layout is not settled
         const FieldSlot* slots = nullptr; // Record: `fields`, or the offsets of a settled layout
         size_t count = 0;
+        const size_t* lengths = nullptr; // of the slots' names
+        std::vector<size_t> ownLengths;  // of `fields`
         void* record = nullptr; // set when `slots` are offsets in it
         std::vector<uint8_t> seen; // Record: members already read
         const FieldSlot* slot = nullptr;
@@ -416,11 +423,19 @@ private:
         return p;
     }
 
-    // A field's name against a member's, which may hold any bytes (a NUL too).
-    static bool SameName(const char* name, std::string_view k) {
-        size_t j = 0;
-        while (j < k.size() && name[j] != '\0' && name[j] == k[j]) ++j;
-        return j == k.size() && name[j] == '\0';
+    // A field name holds no NUL, so equal lengths and bytes are equal names (a member's may hold one).
+    // Names are short: a plain loop beats a call to memcmp.
+    static bool SameName(const char* name, size_t length, std::string_view k) {
+        if (length != k.size()) return false;
+        for (size_t j = 0; j < length; ++j) {
+            if (name[j] != k[j]) return false;
+        }
+        return true;
+    }
+
+    static void NameLengths(const std::vector<FieldSlot>& slots, std::vector<size_t>& lengths) {
+        lengths.clear();
+        for (const FieldSlot& slot : slots) lengths.push_back(std::strlen(slot.name));
     }
 
     bool Fail(const std::string& problem) {
@@ -555,17 +570,23 @@ private:
     }
     Frame& Top() { return stack_[depth_ - 1]; }
 
-    FieldLayout& LayoutOf(const FieldType& type) {
-        for (FieldLayout& layout : layouts_) {
-            if (&layout.Type() == &type) return layout;
+    // A record type met in this text: where its fields sit and, once that is settled, its names' lengths.
+    struct KnownType {
+        explicit KnownType(const FieldType& type) : layout(type) {}
+        FieldLayout layout;
+        std::vector<size_t> lengths;
+    };
+    KnownType& Known(const FieldType& type) {
+        for (KnownType& known : known_) {
+            if (&known.layout.Type() == &type) return known;
         }
-        return layouts_.emplace_back(type);
+        return known_.emplace_back(type);
     }
 
     const FieldType& rootType_;
     void* root_;
     std::vector<Frame> stack_; // frames [0, depth_) are open
-    std::deque<FieldLayout> layouts_; // few record types: a scan beats a hash
+    std::deque<KnownType> known_; // few record types: a scan beats a hash
     size_t depth_ = 0;
     std::string error_;
 };

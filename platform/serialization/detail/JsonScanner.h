@@ -3,6 +3,7 @@
 // Strings must be valid UTF-8. Depends on Utf8.h and the standard library only.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -280,6 +281,12 @@ private:
     }
 
     static bool Digit(char c) { return c >= '0' && c <= '9'; }
+    size_t DigitsEnd(size_t at) const {
+        const char* p = text_.data();
+        const size_t n = text_.size();
+        while (at < n && Digit(p[at])) ++at;
+        return at;
+    }
 
     // A checked JSON number of at most 19 significant digits that is a whole number up to 2^53 times
     // or divided by a power of ten up to 10^22: both operands are exact doubles, so the one multiplication
@@ -337,12 +344,16 @@ private:
         if (text_[pos_] == '0') {
             ++pos_;
         } else {
-            // Nineteen digits always fit 64 bits; a twentieth may; more never do.
-            const size_t first = pos_;
-            while (pos_ < text_.size() && Digit(text_[pos_]) && pos_ - first < 19) {
-                magnitude = magnitude * 10 + static_cast<uint64_t>(text_[pos_] - '0');
-                ++pos_;
+            // Nineteen digits always fit 64 bits; a twentieth may; more never do. Locals, not members,
+            // in the loop: stores through the handler could alias members.
+            const char* p = text_.data();
+            size_t at = pos_;
+            const size_t last = std::min(text_.size(), at + 19);
+            while (at < last && Digit(p[at])) {
+                magnitude = magnitude * 10 + static_cast<uint64_t>(p[at] - '0');
+                ++at;
             }
+            pos_ = at;
             if (pos_ < text_.size() && Digit(text_[pos_])) {
                 const auto d = static_cast<uint64_t>(text_[pos_] - '0');
                 constexpr uint64_t Tenth = UINT64_MAX / 10; // 1844674407370955161, and UINT64_MAX ends in 5
@@ -360,7 +371,7 @@ private:
             real = true;
             ++pos_;
             if (pos_ == text_.size() || !Digit(text_[pos_])) return Syntax("expected a digit after '.'");
-            while (pos_ < text_.size() && Digit(text_[pos_])) ++pos_;
+            pos_ = DigitsEnd(pos_);
         }
         if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
             real = true;
