@@ -107,6 +107,7 @@ NrbfReader::Lease::Lease() {
     t.values.clear();
     t.objects.clear();
     t.metas.clear();
+    t.metaIndex.clear();
     t.positiveIds.clear();
     t.negativeIds.clear();
 }
@@ -120,6 +121,7 @@ NrbfReader::Lease::~Lease() {
         t.values = {};
         t.objects = {};
         t.metas = {};
+        t.metaIndex = {};
         t.positiveIds = {};
         t.negativeIds = {};
     }
@@ -321,7 +323,7 @@ int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
         }
         meta.library = system ? 0 : I32("a class record's library id");
         o.meta = static_cast<uint32_t>(metas_.size());
-        metas_.push_back(std::move(meta));
+        metaIndex_.push_back(&metas_.emplace_back(std::move(meta)));
         ReadClassValues(o, depth);
         return o.id;
     }
@@ -385,7 +387,7 @@ int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
 
 void NrbfReader::ReadClassValues(Object& o, int depth) {
     // Stays in place while nested records add classes: metas_ is a deque.
-    const ClassMeta& meta = metas_[o.meta];
+    const ClassMeta& meta = Meta(o);
     const size_t count = meta.sizes.size();
     o.data = bytes_.data() + pos_;
     o.first = static_cast<uint32_t>(values_.size());
@@ -408,6 +410,7 @@ void NrbfReader::ReadClassValues(Object& o, int depth) {
 void NrbfReader::ReadElements(Object& o, int depth) {
     // Elements are read into their own run: records nested in them append their values meanwhile.
     std::vector<Value> elements;
+    elements.reserve(std::min<size_t>(o.length, bytes_.size() - pos_)); // each element takes a byte at least
     size_t filled = 0;
     while (filled < o.length) {
         Value v = ReadValue(depth + 1, true);
@@ -548,7 +551,7 @@ void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int 
     if (o.kind != Kind::Class) Fail(o.at, "object " + std::to_string(o.id) + " is not a class, expected a record");
     RecordLayout& layout = Layout(type, record); // stays put while nested records add layouts: a deque
     const NrbfClassShape& shape = *layout.shape;
-    Match(metas_[o.meta], shape, o);
+    Match(Meta(o), shape, o);
     if (layout.fields.Settled()) {
         const std::vector<FieldSlot>& offsets = layout.fields.Offsets();
         o.busy = true;
@@ -572,7 +575,7 @@ void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int 
 }
 
 void NrbfReader::FillMembers(const Object& o, int depth, const FieldSlot* fields, size_t count, void* record) {
-    const ClassMeta& meta = metas_[o.meta];
+    const ClassMeta& meta = Meta(o);
     size_t at = static_cast<size_t>(o.data - bytes_.data());
     const Value* v = values_.data() + o.first;
     for (size_t i = 0; i < count; ++i) {
@@ -622,7 +625,7 @@ void NrbfReader::WrongPrimitive(const FieldType& type, NrbfPrimitive p, size_t a
 }
 
 size_t NrbfReader::MemberAt(const Object& o, size_t member) const {
-    const ClassMeta& meta = metas_[o.meta];
+    const ClassMeta& meta = Meta(o);
     size_t at = static_cast<size_t>(o.data - bytes_.data());
     const Value* v = values_.data() + o.first;
     for (size_t i = 0; i < member; ++i) {
@@ -663,7 +666,7 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
         if (type.growable) {
             Object& o = Use(v, depth + 1, member);
             if (o.kind != Kind::Class) Fail(v.at, "member '" + std::string(member) + "' is not a list object");
-            Match(metas_[o.meta], shapes_.Class(type), o);
+            Match(Meta(o), shapes_.Class(type), o);
             const size_t sizeAt = MemberAt(o, 1); // items, size, version
             int32_t n;
             std::memcpy(&n, bytes_.data() + sizeAt, 4);
@@ -683,7 +686,7 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
         Object& o = Use(v, depth + 1, member);
         if (o.kind != Kind::Class) Fail(v.at, "member '" + std::string(member) + "' is not a class");
         const NrbfClassShape& shape = shapes_.Class(type);
-        Match(metas_[o.meta], shape, o);
+        Match(Meta(o), shape, o);
         // Every member is a 32-bit primitive (the match says so), one after another in the bytes.
         const char* from = bytes_.data() + MemberAt(o, 0);
         if (type.kind == FieldKind::Enum) {

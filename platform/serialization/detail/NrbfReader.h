@@ -143,6 +143,7 @@ private:
         std::vector<Value> values;
         std::vector<Object> objects;
         std::deque<ClassMeta> metas; // a deque: a class's member types stay put while later classes are added
+        std::vector<ClassMeta*> metaIndex; // the same, for indexing without the deque's arithmetic
         // Object index + 1 by id: ids up to the byte count (as every writer gives them) here, others hashed.
         std::vector<uint32_t> positiveIds;
         std::vector<uint32_t> negativeIds;
@@ -162,6 +163,8 @@ private:
     std::vector<Value>& values_ = lease_.tables().values;
     std::vector<Object>& objects_ = lease_.tables().objects;
     std::deque<ClassMeta>& metas_ = lease_.tables().metas;
+    std::vector<ClassMeta*>& metaIndex_ = lease_.tables().metaIndex;
+    ClassMeta& Meta(const Object& o) const { return *metaIndex_[o.meta]; }
     std::vector<uint32_t>& positiveIds_ = lease_.tables().positiveIds;
     std::vector<uint32_t>& negativeIds_ = lease_.tables().negativeIds;
     std::unordered_map<int32_t, uint32_t> otherIds_;
