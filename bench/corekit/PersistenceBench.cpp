@@ -280,8 +280,10 @@ private:
 
     void Values(const Class& c, int depth) {
         for (const auto& [binary, primitive] : c.members) {
-            if (binary == Binary::Primitive) Skip(Engine::detail::NrbfPrimitiveSize(primitive));
-            else Walk(U8(), depth + 1);
+            if (binary == Binary::Primitive)
+                Skip(Engine::detail::NrbfPrimitiveSize(primitive));
+            else
+                Walk(U8(), depth + 1);
         }
     }
 
@@ -290,9 +292,12 @@ private:
         size_t filled = 0;
         while (filled < length) {
             const uint8_t r = U8();
-            if (r == static_cast<uint8_t>(Record::ObjectNullMultiple256)) filled += U8();
-            else if (r == static_cast<uint8_t>(Record::ObjectNullMultiple)) filled += Count();
-            else Walk(r, depth + 1), ++filled;
+            if (r == static_cast<uint8_t>(Record::ObjectNullMultiple256))
+                filled += U8();
+            else if (r == static_cast<uint8_t>(Record::ObjectNullMultiple))
+                filled += Count();
+            else
+                Walk(r, depth + 1), ++filled;
         }
         if (filled > length) Bad();
     }
@@ -301,16 +306,20 @@ private:
         if (depth > 64) Bad();
         ++records_;
         switch (static_cast<Record>(r)) {
-        case Record::BinaryLibrary: Skip(4), Text(); return;
+        case Record::BinaryLibrary:
+            Skip(4), Text();
+            return;
         case Record::SystemClassWithMembersAndTypes:
         case Record::ClassWithMembersAndTypes: {
             Class& c = classes_.emplace_back(Class{I32(), {}});
             Text();
             const size_t n = Count();
             if (n > (bytes_.size() - pos_) / 2) Bad();
-            for (size_t i = 0; i < n; ++i) Text();
+            for (size_t i = 0; i < n; ++i)
+                Text();
             c.members.resize(n);
-            for (auto& m : c.members) m.first = static_cast<Binary>(U8());
+            for (auto& m : c.members)
+                m.first = static_cast<Binary>(U8());
             for (auto& m : c.members) {
                 if (m.first == Binary::Primitive || m.first == Binary::PrimitiveArray) {
                     m.second = static_cast<Primitive>(U8());
@@ -333,9 +342,14 @@ private:
             }
             Bad();
         }
-        case Record::BinaryObjectString: Skip(4), Text(); return;
-        case Record::MemberReference: Skip(4); return;
-        case Record::ObjectNull: return;
+        case Record::BinaryObjectString:
+            Skip(4), Text();
+            return;
+        case Record::MemberReference:
+            Skip(4);
+            return;
+        case Record::ObjectNull:
+            return;
         case Record::ArraySinglePrimitive: {
             Skip(4);
             const size_t length = Count();
@@ -345,7 +359,9 @@ private:
             return;
         }
         case Record::ArraySingleObject:
-        case Record::ArraySingleString: Skip(4), Elements(Count(), depth); return;
+        case Record::ArraySingleString:
+            Skip(4), Elements(Count(), depth);
+            return;
         case Record::BinaryArray: {
             Skip(4);
             if (U8() != 0 || I32() != 1) Bad(); // single-dimensional only
@@ -355,7 +371,8 @@ private:
             Elements(length, depth);
             return;
         }
-        default: Bad();
+        default:
+            Bad();
         }
     }
 
@@ -378,7 +395,6 @@ void BinaryWalkFloor(benchmark::State& state) {
         benchmark::DoNotOptimize(records);
     }
 }
-
 
 double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
@@ -410,18 +426,22 @@ PERSISTENCE_BENCH(BM_JsonLoadFloorValidate);
 } // namespace
 
 int main(int argc, char** argv) {
-    const int code = Bench::RunWithRatios(argc, argv,
-                                          {
-                                              {"binary save", "BM_BinarySave/real_time", "BM_BinaryPlainWrite/real_time", 2.0},
-                                              {"binary load", "BM_BinaryLoad/real_time", "BM_BinaryPlainRead/real_time", 2.0},
-                                              {"JSON save", "BM_JsonSave/real_time", "BM_JsonPlainWrite/real_time", 4.0},
-                                              {"JSON load", "BM_JsonLoad/real_time", "BM_JsonPlainRead/real_time", 4.0},
-                                              // The floors have no goal: they show how far under them a goal sits.
-                                              {"binary load floor: walk only", "BM_BinaryLoadFloorWalk/real_time", "BM_BinaryPlainRead/real_time", std::nullopt},
-                                              {"binary load floor: build only", "BM_LoadFloorBuild/real_time", "BM_BinaryPlainRead/real_time", std::nullopt},
-                                              {"JSON load floor: validate only", "BM_JsonLoadFloorValidate/real_time", "BM_JsonPlainRead/real_time", std::nullopt},
-                                              {"JSON load floor: build only", "BM_LoadFloorBuild/real_time", "BM_JsonPlainRead/real_time", std::nullopt},
-                                          });
+    const int code = Bench::RunWithRatios(
+        argc, argv,
+        {
+            {"binary save", "BM_BinarySave/real_time", "BM_BinaryPlainWrite/real_time", 2.0},
+            {"binary load", "BM_BinaryLoad/real_time", "BM_BinaryPlainRead/real_time", 2.0},
+            {"JSON save", "BM_JsonSave/real_time", "BM_JsonPlainWrite/real_time", 4.0},
+            {"JSON load", "BM_JsonLoad/real_time", "BM_JsonPlainRead/real_time", 4.0},
+            // The floors have no goal: they show how far under them a goal sits.
+            {"binary load floor: walk only", "BM_BinaryLoadFloorWalk/real_time", "BM_BinaryPlainRead/real_time",
+             std::nullopt},
+            {"binary load floor: build only", "BM_LoadFloorBuild/real_time", "BM_BinaryPlainRead/real_time",
+             std::nullopt},
+            {"JSON load floor: validate only", "BM_JsonLoadFloorValidate/real_time", "BM_JsonPlainRead/real_time",
+             std::nullopt},
+            {"JSON load floor: build only", "BM_LoadFloorBuild/real_time", "BM_JsonPlainRead/real_time", std::nullopt},
+        });
     std::error_code ec;
     std::filesystem::remove_all(Folder(), ec);
     return code;

@@ -20,8 +20,9 @@ void FieldLayout::Learn(const void* record, const std::vector<FieldSlot>& slots)
     } else if (instances_ == 0) {
         offsets_ = std::move(offsets);
     } else {
-        const bool same = std::equal(offsets.begin(), offsets.end(), offsets_.begin(), offsets_.end(),
-                                     [](const FieldSlot& a, const FieldSlot& b) { return a.value == b.value && a.type == b.type; });
+        const bool same =
+            std::equal(offsets.begin(), offsets.end(), offsets_.begin(), offsets_.end(),
+                       [](const FieldSlot& a, const FieldSlot& b) { return a.value == b.value && a.type == b.type; });
         settled_ = same;
         varies_ = !same;
     }

@@ -344,7 +344,8 @@ public:
         }
         f.key.assign(k);
         std::string names;
-        for (size_t i = 0; i < n; ++i) names += std::string(names.empty() ? "" : ", ") + f.slots[i].name;
+        for (size_t i = 0; i < n; ++i)
+            names += std::string(names.empty() ? "" : ", ") + f.slots[i].name;
         return Fail("the record has no such field" + (names.empty() ? std::string() : "; its fields are: " + names));
     }
     bool end_object() {
@@ -389,12 +390,12 @@ private:
     struct Frame {
         const FieldType* type = nullptr; // a Record, a List or a vector kind
         void* value = nullptr;
-        FieldCollector fields;  // Record: its fields, while its type's layout is not settled
+        FieldCollector fields;            // Record: its fields, while its type's layout is not settled
         const FieldSlot* slots = nullptr; // Record: `fields`, or the offsets of a settled layout
         size_t count = 0;
         const size_t* lengths = nullptr; // of the slots' names
         std::vector<size_t> ownLengths;  // of `fields`
-        void* record = nullptr; // set when `slots` are offsets in it
+        void* record = nullptr;          // set when `slots` are offsets in it
         std::vector<uint8_t> seen; // Record: members already read
         const FieldSlot* slot = nullptr;
         void* slotValue = nullptr; // the field of `slot`
@@ -435,7 +436,8 @@ private:
 
     static void NameLengths(const std::vector<FieldSlot>& slots, std::vector<size_t>& lengths) {
         lengths.clear();
-        for (const FieldSlot& slot : slots) lengths.push_back(std::strlen(slot.name));
+        for (const FieldSlot& slot : slots)
+            lengths.push_back(std::strlen(slot.name));
     }
 
     bool Fail(const std::string& problem) {
@@ -585,7 +587,7 @@ private:
 
     const FieldType& rootType_;
     void* root_;
-    std::vector<Frame> stack_; // frames [0, depth_) are open
+    std::vector<Frame> stack_;    // frames [0, depth_) are open
     std::deque<KnownType> known_; // few record types: a scan beats a hash
     size_t depth_ = 0;
     std::string error_;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "tests/serialization/ShapeRecords.h"
 #include "tests/serialization/TestFiles.h"
@@ -77,12 +77,11 @@ TEST(RecordJson, LaterInstancesOfATypeFillTheirOwnFields) {
                                               {"", 0, std::nullopt, Demo::Difficulty::Hard},
                                               {"", 5, Demo::Position{0, -1, 0}, Demo::Difficulty::Easy}};
     EXPECT_EQ(std::vector<Demo::Item>(s.items.begin(), s.items.end()), expected);
-    EXPECT_THAT(Message([] {
-                    RecordJson::Read<Demo::Shapes>(R"({"items": [{}, {}, {}, {"count": 1, "count": 2}]})");
-                }),
+    EXPECT_THAT(Message([] { RecordJson::Read<Demo::Shapes>(R"({"items": [{}, {}, {}, {"count": 1, "count": 2}]})"); }),
                 HasSubstr("field /items/3/count: the member appears twice"));
-    EXPECT_THAT(Message([] { RecordJson::Read<Demo::Shapes>(R"({"items": [{}, {}, {}, {"cout": 1}]})"); }),
-                HasSubstr("field /items/3/cout: the record has no such field; its fields are: name, count, where, rank"));
+    EXPECT_THAT(
+        Message([] { RecordJson::Read<Demo::Shapes>(R"({"items": [{}, {}, {}, {"cout": 1}]})"); }),
+        HasSubstr("field /items/3/cout: the record has no such field; its fields are: name, count, where, rank"));
 
     // Fields that live outside their instance move every time, so their type is reflected every time.
     Demo::Boxes in;
@@ -92,7 +91,8 @@ TEST(RecordJson, LaterInstancesOfATypeFillTheirOwnFields) {
     }
     const auto out = RecordJson::Read<Demo::Boxes>(RecordJson::Write(in));
     ASSERT_EQ(out.boxes.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(*out.boxes[i].value, *in.boxes[i].value);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(*out.boxes[i].value, *in.boxes[i].value);
 }
 
 TEST(RecordJson, RefusesTextThatDoesNotFitTheRecord) {
@@ -142,9 +142,8 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
         EXPECT_EQ(r.longText, j.value("longText", std::string()));
     }
     const char* numbers[] = {"-9223372036854775808", "-9223372036854775809", "9223372036854775807",
-                             "18446744073709551615", "18446744073709551616",
-                             "123456789012345678901234567890", "1e-400", "4.9e-324", "1.7976931348623157e308",
-                             "-0.0", "2.5E+3", "0", "-0",
+                             "18446744073709551615", "18446744073709551616", "123456789012345678901234567890", "1e-400",
+                             "4.9e-324", "1.7976931348623157e308", "-0.0", "2.5E+3", "0", "-0",
                              // Around where a decimal stops being one exact operation on doubles.
                              "9007199254740992.5", "900719925474099.3", "9007199254740993e-1", "1e22", "1e23", "3e-22",
                              "1e-23", "0.0000000000000000000001", "1234567890123456789e-3", "12345678901234567891e-3",
@@ -175,16 +174,35 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
     EXPECT_THAT(Message([] { RecordJson::Read<Demo::Settings>(R"({"qualityx": 1})"); }),
                 HasSubstr("has no such field"));
     const char* refused[] = {
-        R"({"language": "\ud83d"})",        R"({"language": "\ude00x"})",     R"({"language": "\ud83d\u0041"})",
-        R"({"language": "\x"})",            R"({"language": "\u12g4"})",      "{\"language\": \"a\x01\"}",
-        "{\"language\": \"\xc3\"}",        "{\"language\": \"\xed\xa0\x80\"}", R"({"language": "abc)",
-        R"({"language": "abc\)",           R"({"language": 'x'})",          R"({"quality": 01})",
-        R"({"quality": 1.})",               R"({"quality": -})",             R"({"quality": .5})",
-        R"({"quality": 1e})",               R"({"quality": +1})",            R"({"quality": 1,})",
-        R"({"quality" 1})",                 R"({quality: 1})",               R"({"quality": tru})",
-        R"({"quality": 1}})",               R"({"quality": 1] )",            R"({"quality": 1 /* note */})",
-        R"({"quality": NaN})",              R"({"quality": 0x10})",          R"({"sensitivity": 1e999})",
-        R"({"sensitivity": -1e999})",       R"({"sensitivity": 000.5e1})",
+        R"({"language": "\ud83d"})",
+        R"({"language": "\ude00x"})",
+        R"({"language": "\ud83d\u0041"})",
+        R"({"language": "\x"})",
+        R"({"language": "\u12g4"})",
+        "{\"language\": \"a\x01\"}",
+        "{\"language\": \"\xc3\"}",
+        "{\"language\": \"\xed\xa0\x80\"}",
+        R"({"language": "abc)",
+        R"({"language": "abc\)",
+        R"({"language": 'x'})",
+        R"({"quality": 01})",
+        R"({"quality": 1.})",
+        R"({"quality": -})",
+        R"({"quality": .5})",
+        R"({"quality": 1e})",
+        R"({"quality": +1})",
+        R"({"quality": 1,})",
+        R"({"quality" 1})",
+        R"({quality: 1})",
+        R"({"quality": tru})",
+        R"({"quality": 1}})",
+        R"({"quality": 1] )",
+        R"({"quality": 1 /* note */})",
+        R"({"quality": NaN})",
+        R"({"quality": 0x10})",
+        R"({"sensitivity": 1e999})",
+        R"({"sensitivity": -1e999})",
+        R"({"sensitivity": 000.5e1})",
     };
     for (const char* text : refused) {
         SCOPED_TRACE(text);
@@ -198,8 +216,9 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
 TEST(RecordJson, ReadsLongStringsAsAJsonLibraryDoes) {
     // Strings are scanned a word of eight bytes at a time: each kind of byte that needs care, at each
     // place in and around a word, is accepted or refused as the library does it.
-    const std::string specials[] = {"\xc3\xa9", "\xe2\x9c\x93", "\xf0\x9f\x98\x80", "\xc3", "\xff", "\xed\xa0\x80",
-                                    "\x01",     "\x1f",         "\x7f",             "\\n", "\\u00e9", "\\", "\""};
+    const std::string specials[] = {
+        "\xc3\xa9", "\xe2\x9c\x93", "\xf0\x9f\x98\x80", "\xc3", "\xff", "\xed\xa0\x80", "\x01", "\x1f",
+        "\x7f",     "\\n",          "\\u00e9",          "\\",   "\""};
     for (const std::string& special : specials) {
         for (size_t at = 0; at <= 17; ++at) {
             std::string value(17, 'a');
@@ -207,9 +226,11 @@ TEST(RecordJson, ReadsLongStringsAsAJsonLibraryDoes) {
             const std::string text = "{\"text\": \"" + value + "\"}";
             SCOPED_TRACE(text);
             if (nlohmann::json::accept(text)) {
-                EXPECT_EQ(RecordJson::Read<Demo::TextRecord>(text).text, nlohmann::json::parse(text)["text"].get<std::string>());
+                EXPECT_EQ(RecordJson::Read<Demo::TextRecord>(text).text,
+                          nlohmann::json::parse(text)["text"].get<std::string>());
             } else {
-                EXPECT_THAT(Message([&] { RecordJson::Read<Demo::TextRecord>(text); }), HasSubstr("not valid JSON at byte"));
+                EXPECT_THAT(Message([&] { RecordJson::Read<Demo::TextRecord>(text); }),
+                            HasSubstr("not valid JSON at byte"));
             }
         }
     }

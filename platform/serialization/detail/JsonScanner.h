@@ -190,8 +190,8 @@ private:
                 std::memcpy(&w, p + at, 8);
                 const uint64_t quote = w ^ (Ones * '"');
                 const uint64_t backslash = w ^ (Ones * '\\');
-                const uint64_t flagged = (((quote - Ones) & ~quote) | ((backslash - Ones) & ~backslash) |
-                                          ((w - Ones * 0x20) & ~w)) & Highs;
+                const uint64_t flagged =
+                    (((quote - Ones) & ~quote) | ((backslash - Ones) & ~backslash) | ((w - Ones * 0x20) & ~w)) & Highs;
                 if (flagged) {
                     const size_t stop = at + static_cast<size_t>(std::countr_zero(flagged)) / 8;
                     // Only the bytes before the stop count towards `ascii`.
@@ -284,7 +284,8 @@ private:
     size_t DigitsEnd(size_t at) const {
         const char* p = text_.data();
         const size_t n = text_.size();
-        while (at < n && Digit(p[at])) ++at;
+        while (at < n && Digit(p[at]))
+            ++at;
         return at;
     }
 

@@ -609,8 +609,12 @@ void NrbfReader::FillPrimitive(const FieldType& type, void* value, size_t at, Nr
             *static_cast<uint8_t*>(value) = static_cast<uint8_t>(*from);
         }
         return;
-    case 4: std::memcpy(value, from, 4); return;
-    default: std::memcpy(value, from, 8); return; // PrimitiveOf names no 2-byte type
+    case 4:
+        std::memcpy(value, from, 4);
+        return;
+    default:
+        std::memcpy(value, from, 8);
+        return; // PrimitiveOf names no 2-byte type
     }
 }
 
@@ -620,8 +624,9 @@ void NrbfReader::WrongPrimitive(const FieldType& type, NrbfPrimitive p, size_t a
         Fail(static_cast<uint32_t>(at), "member '" + std::string(member) + "' is a boolean of value " +
                                             std::to_string(static_cast<uint8_t>(bytes_[at])));
     }
-    Fail(static_cast<uint32_t>(at), "member '" + std::string(member) + "' is not a " +
-                                        std::string(want == NrbfPrimitive::None ? "primitive" : NrbfShapes::PrimitiveName(want)));
+    Fail(static_cast<uint32_t>(at),
+         "member '" + std::string(member) + "' is not a " +
+             std::string(want == NrbfPrimitive::None ? "primitive" : NrbfShapes::PrimitiveName(want)));
 }
 
 size_t NrbfReader::MemberAt(const Object& o, size_t member) const {

@@ -57,8 +57,8 @@ private:
         int32_t library;
         std::vector<std::string_view> names;
         std::vector<MemberType> types;
-        std::vector<uint8_t> sizes; // per member: a primitive's bytes, 0 for a value of the table
-        uint32_t values = 0;        // members that are not primitives
+        std::vector<uint8_t> sizes;              // per member: a primitive's bytes, 0 for a value of the table
+        uint32_t values = 0;                     // members that are not primitives
         const NrbfClassShape* matched = nullptr; // the shape it was last found equal to
     };
     enum class Kind : uint8_t { Class, String, PrimitiveArray, StringArray, ClassArray };
@@ -110,7 +110,8 @@ private:
     void FillMember(const FieldType& type, void* value, const Value& v, int depth, const char* member);
     // A primitive member whose bytes start at `at`.
     void FillPrimitive(const FieldType& type, void* value, size_t at, NrbfPrimitive p, const char* member);
-    [[noreturn, gnu::cold, gnu::noinline]] void WrongPrimitive(const FieldType& type, NrbfPrimitive p, size_t at, const char* member) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void WrongPrimitive(const FieldType& type, NrbfPrimitive p, size_t at,
+                                                               const char* member) const;
     // Where member `member` of a class object starts in the bytes.
     size_t MemberAt(const Object& o, size_t member) const;
     // `record` set: the slots are offsets in it (a settled layout); else they point at the fields.
@@ -169,7 +170,7 @@ private:
     std::vector<uint32_t>& negativeIds_ = lease_.tables().negativeIds;
     std::unordered_map<int32_t, uint32_t> otherIds_;
     std::unordered_map<int32_t, std::string_view> libraries_;
-    std::deque<RecordLayout> layouts_; // few record types: a scan beats a hash
+    std::deque<RecordLayout> layouts_;  // few record types: a scan beats a hash
     std::deque<FieldCollector> fields_; // one per depth of filling, kept for the next record there
     size_t budget_ = 0;
     size_t used_ = 0; // objects marked used
