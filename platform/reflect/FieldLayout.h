@@ -1,7 +1,6 @@
-// FieldLayout: where the reflected fields of one record type sit inside an instance, so codecs that
-// visit many instances of a type reflect only the first two. Reflect names the same member fields for
-// every instance; once two instances agree on offsets inside the instance, the offsets stand for the
-// rest. Fields behind a pointer have no fixed offset, and their type is always reflected. Depends on Fields.
+// FieldLayout: where one record type's reflected fields sit in an instance, learnt from the first two
+// instances that agree, so codecs visiting many instances reflect only those; a type with a field behind
+// a pointer has no fixed layout and is always reflected. Depends on Fields.
 #pragma once
 
 #include <cstddef>
