@@ -1,9 +1,11 @@
 // What a Sliceable's PrepareData hands the kit for one accepted cut request: the component
-// manager that cuts and checks the object, the world plane, and data of the game's own that comes
-// back untouched in the result. Depends on Plane and SliceComponentManager.
+// manager that cuts and checks the object, the world plane, data of the game's own that comes
+// back untouched in the result, and work of the game's own for the worker. Depends on Plane and
+// SliceComponentManager.
 #pragma once
 
 #include <any>
+#include <functional>
 #include <memory>
 
 #include "platform/core/Plane.h"
@@ -15,6 +17,9 @@ struct SliceAttempt {
     std::shared_ptr<SliceComponentManager> componentManager;
     Plane plane;
     std::any additionalData;
+    // Run on the worker before the cut, so its results are there when the answer comes; it must
+    // touch no engine object. Skipped with the cut when the object goes first.
+    std::function<void()> onWorker;
 };
 
 } // namespace Engine
