@@ -7,6 +7,7 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/core/Plane.h"
 #include "platform/slicer/SliceComponentManager.h"
@@ -14,6 +15,12 @@
 namespace Engine {
 
 struct SliceAttempt {
+    // Not an aggregate, so `{manager, plane, data}` leaves the worker task out without a warning.
+    SliceAttempt(std::shared_ptr<SliceComponentManager> manager = {}, Plane worldPlane = {}, std::any data = {},
+                 std::function<void()> workerTask = {})
+        : componentManager(std::move(manager)), plane(worldPlane), additionalData(std::move(data)),
+          onWorker(std::move(workerTask)) {}
+
     std::shared_ptr<SliceComponentManager> componentManager;
     Plane plane;
     std::any additionalData;

@@ -108,7 +108,7 @@ std::shared_ptr<detail::SliceWork> SliceComponentManager::CopyOut(const CapOptio
     cutFilters_ = Filters();
     for (const FilterAt& f : cutFilters_) {
         auto& part = work->meshes.emplace_back();
-        part.mesh = SliceMesh::From(*f.filter->mesh);
+        part.source = f.filter->mesh->ShareGeometry(); // copied on the worker
         part.localPlane = plane_.Transformed(f.filter->transform().worldToLocalMatrix());
         part.name = f.meshName;
     }

@@ -154,6 +154,24 @@ TEST_F(Slicing, TheAttemptsWorkerTaskRunsWithTheCutBeforeTheAnswer) {
     }
 }
 
+// The cut is of the mesh as it was at the request, whatever happens to the mesh while the worker runs.
+TEST_F(Slicing, AMeshEditedWhileItsCutRunsIsCutAsItWasAtTheRequest) {
+    TestSliceable& s = MakePiece();
+    Mesh& mesh = *s.GetComponent<MeshFilter>()->mesh;
+    s.SliceAsync(atZero, 1, Callback());
+    mesh.SetGeometry({Vector3(5, 5, 5), Vector3(6, 5, 5), Vector3(5, 6, 5)}, {}, {}, {{0, 1, 2}});
+    Settle();
+    ASSERT_EQ(Log_().results.size(), 1u);
+    const SliceResult& r = Log_().results[0];
+    ASSERT_TRUE(r.sliced);
+    const Bounds neg = s.GetComponent<MeshFilter>()->mesh->bounds();
+    const Bounds pos = r.positive->GetComponent<MeshFilter>()->mesh->bounds();
+    EXPECT_NEAR(neg.min.x, -0.5, 1e-4);
+    EXPECT_NEAR(neg.max.x, 0, 1e-4);
+    EXPECT_NEAR(pos.min.x, 0, 1e-4);
+    EXPECT_NEAR(pos.max.x, 0.5, 1e-4);
+}
+
 TEST_F(Slicing, SynchronousCutAnswersInsideTheRequest) {
     TestSliceable& s = MakePiece(false);
     s.SliceAsync(atZero, 3, Callback());

@@ -46,6 +46,10 @@ void SliceWork::Run() {
         if (alongside) alongside();
         auto start = std::chrono::steady_clock::now();
         for (MeshPart& m : meshes) {
+            if (m.source) {
+                m.mesh = SliceMesh::From(*m.source);
+                m.source.reset();
+            }
             m.outcome = MeshSlicer::Cut(m.mesh, m.localPlane, cap);
             using Status = MeshSliceOutcome::Status;
             if (m.outcome.status == Status::Invalid || m.outcome.status == Status::TooLarge)

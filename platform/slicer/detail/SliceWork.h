@@ -22,6 +22,8 @@ namespace Engine::detail {
 
 struct SliceWork {
     struct MeshPart {
+        // The render mesh's arrays as they were at the request, shared; copied into `mesh` on the worker.
+        std::shared_ptr<const Mesh::Geometry> source;
         SliceMesh mesh;
         Plane localPlane;
         MeshSliceOutcome outcome;
