@@ -11,23 +11,45 @@ namespace {
 // Hull margins inflate the hull; kept small so overlaps start where the mesh does.
 constexpr btScalar HullMargin = 0.004f;
 btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+
+// The tree's own base without the tree: Bullet's code finds the bounds, so an object carrying it sits
+// in the broadphase exactly where it will with the tree.
+class TriangleBounds final : public btTriangleMeshShape {
+public:
+    explicit TriangleBounds(btStridingMeshInterface* mesh) : btTriangleMeshShape(mesh) {}
+};
 } // namespace
 
 struct MeshColliderShapes::Parts {
     btConvexHullShape hull;
     btTriangleMesh triangles;
-    std::unique_ptr<btBvhTriangleMeshShape> rays; // after `triangles`, which it reads
-    ~Parts() { rays.reset(); }
+    // Both after `triangles`, which they read.
+    std::unique_ptr<btBvhTriangleMeshShape> rays;
+    std::unique_ptr<TriangleBounds> bounds; // until `rays` is built
+    ~Parts() {
+        rays.reset();
+        bounds.reset();
+    }
 };
 
 MeshColliderShapes::MeshColliderShapes() : parts_(std::make_unique<Parts>()) {}
 MeshColliderShapes::~MeshColliderShapes() = default;
 
 btCollisionShape* MeshColliderShapes::hull() const { return &parts_->hull; }
-btBvhTriangleMeshShape* MeshColliderShapes::rayShape() const { return parts_->rays.get(); }
+btBvhTriangleMeshShape* MeshColliderShapes::rayShape() const {
+    if (!parts_->rays) parts_->rays = std::make_unique<btBvhTriangleMeshShape>(&parts_->triangles, true);
+    return parts_->rays.get();
+}
+
+bool MeshColliderShapes::rayTreeBuilt() const { return parts_->rays != nullptr; }
+
+btCollisionShape* MeshColliderShapes::rayBounds() const {
+    if (parts_->rays) return parts_->rays.get();
+    return parts_->bounds.get();
+}
 
 std::shared_ptr<const MeshColliderShapes> MeshColliderShapes::Build(std::shared_ptr<const CollisionMesh> mesh,
-                                                                    const Vector3& scale) {
+                                                                    const Vector3& scale, RayTree tree) {
     if (!mesh || mesh->vertices.empty() || mesh->TriangleCount() == 0)
         throw std::invalid_argument("collision mesh has no triangles");
     std::shared_ptr<MeshColliderShapes> out(new MeshColliderShapes());
@@ -50,7 +72,11 @@ std::shared_ptr<const MeshColliderShapes> MeshColliderShapes::Build(std::shared_
                                 ToBt(mesh->vertices[size_t(idx[t + 1])] * scale),
                                 ToBt(mesh->vertices[size_t(idx[t + 2])] * scale), false);
     }
-    p.rays = std::make_unique<btBvhTriangleMeshShape>(&p.triangles, true);
+    if (tree == RayTree::Now) {
+        p.rays = std::make_unique<btBvhTriangleMeshShape>(&p.triangles, true);
+    } else {
+        p.bounds = std::make_unique<TriangleBounds>(&p.triangles);
+    }
     out->mesh_ = std::move(mesh);
     out->scale_ = scale;
     return out;
