@@ -71,6 +71,7 @@ SceneObject& World::CreateObject(std::string name, Scene* scene) {
 void World::Register(Component& component) {
     component.worldIndex_ = components_.size();
     components_.push_back(&component);
+    componentCallbacks_.push_back(component.callbacks_);
     if (Searchable(component)) Listed(component);
     for (int b = 0; b < 8; ++b) {
         if (component.callbacks_ & (1u << b)) ++callbackUsers_[b];
@@ -80,6 +81,7 @@ void World::Register(Component& component) {
 void World::Unregister(Component& component) {
     if (component.worldIndex_ >= components_.size() || components_[component.worldIndex_] != &component) return;
     components_[component.worldIndex_] = nullptr;
+    componentCallbacks_[component.worldIndex_] = 0;
     ++emptySlots_;
     for (int b = 0; b < 8; ++b) {
         if (component.callbacks_ & (1u << b)) --callbackUsers_[b];
@@ -579,6 +581,8 @@ void World::CallAll(const char* callbackName) {
     // Components created during the pass wait for the next one.
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
+        // Indexed afresh each time: a callback may add components and move both arrays.
+        if (!(componentCallbacks_[i] & Bit)) continue;
         Component* c = components_[i];
         if (c && (c->runMask_ & Bit)) {
             try {
@@ -805,9 +809,11 @@ void World::Compact() {
     for (size_t i = 0; i < components_.size(); ++i) {
         if (!components_[i]) continue;
         components_[i]->worldIndex_ = w;
+        componentCallbacks_[w] = componentCallbacks_[i];
         components_[w++] = components_[i];
     }
     components_.resize(w);
+    componentCallbacks_.resize(w);
     w = 0;
     for (size_t i = 0; i < objects_.size(); ++i) {
         if (!objects_[i]) continue;

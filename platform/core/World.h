@@ -267,6 +267,9 @@ private:
     Scene* limbo_ = nullptr; // objects under construction
     std::vector<std::unique_ptr<SceneObject>> objects_;   // creation order; null slots until compaction
     std::vector<Component*> components_;                  // creation order; null slots until compaction
+    // Beside components_: each one's callbacks_ (0 for a null slot), so a pass reads bytes in a row and
+    // visits only components whose type has its callback, not every component on the heap.
+    std::vector<uint8_t> componentCallbacks_;
     std::vector<std::unique_ptr<Object>> graveyard_;      // removed, freed at the end of the frame
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<std::unique_ptr<RoutineState>> routines_;
