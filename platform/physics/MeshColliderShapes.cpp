@@ -2,6 +2,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -12,8 +13,8 @@ namespace {
 constexpr btScalar HullMargin = 0.004f;
 btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 
-// The tree's own base without the tree: Bullet's code finds the bounds, so an object carrying it sits
-// in the broadphase exactly where it will with the tree.
+// The tree's own base without the tree: Bullet's code turns the bounds into boxes, so an object
+// carrying it sits in the broadphase exactly where it will with the tree.
 class TriangleBounds final : public btTriangleMeshShape {
 public:
     explicit TriangleBounds(btStridingMeshInterface* mesh) : btTriangleMeshShape(mesh) {}
@@ -62,16 +63,30 @@ std::shared_ptr<const MeshColliderShapes> MeshColliderShapes::Build(std::shared_
     const auto& idx = mesh->triangles;
     const int32_t count = int32_t(mesh->vertices.size());
     p.triangles.preallocateVertices(int(idx.size()));
+    // The triangles' bounds as Bullet's own search along each axis finds them (the first corner in
+    // triangle order that is further out wins, the margin of 0 added), kept with the triangles so the
+    // shapes read them instead of searching all triangles six times each.
+    const btVector3 first = ToBt(mesh->vertices[size_t(std::clamp(idx[0], 0, count - 1))] * scale);
+    btVector3 lo = first, hi = first;
     for (size_t t = 0; t + 2 < idx.size(); t += 3) {
         if (idx[t] < 0 || idx[t + 1] < 0 || idx[t + 2] < 0 || idx[t] >= count || idx[t + 1] >= count ||
             idx[t + 2] >= count) {
             throw std::out_of_range("triangle " + std::to_string(t / 3) + " names a vertex out of range");
         }
         // Triangle i of the Bullet mesh is triangle i of ours, which the UV lookup relies on.
-        p.triangles.addTriangle(ToBt(mesh->vertices[size_t(idx[t])] * scale),
-                                ToBt(mesh->vertices[size_t(idx[t + 1])] * scale),
-                                ToBt(mesh->vertices[size_t(idx[t + 2])] * scale), false);
+        const btVector3 corners[3] = {ToBt(mesh->vertices[size_t(idx[t])] * scale),
+                                      ToBt(mesh->vertices[size_t(idx[t + 1])] * scale),
+                                      ToBt(mesh->vertices[size_t(idx[t + 2])] * scale)};
+        for (const btVector3& c : corners) {
+            for (int k = 0; k < 3; ++k) {
+                if (c[k] < lo[k]) lo[k] = c[k];
+                if (c[k] > hi[k]) hi[k] = c[k];
+            }
+        }
+        p.triangles.addTriangle(corners[0], corners[1], corners[2], false);
     }
+    constexpr btScalar margin = 0; // a concave shape's
+    p.triangles.setPremadeAabb(lo - btVector3(margin, margin, margin), hi + btVector3(margin, margin, margin));
     if (tree == RayTree::Now) {
         p.rays = std::make_unique<btBvhTriangleMeshShape>(&p.triangles, true);
     } else {

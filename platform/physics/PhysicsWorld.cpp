@@ -230,7 +230,8 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> pairs; // sorted, after the last step
     std::vector<uint64_t> leftColliders; // whose pairs go before pairs are next read
     size_t triggerEntries = 0;
-    size_t raysWaiting = 0; // slots whose ray object waits for its tree
+    // Slots whose ray object waits for its tree, by entry and slot index.
+    std::vector<std::pair<Entry*, size_t>> raysWaiting;
 
     Impl() {
         meets.fill(~0u);
@@ -518,7 +519,7 @@ struct PhysicsWorld::Impl {
                 ray.setUserIndex(int(i));
                 ray.setUserIndex2(1);
                 world.addCollisionObject(&ray, GroupRayMesh, MaskRayMesh);
-                if (s.rayWaiting) ++raysWaiting;
+                if (s.rayWaiting) raysWaiting.emplace_back(&e, i);
             }
             e.hasTrigger = e.hasTrigger || s.trigger;
             e.hasFollowers = e.hasFollowers || (e.body && (s.own || s.rayObject));
@@ -608,8 +609,8 @@ struct PhysicsWorld::Impl {
         for (auto& s : e.slots) {
             if (s.own) world.removeCollisionObject(&*s.own);
             if (s.rayObject) world.removeCollisionObject(&*s.rayObject);
-            if (s.rayObject && s.rayWaiting) --raysWaiting;
         }
+        if (!raysWaiting.empty()) std::erase_if(raysWaiting, [&e](const auto& w) { return w.first == &e; });
         if (e.hasTrigger) --triggerEntries;
         for (const Slot& s : e.slots) {
             ColliderWatch& hole = colliderWatches[s.watchIndex];
@@ -966,16 +967,14 @@ struct PhysicsWorld::Impl {
     // Ray objects a query with this mask can reach get their trees. The bounds they carried are the
     // tree's own, so the broadphase sees no change; objects the mask leaves out wait on.
     void GiveRayTrees(uint32_t mask) {
-        if (raysWaiting == 0) return;
-        for (Entry* e : entries) {
-            for (Slot& s : e->slots) {
-                if (!s.rayWaiting || !InLayerMask(&*s.rayObject, mask)) continue;
-                s.rayShape = s.meshShapes->rayShape();
-                s.rayObject->setCollisionShape(s.rayShape);
-                s.rayWaiting = false;
-                --raysWaiting;
-            }
-        }
+        std::erase_if(raysWaiting, [mask](const std::pair<Entry*, size_t>& w) {
+            Slot& s = w.first->slots[w.second];
+            if (!InLayerMask(&*s.rayObject, mask)) return false;
+            s.rayShape = s.meshShapes->rayShape();
+            s.rayObject->setCollisionShape(s.rayShape);
+            s.rayWaiting = false;
+            return true;
+        });
     }
 
     float FarDistance(const Vector3& origin) {
