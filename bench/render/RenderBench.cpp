@@ -346,10 +346,10 @@ void BM_MemsetHalfBand(benchmark::State& state) {
 }
 BENCHMARK(BM_MemsetHalfBand)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The strokes' floor: the baseline's memset of the half band, plus the upload a stroke cannot
-// avoid: the rows that change colour (the top `changed` rows of the half band) and the rows under
-// them in every mip level, sent straight from the memset bytes with no painting, no filtering and
-// no bookkeeping. A stroke of `changed` rows cannot cost less than this against the memset.
+// The strokes' floor: what a stroke cannot avoid. The rows that change colour (the top `changed`
+// rows of the half band) set by memset, and those rows and the rows under them in every mip level
+// sent straight from the memset bytes: no painting, no filtering, no bookkeeping. A stroke of
+// `changed` rows cannot cost less than this; with 512 it is the baseline's memset plus the upload.
 void BM_StrokeUploadFloor(benchmark::State& state) {
     const auto changed = static_cast<int32_t>(state.range(0));
     if (!glAvailable) {
@@ -362,10 +362,11 @@ void BM_StrokeUploadFloor(benchmark::State& state) {
     t.Apply(); // the same texture and full mip chain as the strokes, made by the backend
     const auto name = static_cast<GLuint>(GlBackend::TextureName(t));
     std::vector<uint8_t> pixels(static_cast<size_t>(Size) * Size * 4);
+    const size_t changedBytes = static_cast<size_t>(changed) * Size * 4;
     uint8_t value = 0;
     int32_t rows = 0;
     for (auto _ : state) {
-        std::memset(pixels.data(), ++value, pixels.size() / 2);
+        std::memset(pixels.data(), ++value, changedBytes);
         benchmark::ClobberMemory();
         rows = 0;
         if (changed > 0) {
