@@ -132,11 +132,10 @@ void main() {
     // Sky above, darker bounce below: soft fill without a second light.
     vec3 light = uAmbient * mix(0.7, 1.15, n.y * 0.5 + 0.5) + uLightColor * ndl;
 #endif
-#ifdef FLAT
+#if defined(FLAT) && !defined(METALLIC)
     // The half vector's cosine, normalize(l + v) with v = d / |d|, from terms linear across the face.
     float invDistance = inversesqrt(dot(vToCamera, vToCamera));
-    float ndl0 = dot(n, l);
-    float ndh = (ndl0 + vFace.x * invDistance) * inversesqrt(max(2.0 + 2.0 * vFace.y * invDistance, 1e-12));
+    float ndh = (dot(n, l) + vFace.x * invDistance) * inversesqrt(max(2.0 + 2.0 * vFace.y * invDistance, 1e-12));
 #else
     vec3 v = normalize(uCameraPos - vWorldPos);
     vec3 h = normalize(l + v);
@@ -147,20 +146,8 @@ void main() {
     // Metals mirror a bright sky and the light, so a metallic finish reads at a glance.
     float metal = uSurface.z;
     vec3 specColor = mix(vec3(0.04), albedo.rgb, metal);
-#ifdef FLAT
-    // The mirrored direction r = 2 (n.v) n - v, only as the two cosines the sky needs, from the same
-    // linear terms: no per-pixel normalize or reflect.
-    float ndv = vFace.x * invDistance;
-    float rdl = 2.0 * ndv * ndl0 - vFace.y * invDistance;
-    float ry = 2.0 * ndv * n.y - vToCamera.y * invDistance;
-#else
     vec3 r = reflect(-v, n);
-    float rdl = dot(r, l);
-    float ry = r.y;
-#endif
-    float glint = max(rdl, 0.0);
-    glint = glint * glint * glint; // a sixth power by products, cheaper than pow on a software rasteriser
-    vec3 env = uAmbient * mix(0.3, 1.7, clamp(ry * 0.5 + 0.5, 0.0, 1.0)) + uLightColor * (glint * glint) * 0.6;
+    vec3 env = uAmbient * mix(0.3, 1.7, clamp(r.y * 0.5 + 0.5, 0.0, 1.0)) + uLightColor * pow(max(dot(r, l), 0.0), 6.0) * 0.6;
     vec3 color = albedo.rgb * (1.0 - 0.85 * metal) * light + specColor * uLightColor * (highlight * ndl)
                + env * specColor * uSurface.w;
 #else
@@ -561,31 +548,13 @@ struct GlBackend::Impl {
         for (int i : {0, 1, 2, 0, 2, 3}) quads.push_back({p[i].x, p[i].y, p[i].z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
     }
 
-    // A polygon around the blob's disc: its centre, half sizes along two axes, and a colour. A blob
-    // a few pixels wide is one triangle (its corners cost more than the pixels they add); a wide
-    // one, like a belt's or a rail's, is an octagon, which blends half the triangle's spare pixels
-    // away: outside the disc they are transparent, so the picture is the same.
-    void AddBlob(const Vector3& c, const Vector3& right, const Vector3& up, const Color& col, bool wide) {
-        auto corner = [&](float x, float y) {
-            const Vector3 p = c + right * x + up * y;
-            quads.push_back({p.x, p.y, p.z, x, y, col.r, col.g, col.b, col.a});
-        };
-        if (!wide) {
-            constexpr float Root3 = 1.7320508f;
-            for (const auto& l : {std::pair{0.0f, 2.0f}, {-Root3, -1.0f}, {Root3, -1.0f}}) corner(l.first, l.second);
-            return;
-        }
-        float ring[8][2];
-        constexpr float Radius = 1.0823922f; // 1 / cos(22.5 degrees): the edges touch the disc
-        for (int i = 0; i < 8; ++i) {
-            const float a = (static_cast<float>(i) + 0.5f) * 0.78539816f;
-            ring[i][0] = Radius * std::cos(a);
-            ring[i][1] = Radius * std::sin(a);
-        }
-        for (int i = 1; i + 1 < 8; ++i) {
-            corner(ring[0][0], ring[0][1]);
-            corner(ring[i][0], ring[i][1]);
-            corner(ring[i + 1][0], ring[i + 1][1]);
+    // The triangle around the blob's disc: its centre, half sizes along two axes, and a colour.
+    void AddBlob(const Vector3& c, const Vector3& right, const Vector3& up, const Color& col) {
+        constexpr float Root3 = 1.7320508f;
+        const float local[3][2] = {{0, 2}, {-Root3, -1}, {Root3, -1}}; // the disc's inscribing triangle
+        for (const auto& l : local) {
+            const Vector3 p = c + right * l[0] + up * l[1];
+            quads.push_back({p.x, p.y, p.z, l[0], l[1], col.r, col.g, col.b, col.a});
         }
     }
 
@@ -734,15 +703,8 @@ void GlBackend::Draw(const RenderFrame& f) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
-    const glm::mat4 viewProj = f.projection * f.view;
-    // Pixels per world unit at unit distance, for the blob's width on screen.
-    const float pixelsPerUnit = f.projection[1][1] * 0.5f * static_cast<float>(f.height);
-    constexpr float WideBlobPixels = 24; // half its extent on screen
     for (const auto& b : f.blobs) {
-        const float w = (viewProj * glm::vec4(b.center, 1)).w;
-        const float halfSize = 0.5f * std::max(b.size.x, b.size.y);
-        const bool wide = w <= halfSize || halfSize * pixelsPerUnit > WideBlobPixels * w;
-        im.AddBlob(b.center, {b.size.x * 0.5f, 0, 0}, {0, 0, b.size.y * 0.5f}, {0, 0, 0, 0.55f * b.strength}, wide);
+        im.AddBlob(b.center, {b.size.x * 0.5f, 0, 0}, {0, 0, b.size.y * 0.5f}, {0, 0, 0, 0.55f * b.strength});
     }
     im.FlushQuads(f, nullptr);
     glDisable(GL_POLYGON_OFFSET_FILL);
