@@ -1,9 +1,13 @@
 // Scene frames against a clear-only frame at the same size: a small representative scene at two
 // portrait sizes, the game's first level as the game loads it, and 2,000 chips with and without
 // blob shadows; Apply of a half-painted texture against uploading it whole; and paint strokes on a
-// mipmapped texture against a memset of the band. GL (Mesa offscreen) when a context can be made,
-// else the null backend; the program says which.
+// mipmapped texture against a memset of the band. Beside the level, chips and strokes run their
+// floors: the least any implementation pays for the same pixels and rows. GL (Mesa offscreen) when
+// a context can be made, else the null backend; the program says which.
 #include <benchmark/benchmark.h>
+
+#define GL_GLEXT_PROTOTYPES
+#include <SDL_opengl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <unistd.h>
 
 #include "bench/common/RatioReporter.h"
+#include "bench/render/FlatFillBackend.h"
 #include "corekit/extensions/ExtensionComponents.h"
 #include "corekit/gui/GuiComponents.h"
 #include "corekit/input/InputComponents.h"
@@ -65,13 +70,47 @@ private:
     double cpuStart_;
 };
 
+// How a frame benchmark times its frames. Live: the world's whole frame (update, gathering,
+// drawing) on the GL backend. Draw: one frame gathered once, drawn again and again by the GL
+// backend, so only the drawing is timed. FillFloor: that same gathered frame through the fill
+// floor's backend, the least any renderer pays for these pixels.
+enum class FrameMode : int32_t { Live, Draw, FillFloor };
+
+std::unique_ptr<RenderBackend> MakeBackend(FrameMode mode) {
+    if (mode == FrameMode::FillFloor) return std::make_unique<FlatFillBackend>();
+    return std::make_unique<GlBackend>();
+}
+
+// The timed loop of a frame benchmark, once the world has run its first frames.
+void TimeFrames(benchmark::State& state, World& world, Renderer& renderer, bool hasContext, FrameMode mode) {
+    FrameRate rate(state);
+    if (mode == FrameMode::Live) {
+        for (auto _ : state) {
+            world.RunFrame(1.0 / 60);
+            if (hasContext) renderer.ReadPixels(); // waits for the frame, as a screenshot would
+        }
+        return;
+    }
+    const RenderFrame frame = renderer.BuildFrame();
+    for (auto _ : state) {
+        renderer.backend().Draw(frame);
+        renderer.ReadPixels();
+    }
+}
+
+bool NeedsGl(benchmark::State& state, FrameMode mode) {
+    if (mode == FrameMode::Live || glAvailable) return false;
+    state.SkipWithError("drawing a gathered frame needs GL");
+    return true;
+}
+
 // A world with a camera, a light, and a renderer on the best backend at the given size.
 struct Stage {
-    Stage(int32_t width, int32_t height) : input(world), renderer(world) {
+    Stage(int32_t width, int32_t height, FrameMode mode = FrameMode::Live) : input(world), renderer(world) {
         input.SetScreenSize(width, height);
         if (glAvailable) {
             context = GlContext::Create(width, height);
-            if (context) renderer.SetBackend(std::make_unique<GlBackend>());
+            if (context) renderer.SetBackend(MakeBackend(mode));
         }
         auto& cam = world.CreateObject("Camera").AddComponent<Camera>();
         cam.transform().SetPosition({0, 3, -6});
@@ -157,7 +196,8 @@ BENCHMARK(BM_SceneFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::
 // The game's first level as the game starts it: the main scene, which instantiates the level
 // template and its workpieces, waiting at the start panel. The 3D frame is what is drawn; the
 // HUD is the GUI layer's and needs the app's window.
-void BM_LevelFrame(benchmark::State& state) {
+void LevelFrame(benchmark::State& state, FrameMode mode) {
+    if (NeedsGl(state, mode)) return;
     const auto data = std::filesystem::temp_directory_path() / ("woodline-render-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
     {
@@ -170,7 +210,7 @@ void BM_LevelFrame(benchmark::State& state) {
         if (glAvailable) context = GlContext::Create(settings.screenWidth, settings.screenHeight);
         {
             Application app(settings);
-            if (context) app.renderer().SetBackend(std::make_unique<GlBackend>());
+            if (context) app.renderer().SetBackend(MakeBackend(mode));
             if (!app.Start()) {
                 state.SkipWithError("the main scene did not load");
                 return;
@@ -180,21 +220,28 @@ void BM_LevelFrame(benchmark::State& state) {
                 if (context) app.renderer().ReadPixels();
             };
             for (int i = 0; i < 10; ++i) frame(); // first frames: workpieces made, textures uploaded
-            {
-                FrameRate rate(state);
-                for (auto _ : state) frame();
-            }
+            TimeFrames(state, app.world(), app.renderer(), context != nullptr, mode);
             state.counters["draws"] = static_cast<double>(app.renderer().lastDrawCount());
         } // the app's GL names go before the context
     }
     std::filesystem::remove_all(data);
 }
+void BM_LevelFrame(benchmark::State& state) { LevelFrame(state, FrameMode::Live); }
 BENCHMARK(BM_LevelFrame)->Args({540, 960})->Unit(benchmark::kMillisecond)->UseRealTime();
+// The level's drawing alone: what of the frame is the GL backend's.
+void BM_LevelDraw(benchmark::State& state) { LevelFrame(state, FrameMode::Draw); }
+BENCHMARK(BM_LevelDraw)->Args({540, 960})->Unit(benchmark::kMillisecond)->UseRealTime();
+// The level's floor: the same gathered frame (same draws, same order, blobs, particles) with every
+// triangle filled in one constant colour, depth test on, no textures, lighting or blending. What
+// is above it is what the look costs; the level frame cannot come below it.
+void BM_LevelFillFloor(benchmark::State& state) { LevelFrame(state, FrameMode::FillFloor); }
+BENCHMARK(BM_LevelFillFloor)->Args({540, 960})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 2,000 chip-sized boxes in three wood colours over a floor, in front of the camera, some lying
 // and most in the air; range(0) says whether they cast blob shadows.
-void BM_ChipsFrame(benchmark::State& state) {
-    Stage s(540, 960);
+void ChipsFrame(benchmark::State& state, FrameMode mode) {
+    if (NeedsGl(state, mode)) return;
+    Stage s(540, 960, mode);
     auto floorMat = std::make_unique<Material>(Shader::Lit(), "Floor");
     floorMat->SetColor({0.74f, 0.71f, 0.66f, 1});
     floorMat->SetFloat("_Glossiness", 0.15f);
@@ -222,16 +269,20 @@ void BM_ChipsFrame(benchmark::State& state) {
         if (r->sharedMaterial().Get() != floorMat.get()) r->castShadows = shadows;
     }
     for (int i = 0; i < 3; ++i) s.Frame();
-    {
-        FrameRate rate(state);
-        for (auto _ : state) s.Frame();
-    }
+    TimeFrames(state, s.world, s.renderer, s.context != nullptr, mode);
     state.counters["draws"] = static_cast<double>(s.renderer.lastDrawCount());
     s.meshes.push_back(std::move(chip));
     s.keep.push_back(std::move(floorMat));
     for (auto& m : chipMats) s.keep.push_back(std::move(m));
 }
+void BM_ChipsFrame(benchmark::State& state) { ChipsFrame(state, FrameMode::Live); }
 BENCHMARK(BM_ChipsFrame)->ArgName("shadows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_ChipsDraw(benchmark::State& state) { ChipsFrame(state, FrameMode::Draw); }
+BENCHMARK(BM_ChipsDraw)->ArgName("shadows")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The chips' floor: the same gathered frame's triangles, blobs included, in one constant colour
+// with the depth test on and nothing else (as the level's floor).
+void BM_ChipsFillFloor(benchmark::State& state) { ChipsFrame(state, FrameMode::FillFloor); }
+BENCHMARK(BM_ChipsFillFloor)->ArgName("shadows")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Upload benchmarks share one small stage so the texture goes through the same backend.
 void UploadBench(benchmark::State& state, bool half) {
@@ -295,6 +346,48 @@ void BM_MemsetHalfBand(benchmark::State& state) {
 }
 BENCHMARK(BM_MemsetHalfBand)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The strokes' floor: what a stroke cannot avoid. The rows that change colour (the top `changed`
+// rows of the half band) set by memset, and those rows and the rows under them in every mip level
+// sent straight from the memset bytes: no painting, no filtering, no bookkeeping. A stroke of
+// `changed` rows cannot cost less than this; with 512 it is the baseline's memset plus the upload.
+void BM_StrokeUploadFloor(benchmark::State& state) {
+    const auto changed = static_cast<int32_t>(state.range(0));
+    if (!glAvailable) {
+        state.SkipWithError("the upload floor needs GL");
+        return;
+    }
+    Stage s(64, 64);
+    constexpr int32_t Size = 1024;
+    Texture2D t(Size, Size, Color::White());
+    t.Apply(); // the same texture and full mip chain as the strokes, made by the backend
+    const auto name = static_cast<GLuint>(GlBackend::TextureName(t));
+    std::vector<uint8_t> pixels(static_cast<size_t>(Size) * Size * 4);
+    const size_t changedBytes = static_cast<size_t>(changed) * Size * 4;
+    uint8_t value = 0;
+    int32_t rows = 0;
+    for (auto _ : state) {
+        std::memset(pixels.data(), ++value, changedBytes);
+        benchmark::ClobberMemory();
+        rows = 0;
+        if (changed > 0) {
+            glBindTexture(GL_TEXTURE_2D, name);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            // Rows [512 - changed, 512) of level 0, and the rows each level makes from them.
+            int32_t first = Size / 2 - changed, last = Size / 2 - 1;
+            for (int32_t level = 0; level < t.MipLevelCount(); ++level) {
+                glTexSubImage2D(GL_TEXTURE_2D, level, 0, first, t.MipWidth(level), last - first + 1, GL_RGBA,
+                                GL_UNSIGNED_BYTE, pixels.data());
+                rows += level == 0 ? last - first + 1 : 0;
+                first /= 2;
+                last /= 2;
+            }
+        }
+        s.renderer.ReadPixels(); // as the strokes: a readback forces the upload to finish
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_StrokeUploadFloor)->Arg(0)->Arg(32)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -317,17 +410,29 @@ int main(int argc, char** argv) {
                                   "BM_ClearOnlyFrame/1080/1920/real_time", std::nullopt},
                                  {"level frame vs clear-only, 540x960", "BM_LevelFrame/540/960/real_time",
                                   "BM_ClearOnlyFrame/540/960/real_time", 1.5},
+                                 {"level drawing alone vs clear-only, 540x960", "BM_LevelDraw/540/960/real_time",
+                                  "BM_ClearOnlyFrame/540/960/real_time", std::nullopt},
+                                 {"level fill floor vs clear-only, 540x960", "BM_LevelFillFloor/540/960/real_time",
+                                  "BM_ClearOnlyFrame/540/960/real_time", std::nullopt},
                                  {"2,000 chips vs clear-only, 540x960", "BM_ChipsFrame/shadows:1/real_time",
                                   "BM_ClearOnlyFrame/540/960/real_time", 2.5},
+                                 {"2,000 chips drawing alone vs clear-only, 540x960", "BM_ChipsDraw/shadows:1/real_time",
+                                  "BM_ClearOnlyFrame/540/960/real_time", std::nullopt},
+                                 {"2,000 chips fill floor vs clear-only, 540x960", "BM_ChipsFillFloor/shadows:1/real_time",
+                                  "BM_ClearOnlyFrame/540/960/real_time", std::nullopt},
                                  {"2,000 chips with blob shadows vs without", "BM_ChipsFrame/shadows:1/real_time",
                                   "BM_ChipsFrame/shadows:0/real_time", 1.2},
                                  {"Apply of half the rows vs whole texture", "BM_ApplyHalfPainted/real_time",
                                   "BM_UploadWholeTexture/real_time", 0.75},
                                  {"paint stroke, 32 rows changing, mipmapped, vs memset of the half band",
                                   "BM_PaintHalfBandMipmapped/32/real_time", "BM_MemsetHalfBand/real_time", 2.0},
+                                 {"stroke upload floor, 32 rows changing, vs memset of the half band",
+                                  "BM_StrokeUploadFloor/32/real_time", "BM_MemsetHalfBand/real_time", std::nullopt},
                                  {"paint stroke, nothing changing, mipmapped, vs memset of the half band",
                                   "BM_PaintHalfBandMipmapped/0/real_time", "BM_MemsetHalfBand/real_time", std::nullopt},
                                  {"paint stroke, the whole half band changing, mipmapped, vs memset of it",
                                   "BM_PaintHalfBandMipmapped/512/real_time", "BM_MemsetHalfBand/real_time",
-                                  std::nullopt}});
+                                  std::nullopt},
+                                 {"stroke upload floor, the whole half band changing, vs memset of it",
+                                  "BM_StrokeUploadFloor/512/real_time", "BM_MemsetHalfBand/real_time", std::nullopt}});
 }
