@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/GuiFonts.h"
 #include "platform/ui/GuiTextures.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -23,10 +24,6 @@
 namespace Engine {
 namespace {
 
-// Large glyphs keep HUD captions sharp at 1080 x 1920; smaller sizes are scaled down from them.
-constexpr float LargeFontPixels = 64;
-constexpr float WidgetFontPixels = 20;
-
 #ifdef WOODLINE_GLES
 constexpr const char* GlslVersion = "#version 300 es";
 #else
@@ -35,39 +32,18 @@ constexpr const char* GlslVersion = "#version 330 core";
 
 ImU32 ToImColor(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 
-void LoadFonts(ImGuiIO& io) {
-    ImFontConfig config;
-    config.OversampleH = 1; // the large sizes need no horizontal oversampling, and the atlas builds faster
-    config.OversampleV = 1;
-    ImFont* widgets = io.Fonts->AddFontFromFileTTF(WOODLINE_UI_FONT, WidgetFontPixels, &config);
-    if (!widgets) {
-        Log::Warning(std::string("GuiLayer: cannot read ") + WOODLINE_UI_FONT + "; using ImGui's built-in font");
-        io.Fonts->AddFontDefault();
-        return;
-    }
-    io.Fonts->AddFontFromFileTTF(WOODLINE_UI_FONT, LargeFontPixels, &config);
-    if (!io.Fonts->AddFontFromFileTTF(WOODLINE_UI_BOLD_FONT, LargeFontPixels, &config))
-        io.Fonts->AddFontFromFileTTF(WOODLINE_UI_FONT, LargeFontPixels, &config);
-}
-
 } // namespace
 
 GuiLayer::GuiLayer(World& world, SDL_Window* window, void* glContext) : world_(world), window_(window) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
-    context_ = ImGui::CreateContext();
+    context_ = ImGui::CreateContext(&GuiFonts::Atlas());
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    LoadFonts(io);
     if (window_) {
         ImGui_ImplSDL2_InitForOpenGL(window_, glContext);
         ImGui_ImplOpenGL3_Init(GlslVersion);
-    } else {
-        // Headless: the atlas must be built before NewFrame; nothing uploads it.
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
     }
     if (previous) ImGui::SetCurrentContext(previous);
     world_.AddSystem(*this);
