@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/content/BeltTexture.h"
 #include "game/content/WoodGrain.h"
 #include "game/content/WoodMeshes.h"
 #include "game/content/WoodTextureCache.h"
@@ -57,6 +58,15 @@ TEST(WoodContent, GrainKeepsItsFingerprint) {
         for (size_t i = 0; i < 64 * 64 * 4; ++i) h = (h ^ t->data()[i]) * 1099511628211ull;
         EXPECT_EQ(h, c.fingerprint) << WoodGrain::Name(c.species);
     }
+}
+
+// The belt as it has always looked, at the size the game makes it.
+TEST(WoodContent, BeltKeepsItsFingerprint) {
+    auto t = BeltTexture::Generate();
+    uint64_t h = 1469598103934665603ull; // 64-bit FNV-1a of the RGBA bytes
+    for (size_t i = 0; i < static_cast<size_t>(t->width()) * t->height() * 4; ++i) h = (h ^ t->data()[i]) * 1099511628211ull;
+    EXPECT_EQ(t->width(), 256);
+    EXPECT_EQ(h, 0x1f5ad3ee152458eaull);
 }
 
 bool SamePixels(const Texture2D& a, const Texture2D& b) {
