@@ -50,11 +50,9 @@ std::vector<uint8_t> WoodGrain::Pixels(WoodKind species, int32_t size, uint32_t 
     return bands.TakePixels();
 }
 
-std::unique_ptr<Texture2D> WoodGrain::Wrap(WoodKind species, int32_t size, const std::vector<uint8_t>& rgba) {
+std::unique_ptr<Texture2D> WoodGrain::Wrap(WoodKind species, int32_t size, std::vector<uint8_t> rgba) {
     size = std::max(size, 1);
-    auto tex = std::make_unique<Texture2D>(size, size, Color::White(), std::string("wood-") + Name(species));
-    tex->SetRgbaBytes(rgba.data(), rgba.size());
-    return tex;
+    return Texture2D::FromRgba(size, size, std::move(rgba), std::string("wood-") + Name(species));
 }
 
 std::unique_ptr<Texture2D> WoodGrain::Generate(WoodKind species, int32_t size, uint32_t seed) {

@@ -84,6 +84,7 @@ void WoodTexturePrefetch::Run(const Job& job, std::unique_lock<std::mutex>& lock
             unfinished_ += slot.bandsLeft;
             slot.bands = std::move(bands);
             work_.notify_all();
+            ready_.notify_all(); // a waiting Take may make some of them
             return;
         }
     } else {
@@ -122,9 +123,22 @@ std::optional<std::vector<uint8_t>> WoodTexturePrefetch::Take(WoodKind species, 
     WoodTexturePrefetch* p = active;
     if (!p || p->folder_ != folder || p->size_ != size || p->seed_ != seed) return std::nullopt;
     std::unique_lock lock(p->mutex_);
-    for (Slot& slot : p->slots_) {
+    for (size_t i = 0; i < p->slots_.size(); ++i) {
+        Slot& slot = p->slots_[i];
         if (slot.species != species) continue;
-        p->ready_.wait(lock, [&] { return slot.done; });
+        // A caller that would wait makes the slot's queued work itself, so a start never waits on
+        // workers a busy machine has not given a core.
+        while (!slot.done) {
+            const auto job = std::find_if(p->jobs_.begin(), p->jobs_.end(), [&](const Job& j) { return j.slot == i; });
+            if (job == p->jobs_.end()) {
+                p->ready_.wait(lock);
+                continue;
+            }
+            const Job mine = *job;
+            p->jobs_.erase(job);
+            p->Run(mine, lock);
+            if (--p->unfinished_ == 0) p->work_.notify_all();
+        }
         if (slot.taken || slot.failed) return std::nullopt;
         slot.taken = true;
         return std::move(slot.pixels);

@@ -110,21 +110,31 @@ TEST(WoodContent, CachedGrainIsTheGeneratorsOwnAndKeyedByItsParameters) {
 
 TEST(WoodContent, PrefetchedGrainIsTheGeneratorsOwnAndHandedOutOnce) {
     ScratchDir dir;
-    AppPaths::SetCacheDirOverride(dir.Path());
-    {
-        WoodTexturePrefetch prefetch(48, 1);
-        EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Oak, dir.Path() / "other", 48, 1)) << "another folder";
-        EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Oak, dir.Path(), 48, 2)) << "another seed";
-        for (WoodKind species : {WoodKind::Walnut, WoodKind::Pine, WoodKind::Oak}) {
-            const auto pixels = WoodTexturePrefetch::Take(species, dir.Path(), 48, 1);
-            ASSERT_TRUE(pixels) << WoodGrain::Name(species);
-            EXPECT_TRUE(SamePixels(*WoodGrain::Wrap(species, 48, *pixels), *WoodGrain::Generate(species, 48, 1)))
-                << WoodGrain::Name(species);
-            EXPECT_FALSE(WoodTexturePrefetch::Take(species, dir.Path(), 48, 1)) << "taken already";
+    // Any number of workers, made afresh and then read back by the next start ("warm").
+    struct Case {
+        const char* label;
+        int32_t workers;
+        const char* folder;
+    };
+    for (const Case c : {Case{"one worker", 1, "a"}, Case{"two workers", 2, "b"}, Case{"the default", 0, "c"},
+                         Case{"warm", 2, "c"}}) {
+        const fs::path folder = dir.Path() / c.folder;
+        AppPaths::SetCacheDirOverride(folder);
+        {
+            WoodTexturePrefetch prefetch(48, 1, c.workers);
+            EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Oak, folder / "other", 48, 1)) << "another folder";
+            EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Oak, folder, 48, 2)) << "another seed";
+            for (WoodKind species : {WoodKind::Walnut, WoodKind::Pine, WoodKind::Oak}) {
+                const auto pixels = WoodTexturePrefetch::Take(species, folder, 48, 1);
+                ASSERT_TRUE(pixels) << WoodGrain::Name(species) << ", " << c.label;
+                EXPECT_TRUE(SamePixels(*WoodGrain::Wrap(species, 48, *pixels), *WoodGrain::Generate(species, 48, 1)))
+                    << WoodGrain::Name(species) << ", " << c.label;
+                EXPECT_FALSE(WoodTexturePrefetch::Take(species, folder, 48, 1)) << "taken already, " << c.label;
+            }
         }
+        EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Pine, folder, 48, 1)) << "none runs any more";
+        EXPECT_EQ(FilesIn(folder).size(), 3u) << "each kept for the next start, " << c.label;
     }
-    EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Pine, dir.Path(), 48, 1)) << "none runs any more";
-    EXPECT_EQ(FilesIn(dir.Path()).size(), 3u) << "each kept for the next start";
     AppPaths::SetCacheDirOverride({});
 }
 
