@@ -35,22 +35,21 @@ ImU32 ToImColor(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g
 } // namespace
 
 GuiLayer::GuiLayer(World& world, SDL_Window* window, void* glContext) : world_(world), window_(window) {
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    context_ = ImGui::CreateContext(&GuiFonts::Atlas());
-    ImGui::SetCurrentContext(context_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
     if (window_) {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(Context());
         ImGui_ImplSDL2_InitForOpenGL(window_, glContext);
         ImGui_ImplOpenGL3_Init(GlslVersion);
+        if (previous) ImGui::SetCurrentContext(previous);
     }
-    if (previous) ImGui::SetCurrentContext(previous);
+    // Headless, the context (and with it the wait for the fonts) comes with the first frame, so a start
+    // loads its first scene while the atlas is still being built.
     world_.AddSystem(*this);
 }
 
 GuiLayer::~GuiLayer() {
     world_.RemoveSystem(*this);
+    if (!context_) return;
     ImGui::SetCurrentContext(context_);
     if (inFrame_) {
         Gui::EndPass();
@@ -61,6 +60,18 @@ GuiLayer::~GuiLayer() {
         ImGui_ImplSDL2_Shutdown();
     }
     ImGui::DestroyContext(context_);
+}
+
+ImGuiContext* GuiLayer::Context() {
+    if (context_) return context_;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    context_ = ImGui::CreateContext(&GuiFonts::Atlas());
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    if (previous) ImGui::SetCurrentContext(previous);
+    return context_;
 }
 
 void GuiLayer::Run(FrameStage stage) {
@@ -75,7 +86,7 @@ void GuiLayer::Frame() {
 
 void GuiLayer::BeginFrame() {
     if (inFrame_) return;
-    ImGui::SetCurrentContext(context_);
+    ImGui::SetCurrentContext(Context());
     ImGuiIO& io = ImGui::GetIO();
     if (window_) {
         ImGui_ImplOpenGL3_NewFrame();
@@ -125,6 +136,7 @@ bool GuiLayer::ProcessEvent(const SDL_Event& event) {
 }
 
 bool GuiLayer::WantsPointer() const {
+    if (!context_) return false; // no frame yet, so no window of ImGui's to want it
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(context_);
     const bool wants = ImGui::GetIO().WantCaptureMouse;

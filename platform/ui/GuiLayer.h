@@ -44,6 +44,8 @@ public:
     bool headless() const { return window_ == nullptr; }
 
 private:
+    // The layer's ImGui context, made on first use with the process's shared font atlas.
+    ImGuiContext* Context();
     void FeedPointer();
     void DrawCanvases();
 
