@@ -44,6 +44,13 @@ TEST(WoodContent, GrainIsTintedPerSpeciesAndShowsRings) {
     }
 }
 
+// 64-bit FNV-1a of a texture's RGBA bytes.
+uint64_t Fingerprint(const Texture2D& t) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < static_cast<size_t>(t.width()) * t.height() * 4; ++i) h = (h ^ t.data()[i]) * 1099511628211ull;
+    return h;
+}
+
 // The grain as it has always been made. A change that alters it must bump WoodGrain::Version, so
 // copies kept on disk are made again, and then update these.
 TEST(WoodContent, GrainKeepsItsFingerprint) {
@@ -53,20 +60,15 @@ TEST(WoodContent, GrainKeepsItsFingerprint) {
     };
     for (const Case c : {Case{WoodKind::Pine, 0x7efdb900f9131a17ull}, Case{WoodKind::Oak, 0x0ace269bdf981f52ull},
                          Case{WoodKind::Walnut, 0x538eb1ec6906112eull}}) {
-        auto t = WoodGrain::Generate(c.species, 64, 1);
-        uint64_t h = 1469598103934665603ull; // 64-bit FNV-1a of the RGBA bytes
-        for (size_t i = 0; i < 64 * 64 * 4; ++i) h = (h ^ t->data()[i]) * 1099511628211ull;
-        EXPECT_EQ(h, c.fingerprint) << WoodGrain::Name(c.species);
+        EXPECT_EQ(Fingerprint(*WoodGrain::Generate(c.species, 64, 1)), c.fingerprint) << WoodGrain::Name(c.species);
     }
 }
 
 // The belt as it has always looked, at the size the game makes it.
 TEST(WoodContent, BeltKeepsItsFingerprint) {
     auto t = BeltTexture::Generate();
-    uint64_t h = 1469598103934665603ull; // 64-bit FNV-1a of the RGBA bytes
-    for (size_t i = 0; i < static_cast<size_t>(t->width()) * t->height() * 4; ++i) h = (h ^ t->data()[i]) * 1099511628211ull;
     EXPECT_EQ(t->width(), 256);
-    EXPECT_EQ(h, 0x1f5ad3ee152458eaull);
+    EXPECT_EQ(Fingerprint(*t), 0x1f5ad3ee152458eaull);
 }
 
 bool SamePixels(const Texture2D& a, const Texture2D& b) {
