@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
         // The GUI's glyphs and the scene, template and material files likewise; the first GuiLayer takes the
         // atlas, the first loads take the parsed files.
         Engine::GuiFonts::Prepare();
-        Engine::JsonPrefetch files({"scenes", "templates", "materials"}, 3);
+        Engine::JsonPrefetch files(
+            {settings.startScene.empty() ? settings.mainScene : settings.startScene, "templates", "materials"}, 3);
         // Every library's components, so any scene (the game's, the demo) can name them.
         Engine::RegisterEngineComponents();
         CoreKit::RegisterInputComponents();

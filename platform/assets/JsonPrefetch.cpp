@@ -16,9 +16,9 @@ JsonPrefetch* active = nullptr;
 
 } // namespace
 
-JsonPrefetch::JsonPrefetch(const std::vector<std::string>& folders, int32_t workers) {
+JsonPrefetch::JsonPrefetch(const std::vector<std::string>& paths, int32_t workers) {
     namespace fs = std::filesystem;
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : paths) {
         std::error_code ec;
         fs::path root;
         try {
@@ -27,15 +27,20 @@ JsonPrefetch::JsonPrefetch(const std::vector<std::string>& folders, int32_t work
             continue;
         }
         std::vector<fs::path> files;
-        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-            if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+        if (fs::is_regular_file(root, ec)) {
+            files.push_back(root);
+        } else {
+            for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+                if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+            }
+            std::sort(files.begin(), files.end()); // the same order every start
         }
-        std::sort(files.begin(), files.end()); // the same order every start
         for (const fs::path& file : files) {
             const fs::path key = file.lexically_normal();
             if (index_.count(key)) continue;
             index_[key] = entries_.size();
-            entries_.emplace_back().path = folder + "/" + file.lexically_relative(root).generic_string();
+            entries_.emplace_back().path =
+                file == root ? folder : folder + "/" + file.lexically_relative(root).generic_string();
         }
     }
     workers = std::min(workers, static_cast<int32_t>(entries_.size()));

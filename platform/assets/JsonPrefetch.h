@@ -19,9 +19,10 @@ namespace Engine {
 
 class JsonPrefetch {
 public:
-    // Starts parsing every *.json file below each of `folders` (asset paths such as "templates") with up to
-    // `workers` threads. A folder that is missing is skipped.
-    JsonPrefetch(const std::vector<std::string>& folders, int32_t workers);
+    // Starts parsing, in this order, each of `paths` that is a file and every *.json file below each that is a
+    // folder (asset paths such as "scenes/main.scene.json", "templates") with up to `workers` threads. A path
+    // that is missing is skipped.
+    JsonPrefetch(const std::vector<std::string>& paths, int32_t workers);
     // Waits for the threads; documents nobody took are dropped.
     ~JsonPrefetch();
     JsonPrefetch(const JsonPrefetch&) = delete;

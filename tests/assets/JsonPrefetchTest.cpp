@@ -27,6 +27,7 @@ protected:
         Write("templates/parts/b.template.json", R"({"objects": [], "n": 1.5})");
         Write("templates/broken.template.json", R"({"objects": [)");
         Write("scenes/main.scene.json", R"({"root": true})");
+        Write("scenes/other.scene.json", R"({"other": true})");
     }
     void TearDown() override {
         AssetPaths::SetRoot({});
@@ -49,14 +50,16 @@ protected:
 
 TEST_F(JsonPrefetchTest, ReadsGiveTheFilesOwnDocumentsOnceParsedAhead) {
     for (int32_t workers : {1, 3}) {
-        JsonPrefetch prefetch({"templates", "missing-folder"}, workers);
+        JsonPrefetch prefetch({"scenes/main.scene.json", "templates", "missing-folder"}, workers);
         for (const std::string path : {"templates/a.template.json", "templates/parts/b.template.json",
-                                       "scenes/main.scene.json", "templates/a.template.json"}) {
+                                       "scenes/main.scene.json", "scenes/other.scene.json",
+                                       "templates/a.template.json"}) {
             EXPECT_EQ(JsonFile::Read(path), JsonFile::ReadFromDisk(path)) << path << " with " << workers;
         }
         // Taken or not one of its files: the caller reads the file itself.
         EXPECT_FALSE(JsonPrefetch::Take(AssetPaths::Resolve("templates/a.template.json")));
         EXPECT_FALSE(JsonPrefetch::Take(AssetPaths::Resolve("scenes/main.scene.json")));
+        EXPECT_FALSE(JsonPrefetch::Take(AssetPaths::Resolve("scenes/other.scene.json"))) << "not one of its files";
         const std::string broken = ErrorOf("templates/broken.template.json", false);
         EXPECT_NE(broken, "no error");
         EXPECT_EQ(broken, ErrorOf("templates/broken.template.json", true)) << "the same error as reading it";
