@@ -1,7 +1,6 @@
-// Makes every species' grain pixels on background threads (from the cache folder, else the generator) while the
-// app goes on starting, so a cold start overlaps that work with loading; WoodTextures takes them from here when a
-// scene first asks. One pool shares the work in bands of rows, leaving the starting thread a core of its own.
-// One at a time per process. Depends on WoodGrainBands, WoodTextureCache and platform/services (AppPaths).
+// Makes every species' grain pixels while the app starts (from the cache folder, else in bands of rows on a pool
+// that leaves the starting thread a core); WoodTextures takes them when a scene first asks. One at a time per
+// process. Depends on WoodGrainBands, WoodTextureCache and platform/services (AppPaths).
 #pragma once
 
 #include <condition_variable>
