@@ -7,15 +7,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "bench/common/RatioReporter.h"
 #include "corekit/persistence/BinarySaver.h"
 #include "corekit/persistence/JsonSaver.h"
 #include "platform/reflect/Fields.h"
 #include "platform/reflect/List.h"
+#include "platform/serialization/detail/JsonScanner.h"
+#include "platform/serialization/detail/NrbfFormat.h"
 #include "platform/services/AppPaths.h"
 
 namespace BenchSaves {
@@ -151,37 +158,290 @@ void PlainRead(benchmark::State& state) {
 using Binary = CoreKit::BinarySaver<Ledger>;
 using Json = CoreKit::JsonSaver<Ledger>;
 
+// ---- Floors: the least any loader of these files must do, each against the same plain read ----
+
+// The record built without parsing: each field assigned from a record already in memory, the names
+// copied into strings of their own as a decoder must, the list sized once, and the record of the
+// iteration before freed, as a caller replacing its record frees it. Any loader that hands back such
+// a record pays this on top of reading the file.
+void BuildFloor(benchmark::State& state) {
+    const Ledger& source = Record();
+    for (auto _ : state) {
+        Ledger built;
+        built.entries.resize(source.entries.size());
+        for (size_t i = 0; i < source.entries.size(); ++i) {
+            const BenchSaves::Entry& from = source.entries[i];
+            BenchSaves::Entry& to = built.entries[i];
+            to.id = from.id;
+            to.name.assign(from.name.data(), from.name.size());
+            to.value = from.value;
+            to.weight = from.weight;
+            to.active = from.active;
+            to.stamp = from.stamp;
+            to.spot = from.spot;
+        }
+        benchmark::DoNotOptimize(built);
+    }
+}
+
+// Takes every event of the JSON scanner and keeps nothing: what is left of a JSON load when no
+// record is filled.
+struct Discard {
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool integer(int64_t) { return true; }
+    bool unsigned_integer(uint64_t) { return true; }
+    bool real(double) { return true; }
+    bool string(std::string_view) { return true; }
+    bool start_object() { return true; }
+    bool key(std::string_view) { return true; }
+    bool end_object() { return true; }
+    bool start_array() { return true; }
+    bool end_array() { return true; }
+    void syntax_error(size_t, const char*) {}
+};
+
+// The saved JSON text, in memory, checked to be strict JSON with valid UTF-8 strings and nothing more:
+// no record, no member names looked up, no numbers stored.
+void JsonValidateFloor(benchmark::State& state) {
+    Folder();
+    Json saver;
+    saver.Save(Record());
+    bool opened = false;
+    const std::string text = CoreKit::SaveLocation::Read(saver.GetPath(), opened);
+    for (auto _ : state) {
+        Discard discard;
+        if (!Engine::detail::JsonScanner<Discard>(text, discard).Scan()) state.SkipWithError("not JSON");
+    }
+}
+
+// Walks an MS-NRBF stream record by record, checking each length and count against the bytes left,
+// and builds nothing: no table of objects, no references followed, no names compared, no text checked
+// as UTF-8. The classes the stream declares are kept, for their member types say how long a later
+// ClassWithId's values are; they are few. Throws std::runtime_error for data it cannot walk.
+class NrbfWalk {
+public:
+    explicit NrbfWalk(std::string_view bytes) : bytes_(bytes) {}
+
+    // The number of records up to the end-of-message record.
+    int64_t Run() {
+        if (U8() != 0) Bad();
+        Skip(16); // root id, header id, version
+        while (true) {
+            const uint8_t r = U8();
+            if (r == static_cast<uint8_t>(Record::MessageEnd)) return records_;
+            Walk(r, 0);
+        }
+    }
+
+private:
+    using Binary = Engine::detail::NrbfBinaryType;
+    using Primitive = Engine::detail::NrbfPrimitive;
+    using Record = Engine::detail::NrbfRecord;
+    struct Class {
+        int32_t id;
+        std::vector<std::pair<Binary, Primitive>> members;
+    };
+
+    [[noreturn]] static void Bad() { throw std::runtime_error("not MS-NRBF data this walk knows"); }
+    void Need(size_t n) const {
+        if (n > bytes_.size() - pos_) Bad();
+    }
+    void Skip(size_t n) {
+        Need(n);
+        pos_ += n;
+    }
+    uint8_t U8() {
+        Need(1);
+        return static_cast<uint8_t>(bytes_[pos_++]);
+    }
+    int32_t I32() {
+        Need(4);
+        int32_t v;
+        std::memcpy(&v, bytes_.data() + pos_, 4);
+        pos_ += 4;
+        return v;
+    }
+    size_t Count() {
+        const int32_t n = I32();
+        if (n < 0) Bad();
+        return static_cast<size_t>(n);
+    }
+    void Text() {
+        size_t length = 0;
+        for (int i = 0;; ++i) {
+            const uint8_t b = U8();
+            length |= static_cast<size_t>(b & 0x7F) << (7 * i);
+            if (!(b & 0x80)) break;
+            if (i == 4) Bad();
+        }
+        Skip(length);
+    }
+
+    void Values(const Class& c, int depth) {
+        for (const auto& [binary, primitive] : c.members) {
+            if (binary == Binary::Primitive)
+                Skip(Engine::detail::NrbfPrimitiveSize(primitive));
+            else
+                Walk(U8(), depth + 1);
+        }
+    }
+
+    void Elements(size_t length, int depth) {
+        if (length > bytes_.size() - pos_) Bad(); // each element takes a byte at least
+        size_t filled = 0;
+        while (filled < length) {
+            const uint8_t r = U8();
+            if (r == static_cast<uint8_t>(Record::ObjectNullMultiple256))
+                filled += U8();
+            else if (r == static_cast<uint8_t>(Record::ObjectNullMultiple))
+                filled += Count();
+            else
+                Walk(r, depth + 1), ++filled;
+        }
+        if (filled > length) Bad();
+    }
+
+    void Walk(uint8_t r, int depth) {
+        if (depth > 64) Bad();
+        ++records_;
+        switch (static_cast<Record>(r)) {
+        case Record::BinaryLibrary:
+            Skip(4), Text();
+            return;
+        case Record::SystemClassWithMembersAndTypes:
+        case Record::ClassWithMembersAndTypes: {
+            Class& c = classes_.emplace_back(Class{I32(), {}});
+            Text();
+            const size_t n = Count();
+            if (n > (bytes_.size() - pos_) / 2) Bad();
+            for (size_t i = 0; i < n; ++i)
+                Text();
+            c.members.resize(n);
+            for (auto& m : c.members)
+                m.first = static_cast<Binary>(U8());
+            for (auto& m : c.members) {
+                if (m.first == Binary::Primitive || m.first == Binary::PrimitiveArray) {
+                    m.second = static_cast<Primitive>(U8());
+                    if (Engine::detail::NrbfPrimitiveSize(m.second) == 0) Bad();
+                } else if (m.first == Binary::SystemClass) {
+                    Text();
+                } else if (m.first == Binary::Class) {
+                    Text(), Skip(4);
+                }
+            }
+            if (r == static_cast<uint8_t>(Record::ClassWithMembersAndTypes)) Skip(4);
+            Values(c, depth);
+            return;
+        }
+        case Record::ClassWithId: {
+            Skip(4);
+            const int32_t meta = I32();
+            for (const Class& c : classes_) {
+                if (c.id == meta) return Values(c, depth);
+            }
+            Bad();
+        }
+        case Record::BinaryObjectString:
+            Skip(4), Text();
+            return;
+        case Record::MemberReference:
+            Skip(4);
+            return;
+        case Record::ObjectNull:
+            return;
+        case Record::ArraySinglePrimitive: {
+            Skip(4);
+            const size_t length = Count();
+            const size_t size = Engine::detail::NrbfPrimitiveSize(static_cast<Primitive>(U8()));
+            if (size == 0 || length > (bytes_.size() - pos_) / size) Bad();
+            pos_ += length * size;
+            return;
+        }
+        case Record::ArraySingleObject:
+        case Record::ArraySingleString:
+            Skip(4), Elements(Count(), depth);
+            return;
+        case Record::BinaryArray: {
+            Skip(4);
+            if (U8() != 0 || I32() != 1) Bad(); // single-dimensional only
+            const size_t length = Count();
+            if (U8() != static_cast<uint8_t>(Binary::Class)) Bad();
+            Text(), Skip(4);
+            Elements(length, depth);
+            return;
+        }
+        default:
+            Bad();
+        }
+    }
+
+    std::string_view bytes_;
+    size_t pos_ = 0;
+    int64_t records_ = 0;
+    std::deque<Class> classes_; // a class stays put while records nested in its values declare more
+};
+
+// The saved MS-NRBF bytes, in memory, walked by NrbfWalk.
+void BinaryWalkFloor(benchmark::State& state) {
+    Folder();
+    Binary saver;
+    saver.Save(Record());
+    bool opened = false;
+    const std::string bytes = CoreKit::SaveLocation::Read(saver.GetPath(), opened);
+    for (auto _ : state) {
+        const int64_t records = NrbfWalk(bytes).Run();
+        if (records < Entries) state.SkipWithError("too few records");
+        benchmark::DoNotOptimize(records);
+    }
+}
+
 double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 void BM_BinarySave(benchmark::State& s) { SaveThrough<Binary>(s); }
 void BM_BinaryPlainWrite(benchmark::State& s) { PlainWrite<Binary>(s); }
 void BM_BinaryLoad(benchmark::State& s) { LoadThrough<Binary>(s); }
 void BM_BinaryPlainRead(benchmark::State& s) { PlainRead<Binary>(s); }
+void BM_BinaryLoadFloorWalk(benchmark::State& s) { BinaryWalkFloor(s); }
+void BM_LoadFloorBuild(benchmark::State& s) { BuildFloor(s); }
 void BM_JsonSave(benchmark::State& s) { SaveThrough<Json>(s); }
 void BM_JsonPlainWrite(benchmark::State& s) { PlainWrite<Json>(s); }
 void BM_JsonLoad(benchmark::State& s) { LoadThrough<Json>(s); }
 void BM_JsonPlainRead(benchmark::State& s) { PlainRead<Json>(s); }
+void BM_JsonLoadFloorValidate(benchmark::State& s) { JsonValidateFloor(s); }
 
 #define PERSISTENCE_BENCH(fn) BENCHMARK(fn)->UseRealTime()->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min)
 PERSISTENCE_BENCH(BM_BinarySave);
 PERSISTENCE_BENCH(BM_BinaryPlainWrite);
 PERSISTENCE_BENCH(BM_BinaryLoad);
 PERSISTENCE_BENCH(BM_BinaryPlainRead);
+PERSISTENCE_BENCH(BM_BinaryLoadFloorWalk);
+PERSISTENCE_BENCH(BM_LoadFloorBuild);
 PERSISTENCE_BENCH(BM_JsonSave);
 PERSISTENCE_BENCH(BM_JsonPlainWrite);
 PERSISTENCE_BENCH(BM_JsonLoad);
 PERSISTENCE_BENCH(BM_JsonPlainRead);
+PERSISTENCE_BENCH(BM_JsonLoadFloorValidate);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int code = Bench::RunWithRatios(argc, argv,
-                                          {
-                                              {"binary save", "BM_BinarySave/real_time", "BM_BinaryPlainWrite/real_time", 2.0},
-                                              {"binary load", "BM_BinaryLoad/real_time", "BM_BinaryPlainRead/real_time", 2.0},
-                                              {"JSON save", "BM_JsonSave/real_time", "BM_JsonPlainWrite/real_time", 4.0},
-                                              {"JSON load", "BM_JsonLoad/real_time", "BM_JsonPlainRead/real_time", 4.0},
-                                          });
+    const int code = Bench::RunWithRatios(
+        argc, argv,
+        {
+            {"binary save", "BM_BinarySave/real_time", "BM_BinaryPlainWrite/real_time", 2.0},
+            {"binary load", "BM_BinaryLoad/real_time", "BM_BinaryPlainRead/real_time", 2.0},
+            {"JSON save", "BM_JsonSave/real_time", "BM_JsonPlainWrite/real_time", 4.0},
+            {"JSON load", "BM_JsonLoad/real_time", "BM_JsonPlainRead/real_time", 4.0},
+            // The floors have no goal: they show how far under them a goal sits.
+            {"binary load floor: walk only", "BM_BinaryLoadFloorWalk/real_time", "BM_BinaryPlainRead/real_time",
+             std::nullopt},
+            {"binary load floor: build only", "BM_LoadFloorBuild/real_time", "BM_BinaryPlainRead/real_time",
+             std::nullopt},
+            {"JSON load floor: validate only", "BM_JsonLoadFloorValidate/real_time", "BM_JsonPlainRead/real_time",
+             std::nullopt},
+            {"JSON load floor: build only", "BM_LoadFloorBuild/real_time", "BM_JsonPlainRead/real_time", std::nullopt},
+        });
     std::error_code ec;
     std::filesystem::remove_all(Folder(), ec);
     return code;

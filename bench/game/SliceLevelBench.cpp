@@ -2,7 +2,8 @@
 // scene at level 1 from a fresh data folder, the run started, a lathe post with Slice in the column
 // and a knife trigger on the track ahead of it, every frame timed (headless, fixed step, started at
 // 60 Hz) from the start of the run until well after the cut is in place. Prints the longest frame against the median
-// and where the longest falls relative to the cut; min and median of three runs.
+// and where the longest falls relative to the cut, and beside them a floor: frames that do only the least that
+// putting a cut's parts in place must do (see FloorFrame). Min and median of three runs.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,6 +33,7 @@
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/PixelCopy.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/slicer/Slicer.h"
 
@@ -44,6 +46,8 @@ constexpr int SettleFrames = 30;         // the level's first frames, before the
 constexpr int FramesAfterCut = 180;      // three game seconds past the frame that puts the parts in place
 constexpr int MaxFrames = 1200;
 constexpr float KnifeAhead = 2.0f; // along the track from the post's holder at the start of the run
+constexpr int FloorFrames = 15;    // floor frames per run, each after FloorEvery - 1 plain ones
+constexpr int FloorEvery = 6;
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -67,7 +71,29 @@ struct RunFigures {
     double applyFrame = 0;   // the frame that put the parts in place
     Slicer::Timing timing;
     size_t triangles = 0;
+    double floor = 0; // median floor frame
 };
+
+// The floor of the frame that puts a cut's parts in place: what no implementation can leave out under
+// the game's rules, with everything else already made elsewhere. The copy of the object with all its
+// components under the same parent (Instantiate), its collider handed ready shapes, the original's
+// collider handed ready shapes too (the two new bodies the step adds), and the copy's first frame
+// taking its own texture from pixels copied beforehand; then the frame itself. No geometry, no mesh,
+// no shape and no pixel is made on the main thread. Returns the copy, for the caller to remove.
+SceneObject& FloorFrame(World& world, SceneObject& left, SceneObject& right,
+                        const std::shared_ptr<PixelCopy>& pixels) {
+    Transform& t = left.transform();
+    SceneObject& copy = world.Instantiate(left, t.parent());
+    copy.transform().SetLocalPosition(t.localPosition());
+    copy.transform().SetLocalScale(t.localScale());
+    MeshCollider& leftCollider = *left.GetComponent<MeshCollider>();
+    const MeshCollider& rightCollider = *right.GetComponent<MeshCollider>();
+    copy.GetComponent<MeshCollider>()->SetMesh(rightCollider.prebuiltShapes(), right.GetComponent<MeshFilter>()->mesh);
+    leftCollider.SetMesh(leftCollider.prebuiltShapes(), left.GetComponent<MeshFilter>()->mesh);
+    copy.GetComponent<Wood>()->preparedTexture = pixels;
+    world.RunFrame(FrameStep);
+    return copy;
+}
 
 RunFigures OneRun(int round) {
     const auto data =
@@ -152,6 +178,36 @@ RunFigures OneRun(int round) {
         std::vector<double> sorted = frames;
         std::sort(sorted.begin(), sorted.end());
         out.median = sorted[sorted.size() / 2];
+
+        // The floor, in the same level and on the same clock, once the cut's parts have settled.
+        // The post keeps the left part; the copy holds the right one.
+        SceneObject& left = piece;
+        SceneObject* right = nullptr;
+        for (const Ref<Slice>& part : world.FindAll<Slice>()) {
+            if (&part->sceneObject() != &piece) right = &part->sceneObject();
+        }
+        std::vector<double> floors;
+        for (int f = 0; f < FloorFrames * FloorEvery; ++f) {
+            // Made before the clock starts, as a worker would have made it.
+            std::shared_ptr<PixelCopy> pixels;
+            if (f % FloorEvery == 0) {
+                pixels = std::make_shared<PixelCopy>(*left.GetComponent<Wood>()->texture);
+                pixels->Run();
+            }
+            while (Now() < next)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            next += FrameStep;
+            const double t0 = Now();
+            if (!pixels) {
+                world.RunFrame(FrameStep);
+                continue;
+            }
+            SceneObject& copy = FloorFrame(world, left, *right, pixels);
+            floors.push_back(Now() - t0);
+            world.DestroyNow(copy);
+        }
+        std::sort(floors.begin(), floors.end());
+        out.floor = floors[floors.size() / 2];
         const auto longest = std::max_element(frames.begin(), frames.end());
         out.longest = *longest;
         out.longestAt = int(longest - frames.begin()) - apply;
@@ -164,6 +220,8 @@ RunFigures OneRun(int round) {
                     round, frames.size(), out.median * 1e3, out.longest * 1e3, out.longestAt, out.requestFrame * 1e3,
                     out.timing.copyOut * 1e3, out.applyFrame * 1e3, out.timing.apply * 1e3, out.requestToApply,
                     (out.timing.cut + out.timing.shapes) * 1e3);
+        std::printf("  run %d: floor frame (copy and two ready bodies only), median of %d: %.3f ms\n", round, FloorFrames,
+                    out.floor * 1e3);
     }
     std::filesystem::remove_all(data);
     return out;
@@ -183,7 +241,7 @@ int main() {
     CoreKit::RegisterGuiComponents();
     RegisterGameComponents();
     constexpr int Runs = 3;
-    std::vector<double> ratio, longest, median, request, applyFrame, mainPerWorker;
+    std::vector<double> ratio, longest, median, request, applyFrame, mainPerWorker, floor, floorRatio;
     size_t triangles = 0;
     for (int r = 0; r < Runs; ++r) {
         const RunFigures f = OneRun(r);
@@ -194,6 +252,8 @@ int main() {
         request.push_back(f.requestFrame);
         applyFrame.push_back(f.applyFrame);
         mainPerWorker.push_back((f.timing.copyOut + f.timing.apply) / (f.timing.cut + f.timing.shapes));
+        floor.push_back(f.floor);
+        floorRatio.push_back(f.floor / f.median);
     }
     std::printf("level 1 with a knife cutting a closed %zu-triangle post, %d runs\n", triangles, Runs);
     Report("median frame", median, 1e3, "ms");
@@ -201,6 +261,8 @@ int main() {
     Report("frame of the request", request, 1e3, "ms");
     Report("frame that puts the parts in place", applyFrame, 1e3, "ms");
     Report("cut's main-thread time (copy out, apply) / worker's", mainPerWorker, 1, "x ");
+    Report("floor frame: copy object, two ready bodies, nothing else", floor, 1e3, "ms");
     Report("longest / median frame (goal <= 1.5)", ratio, 1, "x ");
+    Report("floor frame / median frame (what the goal leaves possible)", floorRatio, 1, "x ");
     return 0;
 }

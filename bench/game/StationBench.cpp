@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/common/RatioReporter.h"
+#include "bench/common/RawBulletWorld.h"
 #include "bench/common/RealTime.h"
 #include "corekit/extensions/ExtensionComponents.h"
 #include "corekit/gui/GuiComponents.h"
@@ -174,13 +175,8 @@ BENCHMARK(BM_PaintStationStep)->Unit(benchmark::kMillisecond);
 // The same floor, piece and chip shape in a bare Bullet world; every step adds 40 chips around the
 // piece with the push the station gives them and drops the 40 oldest, as their lifetime does.
 void BM_PaintStationRawBullet(benchmark::State& state) {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, -9.81f, 0));
-    world.setForceUpdateAllAabbs(false);
+    Bench::RawBulletWorld raw;
+    btDiscreteDynamicsWorld& world = raw.world;
 
     btBoxShape floorShape(btVector3(30, 0.5f, 30));
     btCollisionObject floor;

@@ -2,15 +2,20 @@
 // by the built-in player: headless against the wall clock, with the process's peak memory, and drawn
 // at 540 x 960 on the GL backend (Mesa offscreen; run with LP_NUM_THREADS=2, which main sets unless
 // given) for its frames per second over the whole run. Pin the process to one core for the first.
+// Beside the headless run, its floor: the same level again, timing only Bullet's own step through
+// the library's profile zones, which is what any implementation of this level must spend.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <LinearMath/btQuickprof.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -97,6 +102,73 @@ void BM_EveryStationLevelHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_EveryStationLevelHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Bullet's step, timed from inside the library. Bullet enters a named profile zone around each
+// internal step; the zone functions are empty unless someone sets them, so the shipped engine pays
+// nothing and only this case listens. The zone covers all of stepSimulation but a few per-body loops
+// around it (gravity, kinematic poses, clearing forces; about 1% of the step under perf), so the
+// floor it gives is, if anything, a little below what the library really needs.
+namespace StepClock {
+using Clock = std::chrono::steady_clock;
+thread_local int depth = 0; // the slicer's workers enter zones of their own
+thread_local bool timing = false;
+thread_local Clock::time_point start;
+double seconds = 0; // main thread only: no worker steps the world
+
+void Enter(const char* name) {
+    if (depth++ == 0 && std::strcmp(name, "internalSingleStepSimulation") == 0) {
+        timing = true;
+        start = Clock::now();
+    }
+}
+void Leave() {
+    if (--depth == 0 && timing) {
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        timing = false;
+    }
+}
+} // namespace StepClock
+
+// The floor: the headless level's game milliseconds against the wall time Bullet's steps alone took
+// in it. Reported as manual time, so its ratio against the wall clock is the speed-up the library
+// alone would allow if everything of ours cost nothing.
+void BM_EveryStationLevelBulletStepOnly(benchmark::State& state) {
+    double gameSeconds = 0, stepSeconds = 0, wallSeconds = 0;
+    std::filesystem::path data;
+    btEnterProfileZoneFunc* enter = btGetCurrentEnterProfileZoneFunc();
+    btLeaveProfileZoneFunc* leave = btGetCurrentLeaveProfileZoneFunc();
+    btSetCustomEnterProfileZoneFunc(&StepClock::Enter);
+    btSetCustomLeaveProfileZoneFunc(&StepClock::Leave);
+    for (auto _ : state) {
+        data = DataAt(EveryStationLevel);
+        AppSettings s;
+        s.seed = 1;
+        s.dataDir = data.string();
+        auto app = std::make_unique<Application>(s);
+        AutoPlayer player(app->world(), false);
+        app->SetLiveInput(&player);
+        if (!app->Start()) state.SkipWithError("the main scene did not load");
+        HeadlessRunner runner(app->world());
+        StepClock::seconds = 0;
+        const auto begin = std::chrono::steady_clock::now();
+        const double played = PlayOnce(player, [&] { runner.Run(1); });
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        if (played < 0) state.SkipWithError("the level did not end");
+        gameSeconds += played;
+        stepSeconds += StepClock::seconds;
+        state.SetIterationTime(StepClock::seconds);
+        app.reset();
+        KeyValueStore::Close();
+    }
+    btSetCustomEnterProfileZoneFunc(enter);
+    btSetCustomLeaveProfileZoneFunc(leave);
+    std::filesystem::remove_all(data);
+    state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
+    // Of this run's own wall time, the share Bullet's step took; the rest is ours.
+    if (wallSeconds > 0) state.counters["step_share"] = stepSeconds / wallSeconds;
+    state.SetItemsProcessed(static_cast<int64_t>(gameSeconds * 1000)); // game milliseconds
+}
+BENCHMARK(BM_EveryStationLevelBulletStepOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
 BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200);
 
 // The same level drawn: every frame rendered and read back, as a screen would show it.
@@ -180,5 +252,9 @@ int main(int argc, char** argv) {
                                 {// a wall millisecond against the wall time of one game millisecond: the speed-up
                                  // over real time, meant to stay at or above 1000
                                  {"every-station level speed-up over real time (goal >= 1000)", "BM_RealTime",
-                                  "BM_EveryStationLevelHeadless", std::nullopt}});
+                                  "BM_EveryStationLevelHeadless", std::nullopt},
+                                 // the same with only Bullet's step counted: no implementation of the level
+                                 // can be faster than this
+                                 {"floor: Bullet's step alone, speed-up over real time", "BM_RealTime",
+                                  "BM_EveryStationLevelBulletStepOnly", std::nullopt}});
 }

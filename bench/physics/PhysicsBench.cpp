@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/common/RatioReporter.h"
+#include "bench/common/RawBulletWorld.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -81,13 +82,8 @@ BENCHMARK(BM_ChipsStepLayer)->Unit(benchmark::kMillisecond);
 // The same world settings as the layer's and, like the layer, one box shape for every chip, so the
 // ratio is the layer's own cost.
 void BM_ChipsStepRawBullet(benchmark::State& state) {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, -9.81f, 0));
-    world.setForceUpdateAllAabbs(false);
+    Bench::RawBulletWorld raw;
+    btDiscreteDynamicsWorld& world = raw.world;
     btBoxShape chipShape(btVector3(ChipSize, ChipSize, ChipSize) * 0.5f);
     btBoxShape floorShape(btVector3(30, 0.5f, 30));
     btCollisionObject floor;

@@ -30,9 +30,15 @@ void Wood::OnFirstFrame() {
     MeshRenderer& renderer = *GetComponent<MeshRenderer>();
     Texture2D& source = *renderer.material().mainTexture();
     // Made at 1x1 and resized by the copy: the pixels are written once, not filled first and then
-    // overwritten (a piece a cut makes takes its copy in the frame that puts it in place).
+    // overwritten. A piece a cut makes takes its copy in the frame that puts it in place: the pixels
+    // the slicer's worker copied meanwhile, unless the source was painted since.
     auto copy = std::make_unique<Texture2D>(1, 1, Color::White(), source.name() + " (piece)");
-    copy->CopyFrom(source);
+    if (preparedTexture) {
+        preparedTexture->CopyInto(*copy, source);
+        preparedTexture.reset();
+    } else {
+        copy->CopyFrom(source);
+    }
     // The piece's object owns its copy: it goes when the piece goes, not when the world does.
     Texture2D& kept = CoreKit::ComponentExtensions::AddIfNotExists<TextureOwner>(sceneObject()).Keep(std::move(copy));
     textureArea = {kept.width(), kept.height()};

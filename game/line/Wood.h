@@ -1,10 +1,13 @@
 // The workpiece: the flags and values stations and the assembly table share about one piece, its
 // private texture copy and the band painted in its correct colour. Depends on game/flow (it registers
-// with GameManager), corekit/extensions, platform/render (renderer, texture, TextureOwner) and core.
+// with GameManager), corekit/extensions, platform/render (renderer, texture, PixelCopy, TextureOwner) and core.
 #pragma once
 
 #include "platform/core/Component.h"
+#include <memory>
+
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/PixelCopy.h"
 #include "platform/render/Texture2D.h"
 
 class Wood : public Engine::Component {
@@ -21,6 +24,8 @@ public:
     Engine::Vector2 scale{0, 0};                    // the carving measurement: x centre y, y height (1 until measured)
     // The paint colour that counts towards the score.
     Engine::Color correctColor = Engine::Color::Red();
+    // Not authored: the copy of the texture a cut made ready for this part's first frame.
+    std::shared_ptr<Engine::PixelCopy> preparedTexture;
 
     void Reflect(Engine::Fields& f) override;
     void OnFirstFrame() override;

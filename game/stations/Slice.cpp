@@ -1,11 +1,15 @@
 #include "game/stations/Slice.h"
 
+#include <functional>
+
 #include "game/line/Wood.h"
 #include "game/stations/Knife.h"
 #include "game/stations/ResultData.h"
 #include "platform/physics/Collider.h"
 #include "platform/reflect/Fields.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 
 using namespace Engine;
 
@@ -50,7 +54,17 @@ SliceAttempt Slice::PrepareData(const Plane& plane) {
     }
     auto colliders = sceneObject().GetComponentsInSubtree<Collider>();
     auto manager = std::make_shared<SliceComponentManager>(sceneObject(), plane, std::move(colliders));
-    return {std::move(manager), plane, data};
+    // The right part's Wood copies the texture this renderer draws with: the worker copies it now,
+    // so the frame that puts the parts in place does not (unless it is painted meanwhile).
+    std::function<void()> onWorker;
+    if (Ref<MeshRenderer> renderer = GetComponent<MeshRenderer>(); renderer && GetComponent<Wood>()) {
+        const Ref<Material> material = renderer->sharedMaterial();
+        if (const Ref<Texture2D> texture = material ? material->mainTexture() : Ref<Texture2D>()) {
+            data.texture = std::make_shared<PixelCopy>(*texture);
+            onWorker = [copy = data.texture] { copy->Run(); };
+        }
+    }
+    return {std::move(manager), plane, data, std::move(onWorker)};
 }
 
 void Slice::OnSliceFinished(const SliceResult& result) {
@@ -58,6 +72,9 @@ void Slice::OnSliceFinished(const SliceResult& result) {
     Ref<Wood> negative = result.negative->GetComponent<Wood>();
     if (!negative) return;
     Ref<Wood> positive = result.positive->GetComponent<Wood>();
+    if (positive && !positive->preparedTexture) {
+        if (const auto* data = std::any_cast<ResultData>(&result.additionalData)) positive->preparedTexture = data->texture;
+    }
     negative->negOrPos = -1;
     if (positive) positive->negOrPos = 1;
     negative->rotationCount = 0;

@@ -71,6 +71,9 @@ SceneObject& World::CreateObject(std::string name, Scene* scene) {
 void World::Register(Component& component) {
     component.worldIndex_ = components_.size();
     components_.push_back(&component);
+    for (size_t b = 0; b < callees_.size(); ++b) {
+        if (component.callbacks_ & (1u << b)) callees_[b].push_back(component.worldIndex_);
+    }
     if (Searchable(component)) Listed(component);
     for (int b = 0; b < 8; ++b) {
         if (component.callbacks_ & (1u << b)) ++callbackUsers_[b];
@@ -575,11 +578,15 @@ void World::RunFirstFrames() {
 
 template <void (Component::*Callback)(), uint8_t Bit>
 void World::CallAll(const char* callbackName) {
-    if (callbackUsers_[std::countr_zero(static_cast<unsigned>(Bit))] == 0) return;
+    constexpr int bit = std::countr_zero(static_cast<unsigned>(Bit));
+    static_assert(bit < 4, "per-frame callbacks only");
+    if (callbackUsers_[bit] == 0) return;
     // Components created during the pass wait for the next one.
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+    const std::vector<size_t>& callees = callees_[bit];
+    const size_t n = callees.size();
+    for (size_t j = 0; j < n; ++j) {
+        // Indexed afresh each time: a callback may add components and move both vectors.
+        Component* c = components_[callees[j]];
         if (c && (c->runMask_ & Bit)) {
             try {
                 (c->*Callback)();
@@ -808,6 +815,13 @@ void World::Compact() {
         components_[w++] = components_[i];
     }
     components_.resize(w);
+    for (auto& list : callees_)
+        list.clear();
+    for (size_t i = 0; i < w; ++i) {
+        for (size_t b = 0; b < callees_.size(); ++b) {
+            if (components_[i]->callbacks_ & (1u << b)) callees_[b].push_back(i);
+        }
+    }
     w = 0;
     for (size_t i = 0; i < objects_.size(); ++i) {
         if (!objects_[i]) continue;

@@ -4,6 +4,7 @@
 // current World. Depends on the rest of platform/core and platform/reflect.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -267,6 +268,10 @@ private:
     Scene* limbo_ = nullptr; // objects under construction
     std::vector<std::unique_ptr<SceneObject>> objects_;   // creation order; null slots until compaction
     std::vector<Component*> components_;                  // creation order; null slots until compaction
+    // Per per-frame callback bit: the slots of components_ whose type has that callback, in slot
+    // order, so a pass visits those and not every component on the heap. A slot emptied since stays
+    // listed (slots are reused only after Compact, which lists them afresh).
+    std::array<std::vector<size_t>, 4> callees_;
     std::vector<std::unique_ptr<Object>> graveyard_;      // removed, freed at the end of the frame
     std::vector<Ref<Component>> firstFrameQueue_;
     std::vector<std::unique_ptr<RoutineState>> routines_;

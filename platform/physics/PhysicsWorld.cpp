@@ -99,7 +99,8 @@ struct PhysicsWorld::Impl {
         std::shared_ptr<const MeshColliderShapes> meshShapes;
         std::shared_ptr<const CollisionMesh> mesh;
         Vector3 meshScale{1, 1, 1};
-        btBvhTriangleMeshShape* rayShape = nullptr;
+        btCollisionShape* rayShape = nullptr; // what the ray object was given
+        bool rayWaiting = false;              // it carries the triangles' bounds, not yet their tree
         std::optional<btCollisionObject> rayObject;
     };
     using BodyKey = std::array<float, 7>;
@@ -229,6 +230,8 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> pairs; // sorted, after the last step
     std::vector<uint64_t> leftColliders; // whose pairs go before pairs are next read
     size_t triggerEntries = 0;
+    // Slots whose ray object waits for its tree, by entry and slot index.
+    std::vector<std::pair<Entry*, size_t>> raysWaiting;
 
     Impl() {
         meets.fill(~0u);
@@ -426,7 +429,9 @@ struct PhysicsWorld::Impl {
             }
             if (!shapes) {
                 try {
-                    shapes = MeshColliderShapes::Build(mesh, scale);
+                    // The tree waits for a ray: a piece rescaled every frame (a snap's swell) is
+                    // rebuilt every frame, and is rarely asked about in between.
+                    shapes = MeshColliderShapes::Build(mesh, scale, MeshColliderShapes::RayTree::WhenAsked);
                 } catch (const std::out_of_range& e) {
                     throw std::out_of_range("MeshCollider on '" + c.sceneObject().name() + "': " + e.what());
                 }
@@ -436,7 +441,8 @@ struct PhysicsWorld::Impl {
         slot.meshShapes = shapes;
         slot.mesh = mesh;
         slot.meshScale = scale;
-        slot.rayShape = shapes->rayShape();
+        slot.rayShape = shapes->rayBounds();
+        slot.rayWaiting = !shapes->rayTreeBuilt();
         slot.shape = shapes->hull();
     }
 
@@ -513,6 +519,7 @@ struct PhysicsWorld::Impl {
                 ray.setUserIndex(int(i));
                 ray.setUserIndex2(1);
                 world.addCollisionObject(&ray, GroupRayMesh, MaskRayMesh);
+                if (s.rayWaiting) raysWaiting.emplace_back(&e, i);
             }
             e.hasTrigger = e.hasTrigger || s.trigger;
             e.hasFollowers = e.hasFollowers || (e.body && (s.own || s.rayObject));
@@ -603,6 +610,7 @@ struct PhysicsWorld::Impl {
             if (s.own) world.removeCollisionObject(&*s.own);
             if (s.rayObject) world.removeCollisionObject(&*s.rayObject);
         }
+        if (!raysWaiting.empty()) std::erase_if(raysWaiting, [&e](const auto& w) { return w.first == &e; });
         if (e.hasTrigger) --triggerEntries;
         for (const Slot& s : e.slots) {
             ColliderWatch& hole = colliderWatches[s.watchIndex];
@@ -956,6 +964,19 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------ queries
 
+    // Ray objects a query with this mask can reach get their trees. The bounds they carried are the
+    // tree's own, so the broadphase sees no change; objects the mask leaves out wait on.
+    void GiveRayTrees(uint32_t mask) {
+        std::erase_if(raysWaiting, [mask](const std::pair<Entry*, size_t>& w) {
+            Slot& s = w.first->slots[w.second];
+            if (!InLayerMask(&*s.rayObject, mask)) return false;
+            s.rayShape = s.meshShapes->rayShape();
+            s.rayObject->setCollisionShape(s.rayShape);
+            s.rayWaiting = false;
+            return true;
+        });
+    }
+
     float FarDistance(const Vector3& origin) {
         btVector3 lo, hi;
         broadphase.getBroadphaseAabb(lo, hi);
@@ -1051,6 +1072,7 @@ struct PhysicsWorld::Impl {
         const float len = glm::length(direction);
         if (!(len > 0) || !(maxDistance > 0)) return out;
         Sync(false);
+        GiveRayTrees(mask);
         const Vector3 dir = direction / len;
         const float length = std::isfinite(maxDistance) ? maxDistance : FarDistance(origin);
         RayProbe probe;
@@ -1135,6 +1157,7 @@ struct PhysicsWorld::Impl {
         const float len = glm::length(direction);
         if (!(len > 0) || !(maxDistance >= 0) || !(radius > 0)) return out;
         Sync(false);
+        GiveRayTrees(mask);
         const Vector3 dir = direction / len;
         const float length = std::isfinite(maxDistance) ? maxDistance : FarDistance(origin);
         btSphereShape sphere(radius);

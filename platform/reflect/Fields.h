@@ -1,7 +1,9 @@
 // The one reflection declaration of a component or record: Reflect(Fields&) names
 // each serialisable field and each operation callable by name. Loading, cloning,
 // saving and debug views are visitors of this class; a field may carry attributes for the
-// tools that show it. Depends on FieldType, Operation and PropertyAttribute.
+// tools that show it. A type's Reflect names the same fields in the same order for every instance:
+// the binary form writes a class's members once for all its instances, and readers keep a type's
+// field layout (FieldLayout). Depends on FieldType, Operation and PropertyAttribute.
 #pragma once
 
 #include <concepts>

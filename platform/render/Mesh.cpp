@@ -1,26 +1,38 @@
 #include "platform/render/Mesh.h"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace Engine {
 
+Mesh::Geometry& Mesh::Writable(bool keep) {
+    if (geometry_.use_count() > 1) {
+        geometry_ = keep ? std::make_shared<Geometry>(*geometry_) : std::make_shared<Geometry>();
+    } else {
+        // A reader on another thread that let go of the arrays read them before: its release of the
+        // count comes before this fence, and so before the edit.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *geometry_;
+}
+
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
-    vertices_ = std::move(vertices);
+    Writable().vertices = std::move(vertices);
     RecalculateBounds();
 }
 
 void Mesh::SetNormals(std::vector<Vector3> normals) {
-    normals_ = std::move(normals);
+    Writable().normals = std::move(normals);
     ++version_;
 }
 
 void Mesh::SetUV(std::vector<Vector2> uv) {
-    uv_ = std::move(uv);
+    Writable().uv = std::move(uv);
     ++version_;
 }
 
 void Mesh::SetSubMeshCount(int32_t count) {
-    subMeshes_.resize(static_cast<size_t>(std::max(count, 1)));
+    Writable().subMeshes.resize(static_cast<size_t>(std::max(count, 1)));
     ++version_;
 }
 
@@ -33,8 +45,9 @@ void Mesh::SetTriangles(std::vector<int32_t> triangles, int32_t subMesh) {
                                     std::to_string(vertexCount()) + " vertices");
         }
     }
-    if (subMesh >= subMeshCount()) subMeshes_.resize(static_cast<size_t>(subMesh) + 1);
-    subMeshes_[static_cast<size_t>(subMesh)] = std::move(triangles);
+    Geometry& g = Writable();
+    if (subMesh >= subMeshCount()) g.subMeshes.resize(static_cast<size_t>(subMesh) + 1);
+    g.subMeshes[static_cast<size_t>(subMesh)] = std::move(triangles);
     ++version_;
 }
 
@@ -52,37 +65,42 @@ void Mesh::SetGeometry(std::vector<Vector3> vertices, std::vector<Vector3> norma
         }
     }
     if (subMeshes.empty()) subMeshes.resize(1);
-    vertices_ = std::move(vertices);
-    normals_ = std::move(normals);
-    uv_ = std::move(uv);
-    subMeshes_ = std::move(subMeshes);
+    Geometry& g = Writable(false); // every array goes: no copy of what a reader still holds
+    g.vertices = std::move(vertices);
+    g.normals = std::move(normals);
+    g.uv = std::move(uv);
+    g.subMeshes = std::move(subMeshes);
     blendShapes_.clear();
     RecalculateBounds(); // the one version bump
 }
 
-const std::vector<int32_t>& Mesh::GetTriangles(int32_t subMesh) const { return subMeshes_.at(static_cast<size_t>(subMesh)); }
+const std::vector<int32_t>& Mesh::GetTriangles(int32_t subMesh) const {
+    return geometry_->subMeshes.at(static_cast<size_t>(subMesh));
+}
 
 std::vector<int32_t> Mesh::triangles() const {
     std::vector<int32_t> all;
-    for (auto& s : subMeshes_) all.insert(all.end(), s.begin(), s.end());
+    for (auto& s : geometry_->subMeshes) all.insert(all.end(), s.begin(), s.end());
     return all;
 }
 
 void Mesh::RecalculateBounds() {
     ++version_;
-    if (vertices_.empty()) {
+    const auto& vertices = geometry_->vertices;
+    if (vertices.empty()) {
         bounds_ = {};
         return;
     }
-    bounds_ = {vertices_[0], vertices_[0]};
-    for (const auto& v : vertices_) bounds_.Encapsulate(v);
+    bounds_ = {vertices[0], vertices[0]};
+    for (const auto& v : vertices) bounds_.Encapsulate(v);
 }
 
 void Mesh::RecalculateNormals() {
-    std::vector<Vector3> n(vertices_.size(), Vector3(0));
-    for (auto& s : subMeshes_) {
+    const auto& vertices = geometry_->vertices;
+    std::vector<Vector3> n(vertices.size(), Vector3(0));
+    for (auto& s : geometry_->subMeshes) {
         for (size_t i = 0; i + 2 < s.size(); i += 3) {
-            const Vector3 &a = vertices_[s[i]], &b = vertices_[s[i + 1]], &c = vertices_[s[i + 2]];
+            const Vector3 &a = vertices[s[i]], &b = vertices[s[i + 1]], &c = vertices[s[i + 2]];
             // Clockwise front faces in a left-handed world: this cross product points out of the front.
             const Vector3 face = glm::cross(b - a, c - a);
             n[s[i]] += face;
@@ -98,21 +116,18 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::Clear() {
-    vertices_.clear();
-    normals_.clear();
-    uv_.clear();
-    subMeshes_.assign(1, {});
+    Writable(false) = Geometry{};
     blendShapes_.clear();
     bounds_ = {};
     ++version_;
 }
 
 void Mesh::AddBlendShape(BlendShape shape) {
-    if (shape.deltaVertices.size() != vertices_.size() ||
-        (!shape.deltaNormals.empty() && shape.deltaNormals.size() != vertices_.size())) {
+    const size_t n = geometry_->vertices.size();
+    if (shape.deltaVertices.size() != n || (!shape.deltaNormals.empty() && shape.deltaNormals.size() != n)) {
         throw std::invalid_argument("Mesh::AddBlendShape: \"" + shape.name + "\" has " +
                                     std::to_string(shape.deltaVertices.size()) + " deltas for " +
-                                    std::to_string(vertices_.size()) + " vertices");
+                                    std::to_string(n) + " vertices");
     }
     blendShapes_.push_back(std::move(shape));
 }
@@ -125,8 +140,8 @@ int32_t Mesh::GetBlendShapeIndex(const std::string& name) const {
 }
 
 void Mesh::BakeBlendShapes(std::span<const float> weights, Mesh& out) const {
-    std::vector<Vector3> v = vertices_;
-    std::vector<Vector3> n = normals_;
+    std::vector<Vector3> v = geometry_->vertices;
+    std::vector<Vector3> n = geometry_->normals;
     bool normalsMoved = false;
     for (size_t s = 0; s < blendShapes_.size() && s < weights.size(); ++s) {
         const float w = weights[s] / 100.0f;
@@ -144,19 +159,19 @@ void Mesh::BakeBlendShapes(std::span<const float> weights, Mesh& out) const {
             if (len > 1e-12f) x /= len;
         }
     }
-    out.vertices_ = std::move(v);
-    out.normals_ = std::move(n);
-    out.uv_ = uv_;
-    out.subMeshes_ = subMeshes_;
+    std::vector<Vector2> uv = geometry_->uv;
+    std::vector<std::vector<int32_t>> subMeshes = geometry_->subMeshes;
+    Geometry& g = out.Writable(false);
+    g.vertices = std::move(v);
+    g.normals = std::move(n);
+    g.uv = std::move(uv);
+    g.subMeshes = std::move(subMeshes);
     out.RecalculateBounds();
 }
 
 std::unique_ptr<Mesh> Mesh::Clone() const {
     auto m = std::make_unique<Mesh>(name());
-    m->vertices_ = vertices_;
-    m->normals_ = normals_;
-    m->uv_ = uv_;
-    m->subMeshes_ = subMeshes_;
+    m->geometry_ = std::make_shared<Geometry>(*geometry_);
     m->blendShapes_ = blendShapes_;
     m->bounds_ = bounds_;
     return m;

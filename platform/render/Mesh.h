@@ -1,6 +1,7 @@
 // Triangle mesh data: vertices, normals, uv, triangles per sub-mesh, local
 // bounds and blend shapes baked on the CPU; the GPU copy belongs to a backend.
-// Front faces wind clockwise seen from their front (left-handed world). Depends on Bounds.
+// Front faces wind clockwise seen from their front (left-handed world). The arrays can be shared
+// read-only with another thread until the next edit. Depends on Bounds.
 #pragma once
 
 #include <cstdint>
@@ -18,17 +19,25 @@ namespace Engine {
 
 class Mesh : public Object {
 public:
+    // The arrays a mesh is made of.
+    struct Geometry {
+        std::vector<Vector3> vertices;
+        std::vector<Vector3> normals;
+        std::vector<Vector2> uv;
+        std::vector<std::vector<int32_t>> subMeshes{1};
+    };
+
     explicit Mesh(std::string name = "Mesh") : Object(std::move(name)) {}
 
-    const std::vector<Vector3>& vertices() const { return vertices_; }
-    const std::vector<Vector3>& normals() const { return normals_; }
-    const std::vector<Vector2>& uv() const { return uv_; }
-    int32_t vertexCount() const { return static_cast<int32_t>(vertices_.size()); }
+    const std::vector<Vector3>& vertices() const { return geometry_->vertices; }
+    const std::vector<Vector3>& normals() const { return geometry_->normals; }
+    const std::vector<Vector2>& uv() const { return geometry_->uv; }
+    int32_t vertexCount() const { return static_cast<int32_t>(geometry_->vertices.size()); }
     void SetVertices(std::vector<Vector3> vertices);
     void SetNormals(std::vector<Vector3> normals);
     void SetUV(std::vector<Vector2> uv);
 
-    int32_t subMeshCount() const { return static_cast<int32_t>(subMeshes_.size()); }
+    int32_t subMeshCount() const { return static_cast<int32_t>(geometry_->subMeshes.size()); }
     void SetSubMeshCount(int32_t count);
     // Indices into the vertices, three per triangle; throws std::out_of_range for a bad index.
     void SetTriangles(std::vector<int32_t> triangles, int32_t subMesh = 0);
@@ -57,15 +66,19 @@ public:
 
     std::unique_ptr<Mesh> Clone() const;
 
+    // The arrays as they are now, for reading on any thread: shared until this mesh's next edit,
+    // which copies them for itself first. Main thread.
+    std::shared_ptr<const Geometry> ShareGeometry() const { return geometry_; }
+
     // Changes with every edit, so a backend knows when its copy is stale.
     uint64_t version() const { return version_; }
     std::unique_ptr<GpuResource>& gpu() const { return gpu_; }
 
 private:
-    std::vector<Vector3> vertices_;
-    std::vector<Vector3> normals_;
-    std::vector<Vector2> uv_;
-    std::vector<std::vector<int32_t>> subMeshes_{1};
+    // The arrays to edit: unshared first, by a copy, or by new empty arrays when `keep` is false.
+    Geometry& Writable(bool keep = true);
+
+    std::shared_ptr<Geometry> geometry_ = std::make_shared<Geometry>(); // shared only with ShareGeometry's readers
     std::vector<BlendShape> blendShapes_;
     Bounds bounds_;
     uint64_t version_ = 1;

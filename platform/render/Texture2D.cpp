@@ -1,5 +1,6 @@
 #include "platform/render/Texture2D.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -49,13 +50,15 @@ const std::vector<RowSpan>& NoSpans() {
 
 Texture2D::Texture2D(int32_t width, int32_t height, const Color& fill, std::string name)
     : Object(std::move(name)), width_(std::max(width, 1)), height_(std::max(height, 1)),
-      pixels_(static_cast<size_t>(width_) * height_ * 4), dirty_(static_cast<size_t>(height_), 0),
+      pixels_(std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(width_) * height_ * 4)),
+      dirty_(static_cast<size_t>(height_), 0),
       rowFill_(static_cast<size_t>(height_), 0) {
     uint8_t px[4];
     Encode(fill, px);
     const size_t rowBytes = static_cast<size_t>(width_) * 4;
-    FillPixels(pixels_.data(), width_, Packed(px));
-    for (int32_t y = 1; y < height_; ++y) std::memcpy(&pixels_[y * rowBytes], pixels_.data(), rowBytes);
+    uint8_t* pixels = pixels_->data();
+    FillPixels(pixels, width_, Packed(px));
+    for (int32_t y = 1; y < height_; ++y) std::memcpy(pixels + y * rowBytes, pixels, rowBytes);
     MarkRows(0, height_ - 1); // a new texture uploads whole
     std::fill(rowFill_.begin(), rowFill_.end(), FilledBit | Packed(px));
 }
@@ -84,7 +87,8 @@ std::unique_ptr<Texture2D> Texture2D::FromRgba(int32_t width, int32_t height, st
     }
     t->width_ = std::max(width, 1);
     t->height_ = std::max(height, 1);
-    t->pixels_ = std::move(rgba);
+    t->pixels_ = std::make_shared<std::vector<uint8_t>>(std::move(rgba));
+    ++t->pixelVersion_; // written once, as SetRgbaBytes would
     t->dirty_.assign(static_cast<size_t>(t->height_), 0);
     t->rowFill_.assign(static_cast<size_t>(t->height_), 0);
     t->dirtyLow_ = 0;
@@ -96,13 +100,13 @@ std::unique_ptr<Texture2D> Texture2D::FromRgba(int32_t width, int32_t height, st
 Color Texture2D::GetPixel(int32_t x, int32_t y) const {
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
-    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+    const uint8_t* p = data() + (static_cast<size_t>(y) * width_ + x) * 4;
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture2D::SetPixel(int32_t x, int32_t y, const Color& c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    Encode(c, &pixels_[(static_cast<size_t>(y) * width_ + x) * 4]);
+    Encode(c, WritablePixels() + (static_cast<size_t>(y) * width_ + x) * 4);
     MarkRows(y, y);
 }
 
@@ -112,8 +116,9 @@ void Texture2D::SetPixels(int32_t x, int32_t y, int32_t w, int32_t h, const std:
     const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int32_t x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);
     if (x0 >= x1 || y0 >= y1) return;
+    uint8_t* pixels = WritablePixels();
     for (int32_t yy = y0; yy < y1; ++yy) {
-        uint8_t* row = &pixels_[static_cast<size_t>(yy) * width_ * 4];
+        uint8_t* row = pixels + static_cast<size_t>(yy) * width_ * 4;
         const Color* src = &colors[static_cast<size_t>(yy - y) * w + (x0 - x)];
         for (int32_t xx = x0; xx < x1; ++xx) Encode(*src++, row + xx * 4);
     }
@@ -126,8 +131,9 @@ void Texture2D::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, const Color
     if (x0 >= x1 || y0 >= y1) return;
     uint8_t px[4];
     Encode(c, px);
+    uint8_t* pixels = WritablePixels();
     for (int32_t yy = y0; yy < y1; ++yy) {
-        uint8_t* row = &pixels_[static_cast<size_t>(yy) * width_ * 4];
+        uint8_t* row = pixels + static_cast<size_t>(yy) * width_ * 4;
         for (int32_t xx = x0; xx < x1; ++xx) std::memcpy(row + xx * 4, px, 4);
     }
     MarkRows(y0, y1 - 1);
@@ -149,7 +155,8 @@ void Texture2D::FillRows(int32_t firstRow, int32_t rowCount, const Color& c) {
     const uint32_t packed = Packed(px);
     const uint64_t filled = FilledBit | packed;
     const size_t rowBytes = static_cast<size_t>(width_) * 4;
-    const uint8_t* model = nullptr; // a row known to hold the colour, copied whole
+    int32_t model = -1; // a row known to hold the colour, copied whole
+    uint8_t* pixels = nullptr; // taken for writing at the first row that changes
     int32_t runStart = -1;
     auto endRun = [&](int32_t end) {
         if (runStart < 0) return;
@@ -161,16 +168,17 @@ void Texture2D::FillRows(int32_t firstRow, int32_t rowCount, const Color& c) {
         uint64_t& known = rowFill_[static_cast<size_t>(y)];
         if (known == filled || (known == 0 && RowHolds(y, packed))) {
             known = filled;
-            if (!model) model = Row(y);
+            if (model < 0) model = y;
             endRun(y);
             continue;
         }
-        uint8_t* row = &pixels_[static_cast<size_t>(y) * rowBytes];
-        if (model) {
-            std::memcpy(row, model, rowBytes);
+        if (!pixels) pixels = WritablePixels();
+        uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
+        if (model >= 0) {
+            std::memcpy(row, pixels + static_cast<size_t>(model) * rowBytes, rowBytes);
         } else {
             FillPixels(row, width_, packed);
-            model = row;
+            model = y;
         }
         if (runStart < 0) runStart = y;
     }
@@ -178,20 +186,53 @@ void Texture2D::FillRows(int32_t firstRow, int32_t rowCount, const Color& c) {
 }
 
 void Texture2D::SetRgbaBytes(const uint8_t* rgba, size_t size) {
-    if (size != pixels_.size()) {
-        throw std::invalid_argument("Texture2D::SetRgbaBytes: expected " + std::to_string(pixels_.size()) +
+    if (size != pixels_->size()) {
+        throw std::invalid_argument("Texture2D::SetRgbaBytes: expected " + std::to_string(pixels_->size()) +
                                     " bytes, got " + std::to_string(size));
     }
-    std::memcpy(pixels_.data(), rgba, size);
+    std::memcpy(WritablePixels(), rgba, size);
     MarkRows(0, height_ - 1);
+}
+
+uint8_t* Texture2D::WritablePixels() {
+    ++pixelVersion_;
+    if (pixels_.use_count() > 1) {
+        pixels_ = std::make_shared<std::vector<uint8_t>>(*pixels_);
+    } else {
+        // A reader on another thread that let go of the buffer read it before: its release of the
+        // count comes before this fence, and so before the write.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return pixels_->data();
 }
 
 void Texture2D::CopyFrom(const Texture2D& other) {
     if (&other == this) return;
+    if (pixels_.use_count() > 1) {
+        pixels_ = std::make_shared<std::vector<uint8_t>>(*other.pixels_);
+        ++pixelVersion_;
+    } else {
+        WritablePixels();
+        *pixels_ = *other.pixels_; // keeps the buffer when the size is the same
+    }
+    CopyLayout(other);
+}
+
+void Texture2D::CopyFrom(const Texture2D& other, std::vector<uint8_t> pixels, uint64_t version) {
+    if (&other == this) return;
+    if (version != other.pixelVersion_ || pixels.size() != other.pixels_->size()) {
+        CopyFrom(other);
+        return;
+    }
+    pixels_ = std::make_shared<std::vector<uint8_t>>(std::move(pixels));
+    ++pixelVersion_;
+    CopyLayout(other);
+}
+
+void Texture2D::CopyLayout(const Texture2D& other) {
     const bool resized = other.width_ != width_ || other.height_ != height_;
     width_ = other.width_;
     height_ = other.height_;
-    pixels_ = other.pixels_;
     repeat = other.repeat;
     filterLinear = other.filterLinear;
     if (resized) {

@@ -1,6 +1,7 @@
 // An RGBA8 image on the CPU (row 0 at the bottom), pixel reads and writes, and its box-filtered mip chain once a
 // backend asks for one; Apply sends the rows changed since the last Apply, and the mip rows under them, to the current
-// World's Renderer backend (NullBackend without one). Depends on Color, RowSpan, GpuResource, Renderer and stb_image.
+// World's Renderer backend (NullBackend without one). Its pixels can be shared read-only with another thread until
+// the next write. Depends on Color, RowSpan, GpuResource, Renderer and stb_image.
 #pragma once
 
 #include <algorithm>
@@ -55,6 +56,17 @@ public:
     }
     // Takes the other texture's size and pixels.
     void CopyFrom(const Texture2D& other);
+    // The same with the pixels copied elsewhere beforehand: `pixels` hold other's pixels at its
+    // pixelVersion() `version` (copied from SharePixels). When other has been written since, they are
+    // dropped and the pixels copied here after all.
+    void CopyFrom(const Texture2D& other, std::vector<uint8_t> pixels, uint64_t version);
+
+    // ---- Sharing
+    // The pixels as they are now, for reading on any thread: the buffer is shared until this
+    // texture's next write, which copies it for itself first. Main thread.
+    std::shared_ptr<const std::vector<uint8_t>> SharePixels() const { return pixels_; }
+    // Goes up with every write to the pixels: the same value means the same pixels.
+    uint64_t pixelVersion() const { return pixelVersion_; }
 
     // ---- Uploads
     // Sends the changed rows; also what a later backend sees as current. With `updateMipmaps` the
@@ -68,8 +80,8 @@ public:
     int64_t TotalUploadedRows() const { return totalRows_; }
     int32_t ApplyCount() const { return applyCount_; }
 
-    const uint8_t* data() const { return pixels_.data(); }
-    const uint8_t* Row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * width_ * 4; }
+    const uint8_t* data() const { return pixels_->data(); }
+    const uint8_t* Row(int32_t y) const { return pixels_->data() + static_cast<size_t>(y) * width_ * 4; }
     std::unique_ptr<GpuResource>& gpu() const { return gpu_; }
 
     // ---- Mip chain
@@ -97,13 +109,18 @@ private:
         return static_cast<uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
     }
 
+    // The pixels to write: unshared first, the version moved on.
+    uint8_t* WritablePixels();
+    // Everything CopyFrom takes from the other texture but the pixels.
+    void CopyLayout(const Texture2D& other);
     void MarkRows(int32_t first, int32_t last); // inclusive; forgets what the rows were filled with
     bool RowHolds(int32_t y, uint32_t packed) const;
     void UpdateMipChain();
     void DownsampleRow(int32_t level, int32_t y) const;
 
     int32_t width_, height_;
-    std::vector<uint8_t> pixels_;
+    std::shared_ptr<std::vector<uint8_t>> pixels_; // shared only with SharePixels' readers
+    uint64_t pixelVersion_ = 0;
     std::vector<uint8_t> dirty_; // one flag per row
     int32_t dirtyLow_ = 0, dirtyHigh_ = -1;
     // Per row: its one colour, tagged, while FillRows knows the row holds only that; 0 when not known.

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/reflect/FieldLayout.h"
 #include "platform/reflect/Fields.h"
 #include "platform/serialization/detail/JsonScanner.h"
 #include "platform/serialization/detail/Utf8.h"
@@ -253,7 +254,9 @@ public:
 // field, so text that does not fit the record stops the scan at the first member that is wrong.
 class RecordFiller {
 public:
-    RecordFiller(const FieldType& type, void* record) : rootType_(type), root_(record) {}
+    RecordFiller(const FieldType& type, void* record) : rootType_(type), root_(record) {
+        stack_.reserve(RecordJson::MaxDepth); // Deep() keeps within it, so frames never move
+    }
 
     const std::string& Error() const { return error_; }
 
@@ -300,31 +303,49 @@ public:
         if (!s.type || s.type->kind != FieldKind::Record) return Wrong(s, "an object");
         if (!Deep()) return false;
         Frame& f = Push(s);
-        f.fields.slots.clear();
-        s.type->reflect(s.value, f.fields);
-        f.seen.assign(f.fields.slots.size(), 0);
+        KnownType& known = Known(*s.type);
+        if (known.layout.Settled()) {
+            const std::vector<FieldSlot>& offsets = known.layout.Offsets();
+            if (known.lengths.size() != offsets.size()) NameLengths(offsets, known.lengths);
+            f.slots = offsets.data();
+            f.count = offsets.size();
+            f.lengths = known.lengths.data();
+            f.record = s.value;
+        } else {
+            f.fields.slots.clear();
+            s.type->reflect(s.value, f.fields);
+            known.layout.Learn(s.value, f.fields.slots);
+            NameLengths(f.fields.slots, f.ownLengths);
+            f.slots = f.fields.slots.data();
+            f.count = f.fields.slots.size();
+            f.lengths = f.ownLengths.data();
+            f.record = nullptr;
+        }
+        f.seen.assign(f.count, 0);
         return true;
     }
     bool key(std::string_view k) {
         Frame& f = Top();
         f.slot = nullptr;
         // Members usually come in declaration order, so the field after the last one is tried first.
-        const size_t n = f.fields.slots.size();
+        const size_t n = f.count;
         for (size_t step = 0; step < n; ++step) {
             const size_t i = f.next + step < n ? f.next + step : f.next + step - n;
-            if (!SameName(f.fields.slots[i].name, k)) continue;
+            if (!SameName(f.slots[i].name, f.lengths[i], k)) continue;
             if (f.seen[i]) {
                 f.key.assign(k);
                 return Fail("the member appears twice");
             }
             f.seen[i] = 1;
-            f.slot = &f.fields.slots[i]; // the path of a later fault names the field
+            f.slot = &f.slots[i]; // the path of a later fault names the field
+            f.slotValue = f.record ? FieldLayout::At(f.record, *f.slot) : f.slot->value;
             f.next = i + 1;
             return true;
         }
         f.key.assign(k);
         std::string names;
-        for (const FieldSlot& slot : f.fields.slots) names += std::string(names.empty() ? "" : ", ") + slot.name;
+        for (size_t i = 0; i < n; ++i)
+            names += std::string(names.empty() ? "" : ", ") + f.slots[i].name;
         return Fail("the record has no such field" + (names.empty() ? std::string() : "; its fields are: " + names));
     }
     bool end_object() {
@@ -369,9 +390,15 @@ private:
     struct Frame {
         const FieldType* type = nullptr; // a Record, a List or a vector kind
         void* value = nullptr;
-        FieldCollector fields;  // Record
+        FieldCollector fields;            // Record: its fields, while its type's layout is not settled
+        const FieldSlot* slots = nullptr; // Record: `fields`, or the offsets of a settled layout
+        size_t count = 0;
+        const size_t* lengths = nullptr; // of the slots' names
+        std::vector<size_t> ownLengths;  // of `fields`
+        void* record = nullptr;          // set when `slots` are offsets in it
         std::vector<uint8_t> seen; // Record: members already read
         const FieldSlot* slot = nullptr;
+        void* slotValue = nullptr; // the field of `slot`
         size_t next = 0; // Record: where the next member's field is looked for first
         std::string key; // Record: a member name that matched no field (or a second time)
         size_t index = 0;              // List, vector: elements so far
@@ -397,11 +424,20 @@ private:
         return p;
     }
 
-    // A field's name against a member's, which may hold any bytes (a NUL too).
-    static bool SameName(const char* name, std::string_view k) {
-        size_t j = 0;
-        while (j < k.size() && name[j] != '\0' && name[j] == k[j]) ++j;
-        return j == k.size() && name[j] == '\0';
+    // A field name holds no NUL, so equal lengths and bytes are equal names (a member's may hold one).
+    // Names are short: a plain loop beats a call to memcmp.
+    static bool SameName(const char* name, size_t length, std::string_view k) {
+        if (length != k.size()) return false;
+        for (size_t j = 0; j < length; ++j) {
+            if (name[j] != k[j]) return false;
+        }
+        return true;
+    }
+
+    static void NameLengths(const std::vector<FieldSlot>& slots, std::vector<size_t>& lengths) {
+        lengths.clear();
+        for (const FieldSlot& slot : slots)
+            lengths.push_back(std::strlen(slot.name));
     }
 
     bool Fail(const std::string& problem) {
@@ -444,7 +480,7 @@ private:
         }
         Frame& f = Top();
         if (f.type->kind == FieldKind::Record) {
-            s = {f.slot->type, f.slot->value};
+            s = {f.slot->type, f.slotValue};
             return true;
         }
         if (f.type->kind == FieldKind::List) {
@@ -536,9 +572,23 @@ private:
     }
     Frame& Top() { return stack_[depth_ - 1]; }
 
+    // A record type met in this text: where its fields sit and, once that is settled, its names' lengths.
+    struct KnownType {
+        explicit KnownType(const FieldType& type) : layout(type) {}
+        FieldLayout layout;
+        std::vector<size_t> lengths;
+    };
+    KnownType& Known(const FieldType& type) {
+        for (KnownType& known : known_) {
+            if (&known.layout.Type() == &type) return known;
+        }
+        return known_.emplace_back(type);
+    }
+
     const FieldType& rootType_;
     void* root_;
-    std::deque<Frame> stack_; // frames [0, depth_) are open
+    std::vector<Frame> stack_;    // frames [0, depth_) are open
+    std::deque<KnownType> known_; // few record types: a scan beats a hash
     size_t depth_ = 0;
     std::string error_;
 };

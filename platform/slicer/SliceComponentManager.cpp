@@ -108,8 +108,9 @@ std::shared_ptr<detail::SliceWork> SliceComponentManager::CopyOut(const CapOptio
     cutFilters_ = Filters();
     for (const FilterAt& f : cutFilters_) {
         auto& part = work->meshes.emplace_back();
-        part.mesh = SliceMesh::From(*f.filter->mesh);
+        part.source = f.filter->mesh->ShareGeometry(); // copied on the worker
         part.localPlane = plane_.Transformed(f.filter->transform().worldToLocalMatrix());
+        part.name = f.meshName;
     }
     cutColliders_.clear();
     for (const Ref<Collider>& c : colliders_) {
@@ -137,10 +138,8 @@ std::shared_ptr<detail::SliceWork> SliceComponentManager::CopyOut(const CapOptio
 namespace {
 
 // The cut mesh in place on one part's filter, with the cut-face material on the cap sub-mesh.
-Ref<Mesh> Place(MeshFilter& filter, SliceMesh& part, const std::string& name, const Ref<Material>& cutMaterial) {
-    auto mesh = std::make_unique<Mesh>(name);
-    const size_t base = part.subMeshes.empty() ? 0 : part.subMeshes.size() - 1;
-    part.MoveTo(*mesh);
+Ref<Mesh> Place(MeshFilter& filter, std::unique_ptr<Mesh> mesh, const Ref<Material>& cutMaterial) {
+    const size_t base = size_t(mesh->subMeshCount() - 1);
     SceneObject& o = filter.sceneObject();
     Ref<SlicedMeshes> owner = o.GetComponent<SlicedMeshes>();
     if (!owner) owner = Ref<SlicedMeshes>(&o.AddComponent<SlicedMeshes>());
@@ -158,9 +157,9 @@ Ref<Mesh> Place(MeshFilter& filter, SliceMesh& part, const std::string& name, co
 }
 
 void Empty(MeshFilter& filter, const std::string& name) {
-    SliceMesh none;
-    none.subMeshes.resize(1);
-    Place(filter, none, name, {});
+    auto none = std::make_unique<Mesh>(name);
+    SliceMesh{}.MoveTo(*none);
+    Place(filter, std::move(none), {});
 }
 
 // Gives a collider of a cut part the shapes of its new mesh; a box, sphere or capsule becomes a
@@ -223,8 +222,8 @@ SliceResult SliceComponentManager::Apply(detail::SliceWork& work, const Ref<Mate
         const std::string& name = at.meshName;
         if (entry.negative && entry.positive) {
             if (part.outcome.Cut()) {
-                negative[i] = Place(*entry.negative, part.outcome.negative, name, cutMaterial);
-                positive[i] = Place(*entry.positive, part.outcome.positive, name, cutMaterial);
+                negative[i] = Place(*entry.negative, std::move(part.negativeMesh), cutMaterial);
+                positive[i] = Place(*entry.positive, std::move(part.positiveMesh), cutMaterial);
             } else if (part.wholeOnPositive) {
                 Empty(*entry.negative, name);
             } else {

@@ -1,5 +1,5 @@
 // The slicer's manager for scene objects without skinned meshes, made from (object, world plane,
-// colliders): it decides whether the object can be cut, copies the meshes of every mesh filter on
+// colliders): it decides whether the object can be cut, shares the meshes of every mesh filter on
 // the object and its active descendants out for the cut, and puts the parts in place: the object
 // keeps the negative part, a copy under the same parent gets the positive one, and the colliders
 // of both are given shapes that fit their own new meshes. Main thread only, but for the copied-out
@@ -34,7 +34,7 @@ public:
     // world bounds.
     virtual bool CanCut(std::string* reason = nullptr) const;
 
-    // The meshes in their own spaces with their local planes, and which collider shapes to build.
+    // The meshes (shared, for the worker to copy) with their local planes, and which collider shapes to build.
     std::shared_ptr<detail::SliceWork> CopyOut(const CapOptions& cap) const;
     // Makes the positive copy and swaps meshes, materials and collider shapes in. `cutMaterial`
     // draws the cap, the renderer's last sub-mesh.

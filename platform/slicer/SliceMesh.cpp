@@ -11,14 +11,15 @@ size_t SliceMesh::TriangleCount() const {
     return n;
 }
 
-SliceMesh SliceMesh::From(const Mesh& mesh) {
+SliceMesh SliceMesh::From(const Mesh& mesh) { return From(*mesh.ShareGeometry()); }
+
+SliceMesh SliceMesh::From(const Mesh::Geometry& mesh) {
     SliceMesh out;
-    out.vertices = mesh.vertices();
+    out.vertices = mesh.vertices;
     const size_t n = out.vertices.size();
-    for (int32_t s = 0; s < mesh.subMeshCount(); ++s)
-        out.subMeshes.push_back(mesh.GetTriangles(s));
-    if (mesh.normals().size() == n) {
-        out.normals = mesh.normals();
+    out.subMeshes = mesh.subMeshes;
+    if (mesh.normals.size() == n) {
+        out.normals = mesh.normals;
     } else {
         // Area-weighted face normals, as Mesh::RecalculateNormals would give.
         out.normals.assign(n, Vector3(0));
@@ -35,8 +36,8 @@ SliceMesh SliceMesh::From(const Mesh& mesh) {
             v = len > 1e-12f ? v / len : Vector3(0, 1, 0);
         }
     }
-    if (mesh.uv().size() == n)
-        out.uv = mesh.uv();
+    if (mesh.uv.size() == n)
+        out.uv = mesh.uv;
     else
         out.uv.assign(n, Vector2(0));
     return out;

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/Mesh.h"
 
 namespace Engine {
-
-class Mesh;
 
 struct SliceMesh {
     std::vector<Vector3> vertices;
@@ -22,6 +21,8 @@ struct SliceMesh {
 
     // Copies `mesh`; missing normals are computed from the faces, missing uv are zero.
     static SliceMesh From(const Mesh& mesh);
+    // The same from a mesh's shared arrays (Mesh::ShareGeometry), on any thread.
+    static SliceMesh From(const Mesh::Geometry& geometry);
     // Replaces `mesh`'s geometry with a copy of these arrays (bounds recalculated, one version bump).
     void ApplyTo(Mesh& mesh) const;
     // The same, moving the arrays in and leaving this one empty.

@@ -61,6 +61,7 @@ void Slicer::Start(Sliceable& owner, SliceAttempt attempt, Sliceable::Callback o
     const double start = Now();
     Job job{Ref<Sliceable>(&owner), std::move(attempt), std::move(onDone), nullptr, 0};
     job.work = job.attempt.componentManager->CopyOut({});
+    job.work->alongside = std::move(job.attempt.onWorker);
     job.copyOut = Now() - start;
     if (!owner.asynchronous) {
         job.work->Run();

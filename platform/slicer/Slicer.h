@@ -20,7 +20,7 @@ class Slicer final : public System {
 public:
     // Seconds spent on the last finished cut, on the main thread and on the worker.
     struct Timing {
-        double copyOut = 0; // main: meshes and planes copied out
+        double copyOut = 0; // main: meshes shared out, planes found
         double apply = 0;   // main: copy made, meshes, materials and shapes swapped in
         double cut = 0;     // worker: the geometry
         double shapes = 0;  // worker: collider shapes of both parts

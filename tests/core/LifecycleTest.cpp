@@ -175,6 +175,42 @@ TEST_F(Lifecycle, DestroyNowRemovesAtOnceEvenFromInsideACallback) {
     EXPECT_EQ(Events(), (std::vector<std::string>{"probe.OnCreate", "probe.OnActivate", "p.OnFirstFrame", "p.OnDeactivate", "p.OnDestroyed"}));
 }
 
+// The passes skip components by the callbacks their type has; what they skip must follow each
+// component as slots are closed, and a pass that adds components must not lose its place.
+TEST_F(Lifecycle, FramePassesKeepCreationOrderAcrossClosedSlotsAndComponentsAddedMidPass) {
+    struct Quiet : Component {}; // no per-frame callbacks
+    struct Spawner : Component {
+        int32_t frames = 0;
+        void OnFrame() override {
+            if (++frames < 2) return; // after the slots have closed
+            Events().push_back("spawner.OnFrame");
+            // Enough to move the world's arrays; the newcomers start next frame.
+            for (int i = 0; i < 64; ++i)
+                CreateObject("late").AddComponent<Quiet>();
+            CreateObject("late").AddComponent<Probe>().label = "late";
+            Destroy(*this);
+        }
+    };
+    std::vector<Ref<SceneObject>> quiet;
+    for (int i = 0; i < 40; ++i) {
+        auto& o = world.CreateObject("quiet");
+        o.AddComponent<Quiet>();
+        quiet.emplace_back(&o);
+    }
+    Make("a", world.CreateObject("a"));
+    world.CreateObject("spawner").AddComponent<Spawner>();
+    Make("b", world.CreateObject("b"));
+    for (auto& o : quiet)
+        Destroy(*o); // most slots empty: the end of the frame closes them
+    world.RunFrame(1.0 / 60);
+    Events().clear();
+    world.RunFrame(1.0 / 60);
+    world.RunFrame(1.0 / 60);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"a.OnFrame", "spawner.OnFrame", "probe.OnCreate", "probe.OnActivate",
+                                                  "b.OnFrame", "a.OnLateFrame", "b.OnLateFrame", "late.OnFirstFrame", "a.OnFrame", "b.OnFrame",
+                                                  "late.OnFrame", "a.OnLateFrame", "b.OnLateFrame", "late.OnLateFrame"}));
+}
+
 TEST_F(Lifecycle, DestroyingAComponentLeavesItsObject) {
     auto& obj = world.CreateObject("a");
     Ref<Probe> p = Make("p", obj);

@@ -1,6 +1,7 @@
 #include "GameFixture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "game/stations/Knife.h"
 #include "game/stations/Slice.h"
@@ -104,6 +105,35 @@ TEST_F(KnifeStation, AKnifeAtZeroHalvesAPieceAndMarksBothParts) {
     EXPECT_EQ(right.meshRenderer.Get(), right.GetComponent<MeshRenderer>().Get());
     conveyor->AddList();
     EXPECT_EQ(conveyor->timbers.size(), 2u);
+}
+
+// The right part's texture is a copy of the left one's as it is when the parts appear, also when the
+// left one is painted while the cut runs.
+TEST_F(KnifeStation, TheRightPartCopiesTheTextureAsItIsWhenThePartsAppear) {
+    for (bool paintDuringTheCut : {false, true}) {
+        SCOPED_TRACE(paintDuringTheCut);
+        for (auto& w : world.FindAll<Wood>()) world.DestroyNow(w->sceneObject());
+        Knife& knife = MakeKnife(0);
+        Slice& s = MakeSlicePiece({0, 0, 0});
+        Frames(1);
+        Wood& left = *s.GetComponent<Wood>();
+        knife.transform().SetPosition({0, 0, 0});
+        Frames(1);
+        ASSERT_TRUE(Slicer::Of(world).IsCutting(s));
+        if (paintDuringTheCut) left.Paint({0.5f, 0.5f}, Color(0, 0, 1, 1), 1, true);
+        Slicer::Of(world).WaitForWorkers();
+        Frames(1);
+        world.DestroyNow(knife.sceneObject());
+
+        auto pieces = Pieces();
+        ASSERT_EQ(pieces.size(), 2u);
+        const Texture2D &l = *pieces[0]->texture, &r = *pieces[1]->texture;
+        ASSERT_NE(&l, &r);
+        ASSERT_EQ(r.width(), l.width());
+        ASSERT_EQ(r.height(), l.height());
+        EXPECT_EQ(std::memcmp(r.data(), l.data(), size_t(l.width()) * l.height() * 4), 0);
+        EXPECT_EQ(l.GetPixel(0, 0) == Color(0, 0, 1, 1), paintDuringTheCut);
+    }
 }
 
 TEST_F(KnifeStation, TheSameKnifeCutsOnceAndASecondKnifeCutsAgain) {

@@ -246,4 +246,38 @@ TEST_F(PhysicsQueries, QueriesSeeObjectsMovedByCodeWithoutAStep) {
     EXPECT_FALSE(Physics::Raycast({0, 10, -5}, {0, 0, 1}, hit));
 }
 
+// A mesh collider's triangles answer the first query that can reach them, whatever came before: a
+// sweep, a mask that left the collider out, a rebuild at a new size between steps.
+TEST_F(PhysicsQueries, MeshTrianglesAnswerTheFirstQueryThatReachesThem) {
+    auto& swept = world.CreateObject("swept");
+    swept.transform().SetPosition({0, 0, 5});
+    swept.AddComponent<MeshCollider>().SetMesh(Testing::TexturedCube());
+    auto hits = Physics::SphereCastAll({0, 0, 0}, 0.1f, {0, 0, 1}, 10);
+    ASSERT_EQ(Names(hits), (std::vector<std::string>{"swept"}));
+    EXPECT_GE(hits[0].triangleIndex, 0);
+    DestroyNow(swept);
+
+    auto& piece = world.CreateObject("piece");
+    piece.transform().SetPosition({0, 0, 5});
+    piece.SetLayer(Physics::NoQueriesLayer);
+    piece.AddComponent<MeshCollider>().SetMesh(Testing::TexturedCube());
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit)); // the default mask leaves it out
+    piece.SetLayer(0);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_GE(hit.triangleIndex, 0);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+
+    // A swell: a new size every step, asked about only at the end.
+    for (float s : {1.2f, 1.5f, 2.0f}) {
+        piece.transform().SetLocalScale({s, s, s});
+        world.RunFrame(0.02);
+    }
+    ASSERT_TRUE(Physics::Raycast({0.4f, 0.3f, 0}, {0, 0, 1}, hit));
+    EXPECT_GE(hit.triangleIndex, 0);
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+    EXPECT_NEAR(hit.textureCoord.x, 0.7f, 1e-4f);
+    EXPECT_NEAR(hit.textureCoord.y, 0.65f, 1e-4f);
+}
+
 } // namespace

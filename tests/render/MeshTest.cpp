@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/core/World.h"
 #include "platform/render/MeshPrimitives.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -62,6 +64,38 @@ TEST(RenderMesh, BlendShapeAtHalfWeightMovesVerticesHalfWayAndBoundsFollow) {
 
     r.SetBlendShapeWeight(0, 0);
     ExpectVec(r.BakedMesh()->vertices()[2], mesh->vertices()[2], "weight back to zero");
+}
+
+// Arrays shared with another thread stay as they were whatever edit the mesh takes next; the mesh
+// itself shows the edit.
+TEST(RenderMesh, SharedGeometryStaysAsItWasThroughEveryEdit) {
+    struct Case {
+        const char* label;
+        void (*edit)(Mesh&);
+        size_t vertices, indices; // the mesh's after the edit
+    };
+    const std::vector<Case> cases = {
+        {"vertices", [](Mesh& m) { m.SetVertices(std::vector<Vector3>(24, Vector3(2))); }, 24, 36},
+        {"normals", [](Mesh& m) { m.SetNormals(std::vector<Vector3>(24, Vector3(0, 0, 1))); }, 24, 36},
+        {"uv", [](Mesh& m) { m.SetUV(std::vector<Vector2>(24, Vector2(1))); }, 24, 36},
+        {"triangles", [](Mesh& m) { m.SetTriangles({0, 1, 2}); }, 24, 3},
+        {"sub-mesh count", [](Mesh& m) { m.SetSubMeshCount(3); }, 24, 36},
+        {"normals recalculated", [](Mesh& m) { m.RecalculateNormals(); }, 24, 36},
+        {"geometry", [](Mesh& m) { m.SetGeometry({Vector3(0), Vector3(1, 0, 0), Vector3(0, 1, 0)}, {}, {}, {{0, 1, 2}}); }, 3, 3},
+        {"cleared", [](Mesh& m) { m.Clear(); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto mesh = MeshPrimitives::Cube();
+        const auto shared = mesh->ShareGeometry();
+        const Mesh::Geometry before = *shared;
+        c.edit(*mesh);
+        EXPECT_EQ(shared->vertices, before.vertices) << c.label;
+        EXPECT_EQ(shared->normals, before.normals) << c.label;
+        EXPECT_EQ(shared->uv, before.uv) << c.label;
+        EXPECT_EQ(shared->subMeshes, before.subMeshes) << c.label;
+        EXPECT_EQ(mesh->vertices().size(), c.vertices) << c.label;
+        EXPECT_EQ(mesh->triangles().size(), c.indices) << c.label;
+    }
 }
 
 TEST(RenderMesh, TrianglesOutsideTheVerticesAreRefused) {

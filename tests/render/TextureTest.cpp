@@ -3,10 +3,12 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/World.h"
 #include "platform/render/NullBackend.h"
+#include "platform/render/PixelCopy.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
 
@@ -48,6 +50,7 @@ TEST(RenderTexture, FromRgbaIsATextureGivenThoseBytes) {
     ASSERT_EQ(made->height(), 3);
     EXPECT_EQ(std::memcmp(made->data(), given.data(), bytes.size()), 0);
     EXPECT_EQ(made->name(), "t");
+    EXPECT_EQ(made->pixelVersion(), given.pixelVersion());
     // The same bookkeeping: every row to upload, and no row taken for one colour (a fill writes it).
     for (Texture2D* t : {made.get(), &given}) {
         World world;
@@ -59,6 +62,71 @@ TEST(RenderTexture, FromRgbaIsATextureGivenThoseBytes) {
         EXPECT_EQ(UploadedRows(*t), std::vector<int32_t>{1});
     }
     EXPECT_THROW(Texture2D::FromRgba(4, 4, bytes, "short"), std::invalid_argument);
+}
+
+// Pixels shared with another thread stay as they were when shared; the texture's own writes go to a
+// buffer of its own, and a copy made from the shared pixels is taken only while the source is unchanged.
+TEST(RenderTexture, SharedPixelsStayPutAndAPreparedCopyIsTakenOnlyWhileCurrent) {
+    struct Case {
+        const char* label;
+        void (*write)(Texture2D&); // between sharing and the copy
+        bool prepared;             // the prepared buffer is the one the copy ends up with
+    };
+    const std::vector<Case> cases = {
+        {"nothing written", [](Texture2D&) {}, true},
+        {"a pixel", [](Texture2D& t) { t.SetPixel(1, 1, Color::Red()); }, false},
+        {"rows", [](Texture2D& t) { t.FillRows(0, 2, Color::Red()); }, false},
+        {"rows already that colour", [](Texture2D& t) { t.FillRows(0, 2, Color::Black()); }, true},
+        {"a rectangle", [](Texture2D& t) { t.FillRect(0, 0, 2, 2, Color::Red()); }, false},
+        {"a copy of another", [](Texture2D& t) { t.CopyFrom(Texture2D(4, 4, Color::Red())); }, false},
+    };
+    for (const Case& c : cases) {
+        Texture2D source(4, 4, Color::Black());
+        const auto shared = source.SharePixels();
+        const uint64_t version = source.pixelVersion();
+        std::vector<uint8_t> pixels = *shared; // as a worker would copy them
+        const uint8_t* preparedAt = pixels.data();
+        c.write(source);
+        EXPECT_EQ((*shared)[0], 0) << c.label << ": the shared pixels are not written";
+        EXPECT_EQ(source.pixelVersion() == version, c.prepared) << c.label;
+
+        Texture2D copy(1, 1);
+        copy.CopyFrom(source, std::move(pixels), version);
+        EXPECT_EQ(copy.data() == preparedAt, c.prepared) << c.label;
+        ASSERT_EQ(copy.width(), 4) << c.label;
+        EXPECT_EQ(std::memcmp(copy.data(), source.data(), 4 * 4 * 4), 0) << c.label << ": the source as it is now";
+    }
+}
+
+// Whatever happens between the copy's start and its use, the target gets the source's pixels as they
+// are at the use: the worker's copy when it is current, a fresh one otherwise.
+TEST(RenderTexture, APixelCopyGivesTheSourceAsItIsWhenUsed) {
+    struct Case {
+        const char* label;
+        bool run;        // on another thread
+        bool paintFirst; // the source painted before the worker copies
+        bool paintAfter; // the source painted after the worker copied
+        bool otherSource;
+    };
+    const std::vector<Case> cases = {
+        {"current", true, false, false, false},
+        {"not run", false, false, false, false},
+        {"painted before the worker copied", true, true, false, false},
+        {"painted after the worker copied", true, false, true, false},
+        {"used for another texture", true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        Texture2D source(64, 64, Color::Black()), other(8, 8, Color(0, 0, 1, 1));
+        PixelCopy job(source);
+        if (c.paintFirst) source.FillRows(0, 10, Color::Red());
+        if (c.run) std::thread([&job] { job.Run(); }).join();
+        if (c.paintAfter) source.SetPixel(3, 3, Color(0, 1, 0, 1));
+        Texture2D& from = c.otherSource ? other : source;
+        Texture2D target(1, 1);
+        job.CopyInto(target, from);
+        ASSERT_EQ(target.width(), from.width()) << c.label;
+        EXPECT_EQ(std::memcmp(target.data(), from.data(), size_t(from.width()) * from.height() * 4), 0) << c.label;
+    }
 }
 
 TEST(RenderTexture, ApplyUploadsExactlyTheRowsChangedSinceTheLastApply) {

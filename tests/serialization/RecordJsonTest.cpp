@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "tests/serialization/ShapeRecords.h"
 #include "tests/serialization/TestFiles.h"
@@ -63,6 +66,35 @@ TEST(RecordJson, MissingMembersKeepTheirDefaults) {
     EXPECT_FALSE(s.profile);
 }
 
+TEST(RecordJson, LaterInstancesOfATypeFillTheirOwnFields) {
+    // Where a type's fields sit is learnt from its first two instances; the rest use the offsets, in any
+    // member order, with members left out, and with their faults still named by path.
+    const auto s = RecordJson::Read<Demo::Shapes>(R"({"items": [{"name": "a", "count": 1}, {"name": "b", "count": 2},
+        {"count": 3, "where": {"z": 3, "x": 1}, "name": "c"}, {"rank": 2}, {"where": {"y": -1}, "count": 5}]})");
+    const std::vector<Demo::Item> expected = {{"a", 1, std::nullopt, Demo::Difficulty::Easy},
+                                              {"b", 2, std::nullopt, Demo::Difficulty::Easy},
+                                              {"c", 3, Demo::Position{1, 0, 3}, Demo::Difficulty::Easy},
+                                              {"", 0, std::nullopt, Demo::Difficulty::Hard},
+                                              {"", 5, Demo::Position{0, -1, 0}, Demo::Difficulty::Easy}};
+    EXPECT_EQ(std::vector<Demo::Item>(s.items.begin(), s.items.end()), expected);
+    EXPECT_THAT(Message([] { RecordJson::Read<Demo::Shapes>(R"({"items": [{}, {}, {}, {"count": 1, "count": 2}]})"); }),
+                HasSubstr("field /items/3/count: the member appears twice"));
+    EXPECT_THAT(
+        Message([] { RecordJson::Read<Demo::Shapes>(R"({"items": [{}, {}, {}, {"cout": 1}]})"); }),
+        HasSubstr("field /items/3/cout: the record has no such field; its fields are: name, count, where, rank"));
+
+    // Fields that live outside their instance move every time, so their type is reflected every time.
+    Demo::Boxes in;
+    for (int32_t i = 1; i <= 4; ++i) {
+        in.boxes.emplace_back();
+        *in.boxes.back().value = i * 11;
+    }
+    const auto out = RecordJson::Read<Demo::Boxes>(RecordJson::Write(in));
+    ASSERT_EQ(out.boxes.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(*out.boxes[i].value, *in.boxes[i].value);
+}
+
 TEST(RecordJson, RefusesTextThatDoesNotFitTheRecord) {
     struct Case {
         const char* text;
@@ -110,12 +142,29 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
         EXPECT_EQ(r.longText, j.value("longText", std::string()));
     }
     const char* numbers[] = {"-9223372036854775808", "-9223372036854775809", "9223372036854775807",
-                             "18446744073709551615", "18446744073709551616",
-                             "123456789012345678901234567890", "1e-400", "4.9e-324", "1.7976931348623157e308",
-                             "-0.0", "2.5E+3", "0", "-0"};
-    for (const char* n : numbers) {
+                             "18446744073709551615", "18446744073709551616", "123456789012345678901234567890", "1e-400",
+                             "4.9e-324", "1.7976931348623157e308", "-0.0", "2.5E+3", "0", "-0",
+                             // Around where a decimal stops being one exact operation on doubles.
+                             "9007199254740992.5", "900719925474099.3", "9007199254740993e-1", "1e22", "1e23", "3e-22",
+                             "1e-23", "0.0000000000000000000001", "1234567890123456789e-3", "12345678901234567891e-3",
+                             "0.30000000000000004", "1.00000000000000011102230246251565404236316680908203125",
+                             "7309.269000000001", "-617.5", "4.94e+2"};
+    std::vector<std::string> all(std::begin(numbers), std::end(numbers));
+    // Doubles of every magnitude, written as shortest-form writers and as fixed-digit writers write them.
+    uint64_t state = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        double d;
+        const uint64_t fraction = (state >> 12) & ((uint64_t{1} << 52) - 1);
+        const uint64_t bits = uint64_t(i % 2) << 63 | uint64_t(1023 - 40 + i % 80) << 52 | fraction; // +-2^-40..2^40
+        std::memcpy(&d, &bits, sizeof d);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, i % 3 == 0 ? "%.17g" : i % 3 == 1 ? "%.6g" : "%.3f", d);
+        all.emplace_back(buffer);
+    }
+    for (const std::string& n : all) {
         SCOPED_TRACE(n);
-        const std::string text = std::string("{\"sensitivity\": ") + n + "}";
+        const std::string text = "{\"sensitivity\": " + n + "}";
         const double want = nlohmann::json::parse(text)["sensitivity"].get<double>();
         const double got = RecordJson::Read<Demo::Settings>(text).sensitivity;
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " vs " << want;
@@ -125,16 +174,35 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
     EXPECT_THAT(Message([] { RecordJson::Read<Demo::Settings>(R"({"qualityx": 1})"); }),
                 HasSubstr("has no such field"));
     const char* refused[] = {
-        R"({"language": "\ud83d"})",        R"({"language": "\ude00x"})",     R"({"language": "\ud83d\u0041"})",
-        R"({"language": "\x"})",            R"({"language": "\u12g4"})",      "{\"language\": \"a\x01\"}",
-        "{\"language\": \"\xc3\"}",        "{\"language\": \"\xed\xa0\x80\"}", R"({"language": "abc)",
-        R"({"language": "abc\)",           R"({"language": 'x'})",          R"({"quality": 01})",
-        R"({"quality": 1.})",               R"({"quality": -})",             R"({"quality": .5})",
-        R"({"quality": 1e})",               R"({"quality": +1})",            R"({"quality": 1,})",
-        R"({"quality" 1})",                 R"({quality: 1})",               R"({"quality": tru})",
-        R"({"quality": 1}})",               R"({"quality": 1] )",            R"({"quality": 1 /* note */})",
-        R"({"quality": NaN})",              R"({"quality": 0x10})",          R"({"sensitivity": 1e999})",
+        R"({"language": "\ud83d"})",
+        R"({"language": "\ude00x"})",
+        R"({"language": "\ud83d\u0041"})",
+        R"({"language": "\x"})",
+        R"({"language": "\u12g4"})",
+        "{\"language\": \"a\x01\"}",
+        "{\"language\": \"\xc3\"}",
+        "{\"language\": \"\xed\xa0\x80\"}",
+        R"({"language": "abc)",
+        R"({"language": "abc\)",
+        R"({"language": 'x'})",
+        R"({"quality": 01})",
+        R"({"quality": 1.})",
+        R"({"quality": -})",
+        R"({"quality": .5})",
+        R"({"quality": 1e})",
+        R"({"quality": +1})",
+        R"({"quality": 1,})",
+        R"({"quality" 1})",
+        R"({quality: 1})",
+        R"({"quality": tru})",
+        R"({"quality": 1}})",
+        R"({"quality": 1] )",
+        R"({"quality": 1 /* note */})",
+        R"({"quality": NaN})",
+        R"({"quality": 0x10})",
+        R"({"sensitivity": 1e999})",
         R"({"sensitivity": -1e999})",
+        R"({"sensitivity": 000.5e1})",
     };
     for (const char* text : refused) {
         SCOPED_TRACE(text);
@@ -143,6 +211,29 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
     }
     EXPECT_THAT(Message([] { RecordJson::Read<Demo::Settings>(R"({"sensitivity": 1e999})"); }),
                 HasSubstr("number overflow"));
+}
+
+TEST(RecordJson, ReadsLongStringsAsAJsonLibraryDoes) {
+    // Strings are scanned a word of eight bytes at a time: each kind of byte that needs care, at each
+    // place in and around a word, is accepted or refused as the library does it.
+    const std::string specials[] = {
+        "\xc3\xa9", "\xe2\x9c\x93", "\xf0\x9f\x98\x80", "\xc3", "\xff", "\xed\xa0\x80", "\x01", "\x1f",
+        "\x7f",     "\\n",          "\\u00e9",          "\\",   "\""};
+    for (const std::string& special : specials) {
+        for (size_t at = 0; at <= 17; ++at) {
+            std::string value(17, 'a');
+            value.insert(at, special);
+            const std::string text = "{\"text\": \"" + value + "\"}";
+            SCOPED_TRACE(text);
+            if (nlohmann::json::accept(text)) {
+                EXPECT_EQ(RecordJson::Read<Demo::TextRecord>(text).text,
+                          nlohmann::json::parse(text)["text"].get<std::string>());
+            } else {
+                EXPECT_THAT(Message([&] { RecordJson::Read<Demo::TextRecord>(text); }),
+                            HasSubstr("not valid JSON at byte"));
+            }
+        }
+    }
 }
 
 TEST(RecordJson, LimitsNesting) {

@@ -28,6 +28,8 @@ struct Heard {
     std::vector<SliceResult> results;
     std::vector<std::thread::id> threads;
     int prepared = 0;
+    std::vector<std::thread::id> workerTasks; // where each attempt's worker task ran
+    bool taskBeforeAnswer = true;             // every answer found its task done
 };
 Heard& Log_() {
     static Heard h;
@@ -40,9 +42,10 @@ protected:
         ++Log_().prepared;
         return {std::make_shared<SliceComponentManager>(sceneObject(), plane,
                                                         sceneObject().GetComponentsInSubtree<Collider>()),
-                plane, std::string("extra")};
+                plane, std::string("extra"), [] { Log_().workerTasks.push_back(std::this_thread::get_id()); }};
     }
     void OnSliceFinished(const SliceResult& r) override {
+        Log_().taskBeforeAnswer = Log_().taskBeforeAnswer && Log_().workerTasks.size() == size_t(Log_().prepared);
         Log_().calls.push_back("finished");
         Log_().results.push_back(r);
         Log_().threads.push_back(std::this_thread::get_id());
@@ -135,6 +138,38 @@ TEST_F(Slicing, AsynchronousCutFinishesOnTheMainThreadInTheNextUpdateAndAnswersT
         EXPECT_EQ(mats.front(), material);
     }
     EXPECT_EQ(Slicer::Of(world).PendingCount(), 0u);
+}
+
+TEST_F(Slicing, TheAttemptsWorkerTaskRunsWithTheCutBeforeTheAnswer) {
+    for (bool asynchronous : {true, false}) {
+        SCOPED_TRACE(asynchronous);
+        Log_() = {};
+        TestSliceable& s = MakePiece(asynchronous);
+        s.SliceAsync(atZero, 1, Callback());
+        Settle();
+        ASSERT_EQ(Log_().workerTasks.size(), 1u);
+        EXPECT_EQ(Log_().workerTasks[0] != std::this_thread::get_id(), asynchronous);
+        EXPECT_TRUE(Log_().taskBeforeAnswer);
+        ASSERT_EQ(Log_().calls.size(), 2u);
+    }
+}
+
+// The cut is of the mesh as it was at the request, whatever happens to the mesh while the worker runs.
+TEST_F(Slicing, AMeshEditedWhileItsCutRunsIsCutAsItWasAtTheRequest) {
+    TestSliceable& s = MakePiece();
+    Mesh& mesh = *s.GetComponent<MeshFilter>()->mesh;
+    s.SliceAsync(atZero, 1, Callback());
+    mesh.SetGeometry({Vector3(5, 5, 5), Vector3(6, 5, 5), Vector3(5, 6, 5)}, {}, {}, {{0, 1, 2}});
+    Settle();
+    ASSERT_EQ(Log_().results.size(), 1u);
+    const SliceResult& r = Log_().results[0];
+    ASSERT_TRUE(r.sliced);
+    const Bounds neg = s.GetComponent<MeshFilter>()->mesh->bounds();
+    const Bounds pos = r.positive->GetComponent<MeshFilter>()->mesh->bounds();
+    EXPECT_NEAR(neg.min.x, -0.5, 1e-4);
+    EXPECT_NEAR(neg.max.x, 0, 1e-4);
+    EXPECT_NEAR(pos.min.x, 0, 1e-4);
+    EXPECT_NEAR(pos.max.x, 0.5, 1e-4);
 }
 
 TEST_F(Slicing, SynchronousCutAnswersInsideTheRequest) {

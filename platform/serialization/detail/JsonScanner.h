@@ -3,10 +3,13 @@
 // Strings must be valid UTF-8. Depends on Utf8.h and the standard library only.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -171,24 +174,59 @@ private:
         }
     }
 
+    // Where the run of string bytes from `at` that need no care ends: at a quote, a backslash, a
+    // control character or the end of the text. Eight bytes at a time: in each test the lowest flagged
+    // byte is a true one (a borrow only flags bytes above a true one). `ascii` is cleared when the run
+    // holds a byte of 0x80 or above.
+    size_t PlainRun(size_t at, bool& ascii) const {
+        const char* p = text_.data();
+        const size_t n = text_.size();
+        constexpr uint64_t Ones = 0x0101010101010101ull;
+        constexpr uint64_t Highs = 0x8080808080808080ull;
+        uint64_t high = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            while (n - at >= 8) {
+                uint64_t w;
+                std::memcpy(&w, p + at, 8);
+                const uint64_t quote = w ^ (Ones * '"');
+                const uint64_t backslash = w ^ (Ones * '\\');
+                const uint64_t flagged =
+                    (((quote - Ones) & ~quote) | ((backslash - Ones) & ~backslash) | ((w - Ones * 0x20) & ~w)) & Highs;
+                if (flagged) {
+                    const size_t stop = at + static_cast<size_t>(std::countr_zero(flagged)) / 8;
+                    // Only the bytes before the stop count towards `ascii`.
+                    const int bits = std::countr_zero(flagged) & ~7;
+                    high |= bits ? w & (~uint64_t{0} >> (64 - bits)) : 0;
+                    ascii = !(high & Highs);
+                    return stop;
+                }
+                high |= w;
+                at += 8;
+            }
+        }
+        ascii = !(high & Highs);
+        for (; at < n; ++at) {
+            const auto c = static_cast<unsigned char>(p[at]);
+            if (c == '"' || c == '\\' || c < 0x20) break;
+            if (c >= 0x80) ascii = false;
+        }
+        return at;
+    }
+
     // A string from its opening quote; `out` views the text itself when there is no escape in it,
     // else the scanner's buffer (valid until the next string).
     bool String(std::string_view& out) {
         const size_t start = ++pos_;
         // The common case: no escape, so the text is the value.
-        size_t end = start;
-        while (end < text_.size()) {
-            const auto c = static_cast<unsigned char>(text_[end]);
-            if (c == '"' || c == '\\' || c < 0x20) break;
-            ++end;
-        }
+        bool ascii = true;
+        const size_t end = PlainRun(start, ascii);
         if (end == text_.size()) {
             pos_ = end;
             return Syntax("unexpected end of input inside a string");
         }
         if (text_[end] == '"') {
             out = text_.substr(start, end - start);
-            if (!IsValidUtf8(out)) return Syntax("invalid UTF-8 in a string");
+            if (!ascii && !IsValidUtf8(out)) return Syntax("invalid UTF-8 in a string");
             pos_ = end + 1;
             return true;
         }
@@ -243,6 +281,57 @@ private:
     }
 
     static bool Digit(char c) { return c >= '0' && c <= '9'; }
+    size_t DigitsEnd(size_t at) const {
+        const char* p = text_.data();
+        const size_t n = text_.size();
+        while (at < n && Digit(p[at]))
+            ++at;
+        return at;
+    }
+
+    // A checked JSON number of at most 19 significant digits that is a whole number up to 2^53 times
+    // or divided by a power of ten up to 10^22: both operands are exact doubles, so the one multiplication
+    // or division, rounded as IEEE rounds it, is the nearest double. False for every other number.
+    static bool ExactReal(const char* p, const char* last, double& out) {
+        static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        uint64_t mantissa = 0;
+        int digits = 0; // significant ones: leading zeros do not count
+        int exponent = 0;
+        auto take = [&](char c) {
+            if (digits == 19) return false;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            digits += mantissa != 0;
+            return true;
+        };
+        for (; p != last && Digit(*p); ++p) {
+            if (!take(*p)) return false;
+        }
+        if (p != last && *p == '.') {
+            for (++p; p != last && Digit(*p); ++p) {
+                if (!take(*p)) return false;
+                --exponent;
+            }
+        }
+        if (p != last) { // the exponent
+            ++p;
+            const bool down = *p == '-';
+            if (*p == '-' || *p == '+') ++p;
+            int e = 0;
+            for (; p != last; ++p) {
+                if (e > 1000) return false;
+                e = e * 10 + (*p - '0');
+            }
+            exponent += down ? -e : e;
+        }
+        if (mantissa > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+        double d = static_cast<double>(mantissa);
+        d = exponent < 0 ? d / Powers[-exponent] : d * Powers[exponent];
+        out = negative ? -d : d;
+        return true;
+    }
 
     bool Number() {
         const size_t start = pos_;
@@ -256,12 +345,16 @@ private:
         if (text_[pos_] == '0') {
             ++pos_;
         } else {
-            // Nineteen digits always fit 64 bits; a twentieth may; more never do.
-            const size_t first = pos_;
-            while (pos_ < text_.size() && Digit(text_[pos_]) && pos_ - first < 19) {
-                magnitude = magnitude * 10 + static_cast<uint64_t>(text_[pos_] - '0');
-                ++pos_;
+            // Nineteen digits always fit 64 bits; a twentieth may; more never do. Locals, not members,
+            // in the loop: stores through the handler could alias members.
+            const char* p = text_.data();
+            size_t at = pos_;
+            const size_t last = std::min(text_.size(), at + 19);
+            while (at < last && Digit(p[at])) {
+                magnitude = magnitude * 10 + static_cast<uint64_t>(p[at] - '0');
+                ++at;
             }
+            pos_ = at;
             if (pos_ < text_.size() && Digit(text_[pos_])) {
                 const auto d = static_cast<uint64_t>(text_[pos_] - '0');
                 constexpr uint64_t Tenth = UINT64_MAX / 10; // 1844674407370955161, and UINT64_MAX ends in 5
@@ -279,7 +372,7 @@ private:
             real = true;
             ++pos_;
             if (pos_ == text_.size() || !Digit(text_[pos_])) return Syntax("expected a digit after '.'");
-            while (pos_ < text_.size() && Digit(text_[pos_])) ++pos_;
+            pos_ = DigitsEnd(pos_);
         }
         if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
             real = true;
@@ -301,6 +394,7 @@ private:
         const char* first = text_.data() + start;
         const char* last = text_.data() + pos_;
         double d = 0;
+        if (ExactReal(first, last, d)) return h_.real(d);
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
         // This libc++ (the browser build's) has no floating-point from_chars; the text is already
         // checked as a JSON number, and the browser runs in the "C" locale.

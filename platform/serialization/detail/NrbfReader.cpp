@@ -107,6 +107,7 @@ NrbfReader::Lease::Lease() {
     t.values.clear();
     t.objects.clear();
     t.metas.clear();
+    t.metaIndex.clear();
     t.positiveIds.clear();
     t.negativeIds.clear();
 }
@@ -120,6 +121,7 @@ NrbfReader::Lease::~Lease() {
         t.values = {};
         t.objects = {};
         t.metas = {};
+        t.metaIndex = {};
         t.positiveIds = {};
         t.negativeIds = {};
     }
@@ -173,23 +175,6 @@ std::string_view NrbfReader::ReadText(const char* what) {
     return s;
 }
 
-uint64_t NrbfReader::ReadPrimitive(NrbfPrimitive p, uint32_t at) {
-    const size_t size = NrbfPrimitiveSize(p);
-    Need(size, "a primitive value");
-    const char* from = bytes_.data() + pos_;
-    pos_ += size;
-    uint64_t bits = 0;
-    // Fixed sizes, so each copy is one load.
-    switch (size) {
-    case 1: bits = static_cast<uint8_t>(*from); break;
-    case 2: std::memcpy(&bits, from, 2); break;
-    case 4: std::memcpy(&bits, from, 4); break;
-    case 8: std::memcpy(&bits, from, 8); break;
-    default: Fail(at, "primitive type " + std::to_string(static_cast<int>(p)) + " is not one a record holds");
-    }
-    return bits;
-}
-
 uint32_t NrbfReader::AddObject(const Object& o) {
     const uint32_t index = static_cast<uint32_t>(objects_.size());
     if (o.id == 0) Fail(o.at, "object id 0 is not valid");
@@ -221,13 +206,11 @@ NrbfReader::Object* NrbfReader::Find(int32_t id) {
     return index ? &objects_[index - 1] : nullptr;
 }
 
-const NrbfClassShape& NrbfReader::RecordShape(const FieldType& type, void* record) {
-    for (const auto& [t, shape] : recordShapes_) {
-        if (t == &type) return *shape;
+NrbfReader::RecordLayout& NrbfReader::Layout(const FieldType& type, void* record) {
+    for (RecordLayout& layout : layouts_) {
+        if (&layout.fields.Type() == &type) return layout;
     }
-    const NrbfClassShape& shape = shapes_.Class(type, record);
-    recordShapes_.emplace_back(&type, &shape);
-    return shape;
+    return layouts_.emplace_back(RecordLayout{FieldLayout(type), &shapes_.Class(type, record)});
 }
 
 void NrbfReader::ReadLibrary(uint32_t at) {
@@ -331,10 +314,16 @@ int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
             binaries[i] = static_cast<NrbfBinaryType>(b);
         }
         meta.types.reserve(count);
-        for (int32_t i = 0; i < count; ++i) meta.types.push_back(ReadMemberType(binaries[i]));
+        meta.sizes.reserve(count);
+        for (int32_t i = 0; i < count; ++i) {
+            const MemberType& m = meta.types.emplace_back(ReadMemberType(binaries[i]));
+            const bool primitive = m.binary == NrbfBinaryType::Primitive;
+            meta.sizes.push_back(primitive ? static_cast<uint8_t>(NrbfPrimitiveSize(m.primitive)) : 0);
+            meta.values += !primitive;
+        }
         meta.library = system ? 0 : I32("a class record's library id");
         o.meta = static_cast<uint32_t>(metas_.size());
-        metas_.push_back(std::move(meta));
+        metaIndex_.push_back(&metas_.emplace_back(std::move(meta)));
         ReadClassValues(o, depth);
         return o.id;
     }
@@ -398,24 +387,22 @@ int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
 
 void NrbfReader::ReadClassValues(Object& o, int depth) {
     // Stays in place while nested records add classes: metas_ is a deque.
-    const std::vector<MemberType>& types = metas_[o.meta].types;
-    const size_t count = types.size();
+    const ClassMeta& meta = Meta(o);
+    const size_t count = meta.sizes.size();
+    o.data = bytes_.data() + pos_;
     o.first = static_cast<uint32_t>(values_.size());
-    o.count = static_cast<uint32_t>(count);
+    o.count = meta.values;
     AddObject(o);
-    values_.resize(values_.size() + count); // nested records append behind this run
+    values_.resize(values_.size() + meta.values); // nested records append behind this run
+    uint32_t next = o.first;
     for (size_t i = 0; i < count; ++i) {
-        const MemberType& type = types[i];
-        const uint32_t at = static_cast<uint32_t>(pos_);
-        if (type.binary == NrbfBinaryType::Primitive) {
-            Value& v = values_[o.first + i];
-            v.tag = Tag::Primitive;
-            v.primitive = type.primitive;
-            v.bits = ReadPrimitive(type.primitive, at);
-            v.at = at;
+        if (const size_t size = meta.sizes[i]) {
+            Need(size, "a primitive value");
+            pos_ += size;
         } else {
-            const Value v = ReadValue(depth + 1, false); // may grow values_
-            values_[o.first + i] = v;
+            Value v = ReadValue(depth + 1, false); // may grow values_
+            v.end = static_cast<uint32_t>(pos_);
+            values_[next++] = v;
         }
     }
 }
@@ -423,6 +410,7 @@ void NrbfReader::ReadClassValues(Object& o, int depth) {
 void NrbfReader::ReadElements(Object& o, int depth) {
     // Elements are read into their own run: records nested in them append their values meanwhile.
     std::vector<Value> elements;
+    elements.reserve(std::min<size_t>(o.length, bytes_.size() - pos_)); // each element takes a byte at least
     size_t filled = 0;
     while (filled < o.length) {
         Value v = ReadValue(depth + 1, true);
@@ -456,23 +444,23 @@ NrbfReader::Value NrbfReader::ReadValue(int depth, bool inArray) {
     switch (static_cast<NrbfRecord>(r)) {
     case NrbfRecord::MemberReference:
         v.tag = Tag::Ref;
-        v.bits = static_cast<uint32_t>(I32("a MemberReference record"));
+        v.word = static_cast<uint32_t>(I32("a MemberReference record"));
         return v;
     case NrbfRecord::ObjectNull: v.tag = Tag::Null; return v;
     case NrbfRecord::ObjectNullMultiple256:
     case NrbfRecord::ObjectNullMultiple: {
         if (!inArray) Fail(at, Record(r) + " stands for several values; a class member is one value");
         v.tag = Tag::Nulls;
-        v.bits = r == static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple256)
+        v.word = r == static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple256)
                      ? U8("an ObjectNullMultiple256 record")
                      : static_cast<uint32_t>(Length("a null count"));
-        if (v.bits == 0) Fail(at, "a run of zero nulls");
+        if (v.word == 0) Fail(at, "a run of zero nulls");
         return v;
     }
     default:
         if (!IsObjectRecord(r)) Fail(at, Record(r) + " cannot stand for a member value");
         v.tag = Tag::Ref;
-        v.bits = static_cast<uint32_t>(ReadObject(r, at, depth));
+        v.word = static_cast<uint32_t>(ReadObject(r, at, depth));
         return v;
     }
 }
@@ -483,34 +471,39 @@ NrbfReader::Value NrbfReader::ReadValue(int depth, bool inArray) {
 // Files hold each record once, so records and elements stay within a small multiple of the bytes;
 // equal texts are one object, so text may expand further.
 void NrbfReader::Spend(size_t units, uint32_t at) {
-    const size_t limit = 16 * bytes_.size() + (size_t{1} << 16);
-    if (units > limit - budget_) {
-        Fail(at, "the data would expand to more than " + std::to_string(limit) + " values; refusing it");
-    }
+    if (units > SpendLimit() - budget_) [[unlikely]]
+        Overspent(SpendLimit(), "values", at);
     budget_ += units;
 }
 
 void NrbfReader::SpendText(size_t bytes, uint32_t at) {
     const size_t limit = 64 * bytes_.size() + (size_t{64} << 20);
-    if (bytes > limit - textBudget_) {
-        Fail(at, "the data would expand to more than " + std::to_string(limit) + " bytes of text; refusing it");
-    }
+    if (bytes > limit - textBudget_) [[unlikely]]
+        Overspent(limit, "bytes of text", at);
     textBudget_ += bytes;
 }
 
+void NrbfReader::Overspent(size_t limit, const char* what, uint32_t at) const {
+    Fail(at, "the data would expand to more than " + std::to_string(limit) + " " + what + "; refusing it");
+}
+
 NrbfReader::Object& NrbfReader::Use(const Value& v, int depth, const char* member) {
+    Object* found = v.tag == Tag::Ref ? Find(v.Ref()) : nullptr;
+    if (!found || found->busy || depth > MaxDepth) [[unlikely]]
+        Unusable(v, found, member);
+    MarkUsed(*found);
+    Spend(1, v.at);
+    return *found;
+}
+
+void NrbfReader::Unusable(const Value& v, const Object* found, const char* member) const {
     if (v.tag != Tag::Ref) Fail(v.at, "member '" + std::string(member) + "' is null, and its field cannot be");
-    Object* found = Find(v.Ref());
     if (!found) {
         Fail(v.at, "member '" + std::string(member) + "' refers to object " + std::to_string(v.Ref()) +
                        ", which the data does not hold");
     }
-    Object& o = *found;
-    if (o.busy) Fail(v.at, "object " + std::to_string(v.Ref()) + " contains itself");
-    if (depth > MaxDepth) Fail(v.at, "objects nest deeper than " + std::to_string(MaxDepth));
-    o.used = true;
-    Spend(1, v.at);
-    return o;
+    if (found->busy) Fail(v.at, "object " + std::to_string(v.Ref()) + " contains itself");
+    Fail(v.at, "objects nest deeper than " + std::to_string(MaxDepth));
 }
 
 void NrbfReader::CheckLibrary(int32_t library, uint32_t at, std::string_view what) {
@@ -556,8 +549,17 @@ void NrbfReader::Match(ClassMeta& meta, const NrbfClassShape& shape, const Objec
 
 void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int depth) {
     if (o.kind != Kind::Class) Fail(o.at, "object " + std::to_string(o.id) + " is not a class, expected a record");
-    const NrbfClassShape& shape = RecordShape(type, record);
-    Match(metas_[o.meta], shape, o);
+    RecordLayout& layout = Layout(type, record); // stays put while nested records add layouts: a deque
+    const NrbfClassShape& shape = *layout.shape;
+    Match(Meta(o), shape, o);
+    if (layout.fields.Settled()) {
+        const std::vector<FieldSlot>& offsets = layout.fields.Offsets();
+        o.busy = true;
+        Spend(offsets.size(), o.at);
+        FillMembers(o, depth, offsets.data(), offsets.size(), record);
+        o.busy = false;
+        return;
+    }
     while (fields_.size() <= static_cast<size_t>(depth)) fields_.emplace_back();
     FieldCollector& fields = fields_[static_cast<size_t>(depth)];
     fields.slots.clear();
@@ -565,32 +567,88 @@ void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int 
     if (fields.slots.size() != shape.memberNames.size()) {
         throw NrbfError("the fields of " + shape.name + " differ between two instances");
     }
+    layout.fields.Learn(record, fields.slots);
     o.busy = true;
     Spend(fields.slots.size(), o.at);
-    for (size_t i = 0; i < fields.slots.size(); ++i) {
-        const FieldSlot& f = fields.slots[i];
-        FillMember(*f.type, f.value, values_[o.first + i], depth, f.name);
-    }
+    FillMembers(o, depth, fields.slots.data(), fields.slots.size(), nullptr);
     o.busy = false;
+}
+
+void NrbfReader::FillMembers(const Object& o, int depth, const FieldSlot* fields, size_t count, void* record) {
+    const ClassMeta& meta = Meta(o);
+    size_t at = static_cast<size_t>(o.data - bytes_.data());
+    const Value* v = values_.data() + o.first;
+    for (size_t i = 0; i < count; ++i) {
+        const FieldSlot& f = fields[i];
+        void* value = record ? FieldLayout::At(record, f) : f.value;
+        if (const size_t size = meta.sizes[i]) {
+            FillPrimitive(*f.type, value, at, meta.types[i].primitive, f.name);
+            at += size;
+        } else {
+            FillMember(*f.type, value, *v, depth, f.name);
+            at = v->end;
+            ++v;
+        }
+    }
+}
+
+void NrbfReader::FillPrimitive(const FieldType& type, void* value, size_t at, NrbfPrimitive p, const char* member) {
+    // Matching the class to the record's shape rules a mismatch out; checked so a fault there cannot
+    // write past a field. The faults are reported out of line, so this stays small enough to inline.
+    if (NrbfShapes::PrimitiveOf(type.kind) != p) [[unlikely]]
+        WrongPrimitive(type, p, at, member);
+    const char* from = bytes_.data() + at;
+    switch (NrbfPrimitiveSize(p)) {
+    case 1:
+        if (p == NrbfPrimitive::Boolean) {
+            const auto b = static_cast<uint8_t>(*from);
+            if (b > 1) [[unlikely]]
+                WrongPrimitive(type, p, at, member);
+            *static_cast<bool*>(value) = b != 0;
+        } else {
+            *static_cast<uint8_t*>(value) = static_cast<uint8_t>(*from);
+        }
+        return;
+    case 4:
+        std::memcpy(value, from, 4);
+        return;
+    default:
+        std::memcpy(value, from, 8);
+        return; // PrimitiveOf names no 2-byte type
+    }
+}
+
+void NrbfReader::WrongPrimitive(const FieldType& type, NrbfPrimitive p, size_t at, const char* member) const {
+    const NrbfPrimitive want = NrbfShapes::PrimitiveOf(type.kind);
+    if (want == p) { // a boolean of another value than 0 or 1
+        Fail(static_cast<uint32_t>(at), "member '" + std::string(member) + "' is a boolean of value " +
+                                            std::to_string(static_cast<uint8_t>(bytes_[at])));
+    }
+    Fail(static_cast<uint32_t>(at),
+         "member '" + std::string(member) + "' is not a " +
+             std::string(want == NrbfPrimitive::None ? "primitive" : NrbfShapes::PrimitiveName(want)));
+}
+
+size_t NrbfReader::MemberAt(const Object& o, size_t member) const {
+    const ClassMeta& meta = Meta(o);
+    size_t at = static_cast<size_t>(o.data - bytes_.data());
+    const Value* v = values_.data() + o.first;
+    for (size_t i = 0; i < member; ++i) {
+        if (meta.sizes[i]) {
+            at += meta.sizes[i];
+        } else {
+            at = v->end;
+            ++v;
+        }
+    }
+    return at;
 }
 
 void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, int depth, const char* member) {
     const NrbfPrimitive p = NrbfShapes::PrimitiveOf(type.kind);
     if (p != NrbfPrimitive::None) {
-        if (v.tag != Tag::Primitive || v.primitive != p) {
-            Fail(v.at, "member '" + std::string(member) + "' is not a " + std::string(NrbfShapes::PrimitiveName(p)));
-        }
-        if (type.kind == FieldKind::Bool) {
-            if (v.bits > 1) Fail(v.at, "member '" + std::string(member) + "' is a boolean of value " + std::to_string(v.bits));
-            *static_cast<bool*>(value) = v.bits != 0;
-        } else if (p == NrbfPrimitive::Byte) {
-            *static_cast<uint8_t*>(value) = static_cast<uint8_t>(v.bits);
-        } else if (p == NrbfPrimitive::Int32 || p == NrbfPrimitive::Single) {
-            std::memcpy(value, &v.bits, 4);
-        } else {
-            std::memcpy(value, &v.bits, 8);
-        }
-        return;
+        // Primitive members are filled from the bytes; a value of the table never is one.
+        Fail(v.at, "member '" + std::string(member) + "' is not a " + std::string(NrbfShapes::PrimitiveName(p)));
     }
     switch (type.kind) {
     case FieldKind::String: {
@@ -613,11 +671,11 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
         if (type.growable) {
             Object& o = Use(v, depth + 1, member);
             if (o.kind != Kind::Class) Fail(v.at, "member '" + std::string(member) + "' is not a list object");
-            Match(metas_[o.meta], shapes_.Class(type), o);
-            const Value& size = values_[o.first + 1];
+            Match(Meta(o), shapes_.Class(type), o);
+            const size_t sizeAt = MemberAt(o, 1); // items, size, version
             int32_t n;
-            std::memcpy(&n, &size.bits, 4);
-            if (n < 0) Fail(size.at, "a list of " + std::to_string(n) + " items");
+            std::memcpy(&n, bytes_.data() + sizeAt, 4);
+            if (n < 0) Fail(static_cast<uint32_t>(sizeAt), "a list of " + std::to_string(n) + " items");
             o.busy = true;
             FillArray(type, value, values_[o.first], n, depth + 1, member);
             o.busy = false;
@@ -633,14 +691,15 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
         Object& o = Use(v, depth + 1, member);
         if (o.kind != Kind::Class) Fail(v.at, "member '" + std::string(member) + "' is not a class");
         const NrbfClassShape& shape = shapes_.Class(type);
-        Match(metas_[o.meta], shape, o);
+        Match(Meta(o), shape, o);
+        // Every member is a 32-bit primitive (the match says so), one after another in the bytes.
+        const char* from = bytes_.data() + MemberAt(o, 0);
         if (type.kind == FieldKind::Enum) {
             int32_t e;
-            std::memcpy(&e, &values_[o.first].bits, 4);
+            std::memcpy(&e, from, 4);
             type.enumSet(value, e);
         } else {
-            auto* out = static_cast<char*>(value);
-            for (uint32_t i = 0; i < o.count; ++i) std::memcpy(out + 4 * i, &values_[o.first + i].bits, 4);
+            std::memcpy(value, from, 4 * shape.memberNames.size());
         }
         return;
     }
@@ -698,7 +757,7 @@ void NrbfReader::FillArray(const FieldType& listType, void* list, const Value& v
             if (index >= n) {
                 // The spare room of a list: not part of the record, but it belongs to it.
                 if (e.tag == Tag::Ref) {
-                    if (Object* spare = Find(e.Ref())) spare->used = true;
+                    if (Object* spare = Find(e.Ref())) MarkUsed(*spare);
                 }
                 continue;
             }
@@ -723,8 +782,9 @@ void NrbfReader::Read(const FieldType& rootType, void* root) {
     Object* rootObject = Find(rootId_);
     if (!rootObject) Fail(0, "the root object " + std::to_string(rootId_) + " is not in the data");
     Object& o = *rootObject;
-    o.used = true;
+    MarkUsed(o);
     FillRecord(rootType, root, o, 0);
+    if (used_ == objects_.size()) return;
     for (const Object& left : objects_) {
         if (!left.used) {
             Fail(left.at, "object " + std::to_string(left.id) + " is not part of the record");

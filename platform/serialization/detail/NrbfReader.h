@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/reflect/FieldLayout.h"
 #include "platform/reflect/FieldType.h"
 #include "platform/reflect/Fields.h"
 #include "platform/serialization/detail/NrbfShapes.h"
@@ -31,15 +32,18 @@ public:
     void Read(const FieldType& rootType, void* root);
 
 private:
-    enum class Tag : uint8_t { Primitive, Null, Nulls, Ref };
+    // A member or element that is not a primitive. Primitive members are not copied out: they are
+    // read from the bytes when the record is filled, which is why a value knows where its bytes end.
+    enum class Tag : uint8_t { Null, Nulls, Ref };
     struct Value {
-        uint64_t bits = 0; // Primitive: the value; Ref: the object id; Nulls: how many
+        uint32_t word = 0; // Ref: the object id; Nulls: how many
         uint32_t at = 0;   // byte offset, for errors
+        uint32_t end = 0;  // class members: the offset after the value and any records inline in it
         Tag tag = Tag::Null;
-        NrbfPrimitive primitive = NrbfPrimitive::None;
-        int32_t Ref() const { return static_cast<int32_t>(static_cast<uint32_t>(bits)); }
-        uint32_t Count() const { return static_cast<uint32_t>(bits); }
+        int32_t Ref() const { return static_cast<int32_t>(word); }
+        uint32_t Count() const { return word; }
     };
+    static_assert(sizeof(Value) == 16);
     struct MemberType {
         NrbfBinaryType binary;
         NrbfPrimitive primitive;
@@ -53,17 +57,19 @@ private:
         int32_t library;
         std::vector<std::string_view> names;
         std::vector<MemberType> types;
+        std::vector<uint8_t> sizes;              // per member: a primitive's bytes, 0 for a value of the table
+        uint32_t values = 0;                     // members that are not primitives
         const NrbfClassShape* matched = nullptr; // the shape it was last found equal to
     };
     enum class Kind : uint8_t { Class, String, PrimitiveArray, StringArray, ClassArray };
     // Laid out without padding holes: a file holds tens of thousands of these.
     struct Object {
         std::string_view text;      // String; ClassArray: the element class
-        const char* data = nullptr; // PrimitiveArray
+        const char* data = nullptr; // PrimitiveArray: the elements; Class: where its member values start
         uint32_t at;
         int32_t id;
         uint32_t meta = 0;  // Class
-        uint32_t first = 0; // Class members, array elements: a run of values
+        uint32_t first = 0; // Class members that are not primitives, array elements: a run of values
         uint32_t count = 0;
         uint32_t length = 0; // arrays
         int32_t library = 0; // ClassArray
@@ -82,7 +88,6 @@ private:
     void ReadElements(Object& o, int depth);
     void ReadLibrary(uint32_t at);
     MemberType ReadMemberType(NrbfBinaryType binary);
-    uint64_t ReadPrimitive(NrbfPrimitive p, uint32_t at);
     std::string_view ReadText(const char* what);
     uint8_t U8(const char* what);
     int32_t I32(const char* what);
@@ -94,18 +99,39 @@ private:
     [[noreturn]] void Short(size_t n, const char* what) const;
     uint32_t AddObject(const Object& o);
     Object* Find(int32_t id);
-    const NrbfClassShape& RecordShape(const FieldType& type, void* record);
+    struct RecordLayout {
+        FieldLayout fields;
+        const NrbfClassShape* shape;
+    };
+    RecordLayout& Layout(const FieldType& type, void* record);
 
     // Filling the record.
     void FillRecord(const FieldType& type, void* record, Object& o, int depth);
     void FillMember(const FieldType& type, void* value, const Value& v, int depth, const char* member);
+    // A primitive member whose bytes start at `at`.
+    void FillPrimitive(const FieldType& type, void* value, size_t at, NrbfPrimitive p, const char* member);
+    [[noreturn, gnu::cold, gnu::noinline]] void WrongPrimitive(const FieldType& type, NrbfPrimitive p, size_t at,
+                                                               const char* member) const;
+    // Where member `member` of a class object starts in the bytes.
+    size_t MemberAt(const Object& o, size_t member) const;
+    // `record` set: the slots are offsets in it (a settled layout); else they point at the fields.
+    void FillMembers(const Object& o, int depth, const FieldSlot* fields, size_t count, void* record);
     void FillArray(const FieldType& listType, void* list, const Value& v, int64_t take, int depth,
                    const char* member);
     void Match(ClassMeta& meta, const NrbfClassShape& shape, const Object& o);
     void CheckLibrary(int32_t library, uint32_t at, std::string_view what);
     Object& Use(const Value& v, int depth, const char* member);
+    // Counted, so a read whose objects were all used need not look at each again.
+    void MarkUsed(Object& o) {
+        used_ += !o.used;
+        o.used = true;
+    }
     void Spend(size_t units, uint32_t at);
     void SpendText(size_t bytes, uint32_t at);
+    size_t SpendLimit() const { return 16 * bytes_.size() + (size_t{1} << 16); }
+    // The faults, out of line so the paths that find none stay small.
+    [[noreturn, gnu::cold, gnu::noinline]] void Overspent(size_t limit, const char* what, uint32_t at) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void Unusable(const Value& v, const Object* found, const char* member) const;
     [[noreturn]] void Fail(uint32_t at, const std::string& problem) const;
 
     std::string_view bytes_;
@@ -118,6 +144,7 @@ private:
         std::vector<Value> values;
         std::vector<Object> objects;
         std::deque<ClassMeta> metas; // a deque: a class's member types stay put while later classes are added
+        std::vector<ClassMeta*> metaIndex; // the same, for indexing without the deque's arithmetic
         // Object index + 1 by id: ids up to the byte count (as every writer gives them) here, others hashed.
         std::vector<uint32_t> positiveIds;
         std::vector<uint32_t> negativeIds;
@@ -137,13 +164,16 @@ private:
     std::vector<Value>& values_ = lease_.tables().values;
     std::vector<Object>& objects_ = lease_.tables().objects;
     std::deque<ClassMeta>& metas_ = lease_.tables().metas;
+    std::vector<ClassMeta*>& metaIndex_ = lease_.tables().metaIndex;
+    ClassMeta& Meta(const Object& o) const { return *metaIndex_[o.meta]; }
     std::vector<uint32_t>& positiveIds_ = lease_.tables().positiveIds;
     std::vector<uint32_t>& negativeIds_ = lease_.tables().negativeIds;
     std::unordered_map<int32_t, uint32_t> otherIds_;
     std::unordered_map<int32_t, std::string_view> libraries_;
-    std::vector<std::pair<const FieldType*, const NrbfClassShape*>> recordShapes_;
+    std::deque<RecordLayout> layouts_;  // few record types: a scan beats a hash
     std::deque<FieldCollector> fields_; // one per depth of filling, kept for the next record there
     size_t budget_ = 0;
+    size_t used_ = 0; // objects marked used
     size_t textBudget_ = 0;
 };
 

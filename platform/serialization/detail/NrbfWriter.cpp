@@ -104,13 +104,9 @@ void NrbfWriter::KeepString(std::string_view s, uint32_t hash, int32_t id) {
 
 NrbfWriter::RecordLayout& NrbfWriter::Layout(const FieldType& type, void* record) {
     for (RecordLayout& l : recordShapes_) {
-        if (l.type == &type) return l;
+        if (&l.fields.Type() == &type) return l;
     }
-    RecordLayout l;
-    l.type = &type;
-    l.shape = &shapes_.Class(type, record);
-    recordShapes_.push_back(std::move(l));
-    return recordShapes_.back();
+    return recordShapes_.emplace_back(RecordLayout{FieldLayout(type), &shapes_.Class(type, record)});
 }
 
 std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
@@ -219,10 +215,9 @@ void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* reco
     void* r = const_cast<void*>(record); // reflection visits mutable fields; the writer only reads them
     RecordLayout& layout = Layout(type, r);
     const NrbfClassShape& shape = *layout.shape;
-    auto* base = static_cast<char*>(r);
-    if (layout.settled) {
+    if (layout.fields.Settled()) {
         WriteClassHeader(id, shape);
-        for (const FieldSlot& f : layout.fields) WriteMember(*f.type, base + reinterpret_cast<ptrdiff_t>(f.value), f.name);
+        for (const FieldSlot& f : layout.fields.Offsets()) WriteMember(*f.type, FieldLayout::At(r, f), f.name);
         return;
     }
     fields_.slots.clear();
@@ -230,28 +225,7 @@ void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* reco
     if (fields_.slots.size() != shape.memberNames.size()) {
         throw NrbfError("the fields of " + shape.name + " differ between two instances");
     }
-    if (!layout.varies) {
-        // The first instance gives the offsets, the second confirms them.
-        std::vector<FieldSlot> offsets = fields_.slots;
-        bool inside = true; // a field outside the instance (behind a pointer) has no fixed offset
-        for (FieldSlot& f : offsets) {
-            const ptrdiff_t offset = static_cast<char*>(f.value) - base;
-            inside &= offset >= 0 && static_cast<size_t>(offset) < type.recordSize;
-            f.value = reinterpret_cast<void*>(offset);
-        }
-        if (!inside) {
-            layout.varies = true;
-        } else if (layout.instances == 0) {
-            layout.fields = std::move(offsets);
-        } else {
-            const bool same = std::equal(offsets.begin(), offsets.end(), layout.fields.begin(), [](auto& a, auto& b) {
-                return a.value == b.value && a.type == b.type;
-            });
-            layout.settled = same;
-            layout.varies = !same;
-        }
-        ++layout.instances;
-    }
+    layout.fields.Learn(r, fields_.slots);
     WriteClassHeader(id, shape);
     for (const FieldSlot& f : fields_.slots) WriteMember(*f.type, f.value, f.name);
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/reflect/FieldLayout.h"
 #include "platform/reflect/FieldType.h"
 #include "platform/reflect/Fields.h"
 #include "platform/serialization/detail/NrbfShapes.h"
@@ -38,16 +39,10 @@ private:
         const void* value;
     };
 
-    // Per record type: its shape and where its fields sit in an instance. Reflect names the same member
-    // fields for every instance, so once two instances agree on offsets inside the instance, the offsets
-    // stand in for visiting the rest.
+    // Per record type: its shape and where its fields sit in an instance.
     struct RecordLayout {
-        const FieldType* type = nullptr;
-        const NrbfClassShape* shape = nullptr;
-        std::vector<FieldSlot> fields; // value: the byte offset in the instance
-        int instances = 0;             // seen so far, until the offsets are settled
-        bool settled = false;
-        bool varies = false;
+        FieldLayout fields;
+        const NrbfClassShape* shape;
     };
     int32_t Next();
     void WriteObject(const Pending& p);
@@ -86,7 +81,7 @@ private:
     int32_t nextId_ = 1;
     int32_t libraryId_ = 0;
     std::vector<std::pair<const NrbfClassShape*, int32_t>> metadata_; // few classes: a scan beats a hash
-    std::vector<RecordLayout> recordShapes_;
+    std::deque<RecordLayout> recordShapes_; // few record types: a scan beats a hash
     // Texts written so far: their ids by open addressing on a power-of-two table of small slots.
     struct StringSlot {
         uint32_t hash = 0;

@@ -43,8 +43,13 @@ void SliceWork::Run() {
             done.store(true, std::memory_order_release);
             return;
         }
+        if (alongside) alongside();
         auto start = std::chrono::steady_clock::now();
         for (MeshPart& m : meshes) {
+            if (m.source) {
+                m.mesh = SliceMesh::From(*m.source);
+                m.source.reset();
+            }
             m.outcome = MeshSlicer::Cut(m.mesh, m.localPlane, cap);
             using Status = MeshSliceOutcome::Status;
             if (m.outcome.status == Status::Invalid || m.outcome.status == Status::TooLarge)
@@ -63,6 +68,14 @@ void SliceWork::Run() {
             // A part can come out without triangles (a cut that only grazes); it gets no shape.
             if (negative[s.mesh]->TriangleCount() > 0) s.negative = MeshColliderShapes::Build(negative[s.mesh], s.scale);
             if (positive[s.mesh]->TriangleCount() > 0) s.positive = MeshColliderShapes::Build(positive[s.mesh], s.scale);
+        }
+        // Last: the collision copies above read the parts' arrays, which the meshes now take.
+        for (MeshPart& m : meshes) {
+            if (!m.outcome.Cut()) continue;
+            m.negativeMesh = std::make_unique<Mesh>(m.name);
+            m.outcome.negative.MoveTo(*m.negativeMesh);
+            m.positiveMesh = std::make_unique<Mesh>(m.name);
+            m.outcome.positive.MoveTo(*m.positiveMesh);
         }
         shapeSeconds = Since(start);
     } catch (const std::exception& e) {

@@ -1,16 +1,19 @@
 // One cut's plain data, copied out on the main thread and cut on a worker: the meshes in their own
-// spaces with their local planes, and the collider shapes to build for each part. No engine object
-// and no Ref inside, so the worker may own it alone. Depends on SliceMesh, MeshSlicer, MeshColliderShapes.
+// spaces with their local planes, the collider shapes to build for each part and the parts' new
+// meshes, made there too. No Ref inside and nothing another object points to, so the worker may own
+// it alone. Depends on SliceMesh, MeshSlicer, MeshColliderShapes and the render Mesh.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Plane.h"
 #include "platform/physics/MeshColliderShapes.h"
+#include "platform/render/Mesh.h"
 #include "platform/slicer/CapOptions.h"
 #include "platform/slicer/MeshSliceOutcome.h"
 #include "platform/slicer/SliceMesh.h"
@@ -19,10 +22,15 @@ namespace Engine::detail {
 
 struct SliceWork {
     struct MeshPart {
+        // The render mesh's arrays as they were at the request, shared; copied into `mesh` on the worker.
+        std::shared_ptr<const Mesh::Geometry> source;
         SliceMesh mesh;
         Plane localPlane;
         MeshSliceOutcome outcome;
         bool wholeOnPositive = false; // for a mesh the plane does not cross
+        std::string name;             // of the mesh cut, for both parts' meshes
+        // A cut mesh's parts as render meshes (checked, bounds found), so the apply only hands them over.
+        std::unique_ptr<Mesh> negativeMesh, positiveMesh;
     };
     // Shapes for the mesh colliders of one cut mesh's object, at that object's scale.
     struct ShapePart {
@@ -32,6 +40,7 @@ struct SliceWork {
     };
 
     CapOptions cap;
+    std::function<void()> alongside; // the attempt's own worker task, run first
     std::vector<MeshPart> meshes;
     std::vector<ShapePart> shapes;
 
