@@ -13,8 +13,10 @@
 #include "platform/app/EngineComponents.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/app/Window.h"
+#include "platform/assets/JsonPrefetch.h"
 #include "platform/app/WindowedRunner.h"
 #include "platform/services/AppPaths.h"
+#include "platform/ui/GuiFonts.h"
 #include "platform/services/KeyValueStore.h"
 
 #include "AutoPlayer.h"
@@ -141,6 +143,11 @@ int main(int argc, char** argv) {
         // cache folder that --data-dir picks, while the rest starts; the first scene load takes them.
         Engine::AppPaths::SetDataDirOverride(settings.dataDir);
         WoodTexturePrefetch grain(WoodTextures::Size, WoodTextures::Seed);
+        // The GUI's glyphs and the scene, template and material files likewise; the first GuiLayer takes the
+        // atlas, the first loads take the parsed files.
+        Engine::GuiFonts::Prepare();
+        Engine::JsonPrefetch files(
+            {settings.startScene.empty() ? settings.mainScene : settings.startScene, "templates", "materials"}, 3);
         // Every library's components, so any scene (the game's, the demo) can name them.
         Engine::RegisterEngineComponents();
         CoreKit::RegisterInputComponents();

@@ -32,19 +32,23 @@ std::unique_ptr<Texture2D> BeltTexture::Generate(int32_t size, uint32_t seed) {
     tex->repeat = true;
     const Color rubber{0.34f, 0.33f, 0.32f, 1}, rib{0.48f, 0.47f, 0.45f, 1}, shade{0.18f, 0.17f, 0.17f, 1};
     std::vector<Color> pixels(static_cast<size_t>(size) * static_cast<size_t>(size));
+    // The edge stripes depend on the column only and the rib on the row only: each worked out once, with the
+    // same arithmetic as per pixel, so the texture is the same bit for bit.
+    std::vector<float> edges(static_cast<size_t>(size));
+    for (int32_t x = 0; x < size; ++x) {
+        const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
+        // Worn, lighter stripes just inside both edges.
+        edges[static_cast<size_t>(x)] = std::max(Smooth(0.015f, 0.025f, u) * (1 - Smooth(0.045f, 0.055f, u)),
+                                                 Smooth(0.945f, 0.955f, u) * (1 - Smooth(0.975f, 0.985f, u)));
+    }
     for (int32_t y = 0; y < size; ++y) {
         const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
         // The rib's lit face, then its shadow towards the camera (the belt runs away along +v).
         const float ribLight = Smooth(0.50f, 0.54f, v) * (1 - Smooth(0.60f, 0.64f, v));
         const float ribShade = Smooth(0.44f, 0.50f, v) * (1 - Smooth(0.50f, 0.52f, v));
+        const Color row = Engine::Math::Lerp(Engine::Math::Lerp(rubber, rib, ribLight), shade, ribShade);
         for (int32_t x = 0; x < size; ++x) {
-            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
-            // Worn, lighter stripes just inside both edges.
-            const float edge = std::max(Smooth(0.015f, 0.025f, u) * (1 - Smooth(0.045f, 0.055f, u)),
-                                        Smooth(0.945f, 0.955f, u) * (1 - Smooth(0.975f, 0.985f, u)));
-            Color c = Engine::Math::Lerp(rubber, rib, ribLight);
-            c = Engine::Math::Lerp(c, shade, ribShade);
-            c = Engine::Math::Lerp(c, rib, 0.5f * edge);
+            const Color c = Engine::Math::Lerp(row, rib, 0.5f * edges[static_cast<size_t>(x)]);
             const float grain = (Speckle(x, y, seed) - 0.5f) * 0.06f;
             pixels[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] =
                 Color{std::clamp(c.r + grain, 0.0f, 1.0f), std::clamp(c.g + grain, 0.0f, 1.0f),

@@ -20,7 +20,7 @@ public:
     // Generate's pixels as RGBA rows, bottom row first, without a texture object: safe off the main thread.
     static std::vector<uint8_t> Pixels(WoodKind species, int32_t size = 512, uint32_t seed = 1);
     // A texture named as Generate names it, holding `rgba` (size * size * 4 bytes).
-    static std::unique_ptr<Engine::Texture2D> Wrap(WoodKind species, int32_t size, const std::vector<uint8_t>& rgba);
+    static std::unique_ptr<Engine::Texture2D> Wrap(WoodKind species, int32_t size, std::vector<uint8_t> rgba);
     // "pine", "oak", "walnut".
     static const char* Name(WoodKind species);
 };

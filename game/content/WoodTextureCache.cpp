@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -148,26 +149,37 @@ std::unique_ptr<Texture2D> WoodTextureCache::Load(WoodKind species, int32_t size
 }
 
 std::vector<uint8_t> WoodTextureCache::LoadPixels(WoodKind species, int32_t size, uint32_t seed) {
+    if (auto pixels = ReadPixels(species, size, seed)) return std::move(*pixels);
+    std::vector<uint8_t> pixels = WoodGrain::Pixels(species, size, seed);
+    Keep(species, size, seed, pixels);
+    return pixels;
+}
+
+std::optional<std::vector<uint8_t>> WoodTextureCache::ReadPixels(WoodKind species, int32_t size, uint32_t seed) {
+    size = std::max(size, 1);
+    const Key key{static_cast<uint32_t>(species), static_cast<uint32_t>(size), seed};
+    const fs::path file = FileOf(species, size, seed);
+    lastSource_ = Source::Generated;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+    std::vector<uint8_t> pixels;
+    const std::string fault = Read(file, key, pixels);
+    if (!fault.empty()) {
+        Engine::Log::Warning("wood grain cache: " + file.string() + " " + fault + "; generating the texture again");
+        return std::nullopt;
+    }
+    lastSource_ = Source::File;
+    return pixels;
+}
+
+void WoodTextureCache::Keep(WoodKind species, int32_t size, uint32_t seed, const std::vector<uint8_t>& pixels) {
     size = std::max(size, 1);
     const Key key{static_cast<uint32_t>(species), static_cast<uint32_t>(size), seed};
     const fs::path file = FileOf(species, size, seed);
     std::error_code ec;
-    if (fs::exists(file, ec)) {
-        std::vector<uint8_t> pixels;
-        const std::string fault = Read(file, key, pixels);
-        if (fault.empty()) {
-            lastSource_ = Source::File;
-            return pixels;
-        }
-        Engine::Log::Warning("wood grain cache: " + file.string() + " " + fault + "; generating the texture again");
-    }
-    std::vector<uint8_t> pixels = WoodGrain::Pixels(species, size, seed);
-    lastSource_ = Source::Generated;
-    std::string fault;
     fs::create_directories(folder_, ec);
-    fault = ec ? "cannot create the folder (" + ec.message() + ")" : Write(file, key, pixels);
+    const std::string fault = ec ? "cannot create the folder (" + ec.message() + ")" : Write(file, key, pixels);
     if (!fault.empty()) {
         Engine::Log::Warning("wood grain cache: " + file.string() + ": " + fault + "; the texture is not kept");
     }
-    return pixels;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "game/content/WoodGrain.h"
@@ -23,6 +24,10 @@ public:
     std::unique_ptr<Engine::Texture2D> Load(WoodKind species, int32_t size, uint32_t seed);
     // Load's pixels (RGBA rows, bottom first) without a texture object, so it may run off the main thread.
     std::vector<uint8_t> LoadPixels(WoodKind species, int32_t size, uint32_t seed);
+    // Load's two halves, for callers that make the pixels themselves: the file's pixels when it passes every
+    // check (a failing file is reported), and writing `pixels` back. Neither throws for the cache's sake.
+    std::optional<std::vector<uint8_t>> ReadPixels(WoodKind species, int32_t size, uint32_t seed);
+    void Keep(WoodKind species, int32_t size, uint32_t seed, const std::vector<uint8_t>& pixels);
     // Where Load keeps that texture; the name carries every part of the key.
     std::filesystem::path FileOf(WoodKind species, int32_t size, uint32_t seed) const;
     // Where the last Load took its texture from.

@@ -1,22 +1,26 @@
-// Makes every species' grain pixels on background threads (from the cache folder, else the generator) while the
-// app goes on starting, so a cold start overlaps that work with loading; WoodTextures takes them from here when a
-// scene first asks. One at a time per process. Depends on WoodTextureCache and platform/services (AppPaths).
+// Makes every species' grain pixels while the app starts (from the cache folder, else in bands of rows on a pool
+// that leaves the starting thread a core); WoodTextures takes them when a scene first asks. One at a time per
+// process. Depends on WoodGrainBands, WoodTextureCache and platform/services (AppPaths).
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "game/content/WoodGrainBands.h"
 #include "game/content/WoodKind.h"
 
 class WoodTexturePrefetch {
 public:
     // Starts the work for AppPaths::CacheDir() as it is now; a folder that cannot be had starts nothing.
-    WoodTexturePrefetch(int32_t size, uint32_t seed);
+    // `workers` threads share it; 0 picks one fewer than the machine has cores, at most 8.
+    WoodTexturePrefetch(int32_t size, uint32_t seed, int32_t workers = 0);
     // Waits for the threads; pixels nobody took are dropped.
     ~WoodTexturePrefetch();
     WoodTexturePrefetch(const WoodTexturePrefetch&) = delete;
@@ -30,17 +34,30 @@ public:
 private:
     struct Slot {
         WoodKind species;
+        std::unique_ptr<WoodGrainBands> bands; // while it is being generated
+        int32_t bandsLeft = 0;
         std::vector<uint8_t> pixels;
         bool done = false;
         bool failed = false;
         bool taken = false;
     };
+    // A slot's look into the cache folder (band -1), or one band of its generation.
+    struct Job {
+        size_t slot;
+        int32_t band;
+    };
+
+    void Work();
+    // Runs `job` with the lock released; returns with it held again.
+    void Run(const Job& job, std::unique_lock<std::mutex>& lock);
 
     std::filesystem::path folder_;
     int32_t size_;
     uint32_t seed_;
     std::vector<Slot> slots_;
+    std::deque<Job> jobs_;
+    int32_t unfinished_ = 0; // jobs queued or running; the workers leave at 0
     std::vector<std::thread> threads_;
     std::mutex mutex_;
-    std::condition_variable ready_;
+    std::condition_variable ready_, work_;
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "game/content/WoodGrain.h"
 #include "game/content/WoodTextureCache.h"
@@ -20,7 +21,7 @@ std::unique_ptr<Engine::Texture2D> Make(WoodKind species) {
     try {
         const auto folder = Engine::AppPaths::CacheDir();
         if (auto pixels = WoodTexturePrefetch::Take(species, folder, Size, Seed))
-            return WoodGrain::Wrap(species, Size, *pixels);
+            return WoodGrain::Wrap(species, Size, std::move(*pixels));
         return WoodTextureCache(folder).Load(species, Size, Seed);
     } catch (const std::exception& e) {
         Engine::Log::Warning(std::string("wood grain cache unavailable (") + e.what() + "); generating wood-" +

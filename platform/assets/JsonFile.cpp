@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/assets/AssetError.h"
 #include "platform/assets/AssetPaths.h"
+#include "platform/assets/JsonPrefetch.h"
 
 namespace Engine {
 
@@ -139,6 +141,15 @@ std::string Position(const std::string& text, size_t byte) {
 } // namespace
 
 json JsonFile::Read(const std::string& path) {
+    try {
+        if (auto document = JsonPrefetch::Take(AssetPaths::Resolve(path))) return std::move(*document);
+    } catch (const std::invalid_argument&) {
+        // ReadFromDisk names the fault
+    }
+    return ReadFromDisk(path);
+}
+
+json JsonFile::ReadFromDisk(const std::string& path) {
     std::filesystem::path file;
     try {
         file = AssetPaths::Resolve(path);

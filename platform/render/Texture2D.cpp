@@ -16,14 +16,6 @@ namespace {
 // Marks a rowFill_ entry as known; the low 32 bits are then the row's one colour.
 constexpr uint64_t FilledBit = uint64_t{1} << 32;
 
-// Rounds half away from zero, as lround does, without the library call: for 0 <= x the
-// fraction x - floor(x) is exact. NaN stores 0.
-uint8_t ToByte(float v) {
-    const float x = (v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f;
-    const auto whole = static_cast<int32_t>(x);
-    return static_cast<uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
-}
-
 uint32_t Packed(const uint8_t* px) {
     uint32_t v;
     std::memcpy(&v, px, 4);
@@ -56,13 +48,6 @@ const std::vector<RowSpan>& NoSpans() {
 
 } // namespace
 
-void Texture2D::Encode(const Color& c, uint8_t* rgba) {
-    rgba[0] = ToByte(c.r);
-    rgba[1] = ToByte(c.g);
-    rgba[2] = ToByte(c.b);
-    rgba[3] = ToByte(c.a);
-}
-
 Texture2D::Texture2D(int32_t width, int32_t height, const Color& fill, std::string name)
     : Object(std::move(name)), width_(std::max(width, 1)), height_(std::max(height, 1)),
       pixels_(std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(width_) * height_ * 4)),
@@ -89,6 +74,26 @@ std::unique_ptr<Texture2D> Texture2D::LoadPng(const std::filesystem::path& file)
     auto t = std::make_unique<Texture2D>(w, h, Color::Clear(), file.filename().string());
     t->SetRgbaBytes(data, static_cast<size_t>(w) * h * 4);
     stbi_image_free(data);
+    return t;
+}
+
+std::unique_ptr<Texture2D> Texture2D::FromRgba(int32_t width, int32_t height, std::vector<uint8_t> rgba,
+                                               std::string name) {
+    auto t = std::make_unique<Texture2D>(1, 1, Color::White(), std::move(name));
+    const size_t expected = static_cast<size_t>(std::max(width, 1)) * std::max(height, 1) * 4;
+    if (rgba.size() != expected) {
+        throw std::invalid_argument("Texture2D::FromRgba: expected " + std::to_string(expected) + " bytes, got " +
+                                    std::to_string(rgba.size()));
+    }
+    t->width_ = std::max(width, 1);
+    t->height_ = std::max(height, 1);
+    t->pixels_ = std::make_shared<std::vector<uint8_t>>(std::move(rgba));
+    ++t->pixelVersion_; // written once, as SetRgbaBytes would
+    t->dirty_.assign(static_cast<size_t>(t->height_), 0);
+    t->rowFill_.assign(static_cast<size_t>(t->height_), 0);
+    t->dirtyLow_ = 0;
+    t->dirtyHigh_ = -1;
+    t->MarkRows(0, t->height_ - 1);
     return t;
 }
 

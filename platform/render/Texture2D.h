@@ -23,6 +23,10 @@ public:
     Texture2D(int32_t width, int32_t height, const Color& fill = Color::White(), std::string name = "Texture");
     // Throws std::runtime_error naming the file when it cannot be read.
     static std::unique_ptr<Texture2D> LoadPng(const std::filesystem::path& file);
+    // A texture holding `rgba` (width * height * 4 bytes, rows bottom first) without filling it first, as if made
+    // and then given SetRgbaBytes; throws std::invalid_argument when the size does not match.
+    static std::unique_ptr<Texture2D> FromRgba(int32_t width, int32_t height, std::vector<uint8_t> rgba,
+                                               std::string name);
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
@@ -43,7 +47,13 @@ public:
     // std::invalid_argument when `size` is not that.
     void SetRgbaBytes(const uint8_t* rgba, size_t size);
     // The four bytes a colour is stored as (each channel clamped to 0..1, rounded to the nearest step).
-    static void Encode(const Color& c, uint8_t* rgba);
+    // Inline: generators call it for every pixel.
+    static void Encode(const Color& c, uint8_t* rgba) {
+        rgba[0] = ToByte(c.r);
+        rgba[1] = ToByte(c.g);
+        rgba[2] = ToByte(c.b);
+        rgba[3] = ToByte(c.a);
+    }
     // Takes the other texture's size and pixels.
     void CopyFrom(const Texture2D& other);
     // The same with the pixels copied elsewhere beforehand: `pixels` hold other's pixels at its
@@ -91,6 +101,14 @@ public:
     const std::vector<RowSpan>& LastMipSpans(int32_t level) const;
 
 private:
+    // Rounds half away from zero, as lround does, without the library call: for 0 <= x the
+    // fraction x - floor(x) is exact. NaN stores 0.
+    static uint8_t ToByte(float v) {
+        const float x = (v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f;
+        const auto whole = static_cast<int32_t>(x);
+        return static_cast<uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+    }
+
     // The pixels to write: unshared first, the version moved on.
     uint8_t* WritablePixels();
     // Everything CopyFrom takes from the other texture but the pixels.

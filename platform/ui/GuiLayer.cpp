@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/GuiFonts.h"
 #include "platform/ui/GuiTextures.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -23,10 +24,6 @@
 namespace Engine {
 namespace {
 
-// Large glyphs keep HUD captions sharp at 1080 x 1920; smaller sizes are scaled down from them.
-constexpr float LargeFontPixels = 64;
-constexpr float WidgetFontPixels = 20;
-
 #ifdef WOODLINE_GLES
 constexpr const char* GlslVersion = "#version 300 es";
 #else
@@ -35,46 +32,24 @@ constexpr const char* GlslVersion = "#version 330 core";
 
 ImU32 ToImColor(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 
-void LoadFonts(ImGuiIO& io) {
-    ImFontConfig config;
-    config.OversampleH = 1; // the large sizes need no horizontal oversampling, and the atlas builds faster
-    config.OversampleV = 1;
-    ImFont* widgets = io.Fonts->AddFontFromFileTTF(WOODLINE_UI_FONT, WidgetFontPixels, &config);
-    if (!widgets) {
-        Log::Warning(std::string("GuiLayer: cannot read ") + WOODLINE_UI_FONT + "; using ImGui's built-in font");
-        io.Fonts->AddFontDefault();
-        return;
-    }
-    io.Fonts->AddFontFromFileTTF(WOODLINE_UI_FONT, LargeFontPixels, &config);
-    if (!io.Fonts->AddFontFromFileTTF(WOODLINE_UI_BOLD_FONT, LargeFontPixels, &config))
-        io.Fonts->AddFontFromFileTTF(WOODLINE_UI_FONT, LargeFontPixels, &config);
-}
-
 } // namespace
 
 GuiLayer::GuiLayer(World& world, SDL_Window* window, void* glContext) : world_(world), window_(window) {
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    context_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(context_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    LoadFonts(io);
     if (window_) {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(Context());
         ImGui_ImplSDL2_InitForOpenGL(window_, glContext);
         ImGui_ImplOpenGL3_Init(GlslVersion);
-    } else {
-        // Headless: the atlas must be built before NewFrame; nothing uploads it.
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+        if (previous) ImGui::SetCurrentContext(previous);
     }
-    if (previous) ImGui::SetCurrentContext(previous);
+    // Headless, the context (and with it the wait for the fonts) comes with the first frame, so a start
+    // loads its first scene while the atlas is still being built.
     world_.AddSystem(*this);
 }
 
 GuiLayer::~GuiLayer() {
     world_.RemoveSystem(*this);
+    if (!context_) return;
     ImGui::SetCurrentContext(context_);
     if (inFrame_) {
         Gui::EndPass();
@@ -85,6 +60,18 @@ GuiLayer::~GuiLayer() {
         ImGui_ImplSDL2_Shutdown();
     }
     ImGui::DestroyContext(context_);
+}
+
+ImGuiContext* GuiLayer::Context() {
+    if (context_) return context_;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    context_ = ImGui::CreateContext(&GuiFonts::Atlas());
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    if (previous) ImGui::SetCurrentContext(previous);
+    return context_;
 }
 
 void GuiLayer::Run(FrameStage stage) {
@@ -99,7 +86,7 @@ void GuiLayer::Frame() {
 
 void GuiLayer::BeginFrame() {
     if (inFrame_) return;
-    ImGui::SetCurrentContext(context_);
+    ImGui::SetCurrentContext(Context());
     ImGuiIO& io = ImGui::GetIO();
     if (window_) {
         ImGui_ImplOpenGL3_NewFrame();
@@ -149,6 +136,7 @@ bool GuiLayer::ProcessEvent(const SDL_Event& event) {
 }
 
 bool GuiLayer::WantsPointer() const {
+    if (!context_) return false; // no frame yet, so no window of ImGui's to want it
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(context_);
     const bool wants = ImGui::GetIO().WantCaptureMouse;

@@ -1,4 +1,4 @@
-// Owns the ImGui context of a World: DejaVu fonts, the pointer fed from Input, the immediate-GUI
+// Owns the ImGui context of a World: the shared fonts (GuiFonts), the pointer fed from Input, the immediate-GUI
 // passes and canvas drawing; renders with the OpenGL3 backend when it has an SDL window, else runs
 // headless. Per world: installed explicitly, reached as world.Get<GuiLayer>(). Depends on platform/core,
 // platform/input, Gui, the canvas elements it draws, SDL2 and Dear ImGui with its SDL2 and GL3 backends.
@@ -44,6 +44,8 @@ public:
     bool headless() const { return window_ == nullptr; }
 
 private:
+    // The layer's ImGui context, made on first use with the process's shared font atlas.
+    ImGuiContext* Context();
     void FeedPointer();
     void DrawCanvases();
 

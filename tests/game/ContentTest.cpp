@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/content/BeltTexture.h"
 #include "game/content/WoodGrain.h"
 #include "game/content/WoodMeshes.h"
 #include "game/content/WoodTextureCache.h"
@@ -43,6 +44,13 @@ TEST(WoodContent, GrainIsTintedPerSpeciesAndShowsRings) {
     }
 }
 
+// 64-bit FNV-1a of a texture's RGBA bytes.
+uint64_t Fingerprint(const Texture2D& t) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < static_cast<size_t>(t.width()) * t.height() * 4; ++i) h = (h ^ t.data()[i]) * 1099511628211ull;
+    return h;
+}
+
 // The grain as it has always been made. A change that alters it must bump WoodGrain::Version, so
 // copies kept on disk are made again, and then update these.
 TEST(WoodContent, GrainKeepsItsFingerprint) {
@@ -52,11 +60,15 @@ TEST(WoodContent, GrainKeepsItsFingerprint) {
     };
     for (const Case c : {Case{WoodKind::Pine, 0x7efdb900f9131a17ull}, Case{WoodKind::Oak, 0x0ace269bdf981f52ull},
                          Case{WoodKind::Walnut, 0x538eb1ec6906112eull}}) {
-        auto t = WoodGrain::Generate(c.species, 64, 1);
-        uint64_t h = 1469598103934665603ull; // 64-bit FNV-1a of the RGBA bytes
-        for (size_t i = 0; i < 64 * 64 * 4; ++i) h = (h ^ t->data()[i]) * 1099511628211ull;
-        EXPECT_EQ(h, c.fingerprint) << WoodGrain::Name(c.species);
+        EXPECT_EQ(Fingerprint(*WoodGrain::Generate(c.species, 64, 1)), c.fingerprint) << WoodGrain::Name(c.species);
     }
+}
+
+// The belt as it has always looked, at the size the game makes it.
+TEST(WoodContent, BeltKeepsItsFingerprint) {
+    auto t = BeltTexture::Generate();
+    EXPECT_EQ(t->width(), 256);
+    EXPECT_EQ(Fingerprint(*t), 0x1f5ad3ee152458eaull);
 }
 
 bool SamePixels(const Texture2D& a, const Texture2D& b) {
@@ -100,21 +112,31 @@ TEST(WoodContent, CachedGrainIsTheGeneratorsOwnAndKeyedByItsParameters) {
 
 TEST(WoodContent, PrefetchedGrainIsTheGeneratorsOwnAndHandedOutOnce) {
     ScratchDir dir;
-    AppPaths::SetCacheDirOverride(dir.Path());
-    {
-        WoodTexturePrefetch prefetch(48, 1);
-        EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Oak, dir.Path() / "other", 48, 1)) << "another folder";
-        EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Oak, dir.Path(), 48, 2)) << "another seed";
-        for (WoodKind species : {WoodKind::Walnut, WoodKind::Pine, WoodKind::Oak}) {
-            const auto pixels = WoodTexturePrefetch::Take(species, dir.Path(), 48, 1);
-            ASSERT_TRUE(pixels) << WoodGrain::Name(species);
-            EXPECT_TRUE(SamePixels(*WoodGrain::Wrap(species, 48, *pixels), *WoodGrain::Generate(species, 48, 1)))
-                << WoodGrain::Name(species);
-            EXPECT_FALSE(WoodTexturePrefetch::Take(species, dir.Path(), 48, 1)) << "taken already";
+    // Any number of workers, made afresh and then read back by the next start ("warm").
+    struct Case {
+        const char* label;
+        int32_t workers;
+        const char* folder;
+    };
+    for (const Case c : {Case{"one worker", 1, "a"}, Case{"two workers", 2, "b"}, Case{"the default", 0, "c"},
+                         Case{"warm", 2, "c"}}) {
+        const fs::path folder = dir.Path() / c.folder;
+        AppPaths::SetCacheDirOverride(folder);
+        {
+            WoodTexturePrefetch prefetch(48, 1, c.workers);
+            EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Oak, folder / "other", 48, 1)) << "another folder";
+            EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Oak, folder, 48, 2)) << "another seed";
+            for (WoodKind species : {WoodKind::Walnut, WoodKind::Pine, WoodKind::Oak}) {
+                const auto pixels = WoodTexturePrefetch::Take(species, folder, 48, 1);
+                ASSERT_TRUE(pixels) << WoodGrain::Name(species) << ", " << c.label;
+                EXPECT_TRUE(SamePixels(*WoodGrain::Wrap(species, 48, *pixels), *WoodGrain::Generate(species, 48, 1)))
+                    << WoodGrain::Name(species) << ", " << c.label;
+                EXPECT_FALSE(WoodTexturePrefetch::Take(species, folder, 48, 1)) << "taken already, " << c.label;
+            }
         }
+        EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Pine, folder, 48, 1)) << "none runs any more";
+        EXPECT_EQ(FilesIn(folder).size(), 3u) << "each kept for the next start, " << c.label;
     }
-    EXPECT_FALSE(WoodTexturePrefetch::Take(WoodKind::Pine, dir.Path(), 48, 1)) << "none runs any more";
-    EXPECT_EQ(FilesIn(dir.Path()).size(), 3u) << "each kept for the next start";
     AppPaths::SetCacheDirOverride({});
 }
 

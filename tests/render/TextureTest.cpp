@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,30 @@ TEST(RenderTexture, PixelWritesReadBackAndClipAtTheEdges) {
     copy.CopyFrom(t);
     EXPECT_EQ(copy.width(), 8);
     EXPECT_EQ(copy.GetPixel(2, 1), Color::Red());
+}
+
+TEST(RenderTexture, FromRgbaIsATextureGivenThoseBytes) {
+    std::vector<uint8_t> bytes(4 * 3 * 4);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    Texture2D given(4, 3, Color::White(), "t");
+    given.SetRgbaBytes(bytes.data(), bytes.size());
+    auto made = Texture2D::FromRgba(4, 3, bytes, "t");
+    ASSERT_EQ(made->width(), 4);
+    ASSERT_EQ(made->height(), 3);
+    EXPECT_EQ(std::memcmp(made->data(), given.data(), bytes.size()), 0);
+    EXPECT_EQ(made->name(), "t");
+    EXPECT_EQ(made->pixelVersion(), given.pixelVersion());
+    // The same bookkeeping: every row to upload, and no row taken for one colour (a fill writes it).
+    for (Texture2D* t : {made.get(), &given}) {
+        World world;
+        Renderer renderer(world);
+        t->Apply();
+        EXPECT_EQ(t->LastUploadRowCount(), 3);
+        t->FillRows(1, 1, Color::Red());
+        t->Apply();
+        EXPECT_EQ(UploadedRows(*t), std::vector<int32_t>{1});
+    }
+    EXPECT_THROW(Texture2D::FromRgba(4, 4, bytes, "short"), std::invalid_argument);
 }
 
 // Pixels shared with another thread stay as they were when shared; the texture's own writes go to a

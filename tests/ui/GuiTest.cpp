@@ -95,6 +95,22 @@ TEST_F(UiGui, CanvasesDrawImagesAndLabelsOnlyWhenAsked) {
     EXPECT_LT(gui.LastVertexCount(), withText);
 }
 
+TEST_F(UiGui, LayersOfEveryWorldShareTheFontsAndNeedNoFrameToGo) {
+    {
+        World idle;
+        GuiLayer unused{idle}; // never runs a frame: makes no context, leaves nothing behind
+    }
+    World other;
+    GuiLayer otherGui{other};
+    other.CreateObject("Debug").AddComponent<Panel>();
+    gui.drawHeadless = otherGui.drawHeadless = true;
+    EXPECT_FALSE(otherGui.WantsPointer());
+    RunFrames(1);
+    other.RunFrame(1.0 / 60);
+    EXPECT_GT(gui.LastVertexCount(), 0u);
+    EXPECT_EQ(otherGui.LastVertexCount(), gui.LastVertexCount()) << "the same glyphs in both worlds";
+}
+
 TEST(UiTextLabel, BoldTagsSplitRuns) {
     using Run = TextLabel::Run;
     EXPECT_THAT(TextLabel::ParseRuns("Toggle to <b>On</b>!", true),

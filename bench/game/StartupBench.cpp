@@ -1,0 +1,94 @@
+// Whole-process start-up of the game, headless to the end of its first frame: cold (no grain textures
+// in the cache folder, so they are generated) and warm (read back), against one wall millisecond for
+// the goal and against the floor every start pays: the same program printing its help, which loads the
+// same shared libraries (SDL2 and what it pulls in, GL, Bullet, SQLite, the C++ runtime), runs their
+// initialisers and returns. Depends on the benchmark library and the woodline program.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RatioReporter.h"
+#include "bench/common/RealTime.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs `argv` with its output thrown away; false when it could not be started or failed.
+bool Run(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+fs::path DataDir() { return fs::temp_directory_path() / ("woodline-startup-bench-" + std::to_string(::getpid())); }
+
+std::vector<std::string> GameStart(const fs::path& data) {
+    return {WOODLINE_APP, "--headless", "--frames", "1", "--data-dir", data.string()};
+}
+
+// The saved progress stays, as on a player's second start; only the grain textures go.
+void BM_ColdStart(benchmark::State& state) {
+    const fs::path data = DataDir();
+    if (!Run(GameStart(data))) state.SkipWithError("the game did not start");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(data / "cache");
+        state.ResumeTiming();
+        if (!Run(GameStart(data))) state.SkipWithError("the game did not start");
+    }
+    fs::remove_all(data);
+}
+BENCHMARK(BM_ColdStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WarmStart(benchmark::State& state) {
+    const fs::path data = DataDir();
+    if (!Run(GameStart(data))) state.SkipWithError("the game did not start");
+    for (auto _ : state) {
+        if (!Run(GameStart(data))) state.SkipWithError("the game did not start");
+    }
+    fs::remove_all(data);
+}
+BENCHMARK(BM_WarmStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: the process and its shared libraries, and nothing of the game.
+void BM_LibrariesOnlyStart(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!Run({WOODLINE_APP, "--help"})) state.SkipWithError("the program did not print its help");
+    }
+}
+BENCHMARK(BM_LibrariesOnlyStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return Bench::RunWithRatios(
+        argc, argv,
+        {// a start against one wall millisecond: the start in milliseconds, meant to stay at or under 60
+         {"cold start in ms (goal <= 60)", "BM_ColdStart/real_time", "BM_RealTime", 60.0},
+         {"warm start in ms", "BM_WarmStart/real_time", "BM_RealTime", std::nullopt},
+         {"libraries-only start in ms (the floor)", "BM_LibrariesOnlyStart/real_time", "BM_RealTime", std::nullopt},
+         {"cold start over the floor", "BM_ColdStart/real_time", "BM_LibrariesOnlyStart/real_time", std::nullopt}});
+}

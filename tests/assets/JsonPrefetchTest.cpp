@@ -1,0 +1,70 @@
+// Files parsed ahead at start-up: a load takes the same document, or the same error, as reading the file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/assets/AssetError.h"
+#include "platform/assets/AssetPaths.h"
+#include "platform/assets/JsonFile.h"
+#include "platform/assets/JsonPrefetch.h"
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class JsonPrefetchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("woodline-json-prefetch-" + std::to_string(getpid()));
+        AssetPaths::SetRoot(root);
+        Write("templates/a.template.json", R"({"objects": [{"name": "a", "components": []}]})");
+        Write("templates/parts/b.template.json", R"({"objects": [], "n": 1.5})");
+        Write("templates/broken.template.json", R"({"objects": [)");
+        Write("scenes/main.scene.json", R"({"root": true})");
+        Write("scenes/other.scene.json", R"({"other": true})");
+    }
+    void TearDown() override {
+        AssetPaths::SetRoot({});
+        fs::remove_all(root);
+    }
+    void Write(const std::string& relative, const std::string& bytes) {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative, std::ios::binary) << bytes;
+    }
+    static std::string ErrorOf(const std::string& path, bool fromDisk) {
+        try {
+            fromDisk ? JsonFile::ReadFromDisk(path) : JsonFile::Read(path);
+        } catch (const AssetError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+    fs::path root;
+};
+
+TEST_F(JsonPrefetchTest, ReadsGiveTheFilesOwnDocumentsOnceParsedAhead) {
+    for (int32_t workers : {1, 3}) {
+        JsonPrefetch prefetch({"scenes/main.scene.json", "templates", "missing-folder"}, workers);
+        for (const std::string path : {"templates/a.template.json", "templates/parts/b.template.json",
+                                       "scenes/main.scene.json", "scenes/other.scene.json",
+                                       "templates/a.template.json"}) {
+            EXPECT_EQ(JsonFile::Read(path), JsonFile::ReadFromDisk(path)) << path << " with " << workers;
+        }
+        // Taken or not one of its files: the caller reads the file itself.
+        EXPECT_FALSE(JsonPrefetch::Take(AssetPaths::Resolve("templates/a.template.json")));
+        EXPECT_FALSE(JsonPrefetch::Take(AssetPaths::Resolve("scenes/main.scene.json")));
+        EXPECT_FALSE(JsonPrefetch::Take(AssetPaths::Resolve("scenes/other.scene.json"))) << "not one of its files";
+        const std::string broken = ErrorOf("templates/broken.template.json", false);
+        EXPECT_NE(broken, "no error");
+        EXPECT_EQ(broken, ErrorOf("templates/broken.template.json", true)) << "the same error as reading it";
+    }
+    EXPECT_FALSE(JsonPrefetch::Take(AssetPaths::Resolve("templates/parts/b.template.json"))) << "none runs any more";
+}
+
+} // namespace
