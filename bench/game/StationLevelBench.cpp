@@ -72,27 +72,47 @@ double PlayOnce(AutoPlayer& player, Frame&& frame) {
     return seconds;
 }
 
+// One headless play of the level from a fresh data folder, the built-in player at the pointer.
+struct HeadlessLevel {
+    std::filesystem::path data = DataAt(EveryStationLevel);
+    std::unique_ptr<Application> app;
+    std::unique_ptr<AutoPlayer> player;
+    std::unique_ptr<HeadlessRunner> runner;
+    bool started = false;
+
+    HeadlessLevel() {
+        AppSettings s;
+        s.seed = 1;
+        s.dataDir = data.string();
+        app = std::make_unique<Application>(s);
+        player = std::make_unique<AutoPlayer>(app->world(), false);
+        app->SetLiveInput(player.get());
+        started = app->Start();
+        runner = std::make_unique<HeadlessRunner>(app->world());
+    }
+    ~HeadlessLevel() {
+        runner.reset();
+        player.reset();
+        app.reset();
+        KeyValueStore::Close();
+    }
+    double Play() { return PlayOnce(*player, [&] { runner->Run(1); }); }
+};
+
 void BM_EveryStationLevelHeadless(benchmark::State& state) {
     double gameSeconds = 0;
     std::filesystem::path data;
     for (auto _ : state) {
         state.PauseTiming();
-        data = DataAt(EveryStationLevel);
-        AppSettings s;
-        s.seed = 1;
-        s.dataDir = data.string();
-        auto app = std::make_unique<Application>(s);
-        AutoPlayer player(app->world(), false);
-        app->SetLiveInput(&player);
-        if (!app->Start()) state.SkipWithError("the main scene did not load");
-        HeadlessRunner runner(app->world());
+        auto level = std::make_unique<HeadlessLevel>();
+        data = level->data;
+        if (!level->started) state.SkipWithError("the main scene did not load");
         state.ResumeTiming();
-        const double played = PlayOnce(player, [&] { runner.Run(1); });
+        const double played = level->Play();
         state.PauseTiming();
         if (played < 0) state.SkipWithError("the level did not end");
         gameSeconds += played;
-        app.reset();
-        KeyValueStore::Close();
+        level.reset();
         state.ResumeTiming();
     }
     std::filesystem::remove_all(data);
@@ -139,25 +159,18 @@ void BM_EveryStationLevelBulletStepOnly(benchmark::State& state) {
     btSetCustomEnterProfileZoneFunc(&StepClock::Enter);
     btSetCustomLeaveProfileZoneFunc(&StepClock::Leave);
     for (auto _ : state) {
-        data = DataAt(EveryStationLevel);
-        AppSettings s;
-        s.seed = 1;
-        s.dataDir = data.string();
-        auto app = std::make_unique<Application>(s);
-        AutoPlayer player(app->world(), false);
-        app->SetLiveInput(&player);
-        if (!app->Start()) state.SkipWithError("the main scene did not load");
-        HeadlessRunner runner(app->world());
+        auto level = std::make_unique<HeadlessLevel>();
+        data = level->data;
+        if (!level->started) state.SkipWithError("the main scene did not load");
         StepClock::seconds = 0;
         const auto begin = std::chrono::steady_clock::now();
-        const double played = PlayOnce(player, [&] { runner.Run(1); });
+        const double played = level->Play();
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         if (played < 0) state.SkipWithError("the level did not end");
         gameSeconds += played;
         stepSeconds += StepClock::seconds;
         state.SetIterationTime(StepClock::seconds);
-        app.reset();
-        KeyValueStore::Close();
+        level.reset();
     }
     btSetCustomEnterProfileZoneFunc(enter);
     btSetCustomLeaveProfileZoneFunc(leave);
