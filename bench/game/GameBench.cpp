@@ -122,7 +122,7 @@ void BM_LevelHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200);
+BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200)->UseManualTime();
 
 } // namespace
 

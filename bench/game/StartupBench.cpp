@@ -79,7 +79,7 @@ void BM_LibrariesOnlyStart(benchmark::State& state) {
 }
 BENCHMARK(BM_LibrariesOnlyStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200);
+BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200)->UseManualTime();
 
 } // namespace
 

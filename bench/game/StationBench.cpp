@@ -302,7 +302,7 @@ void BM_PaintStationThirtySeconds(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintStationThirtySeconds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200);
+BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200)->UseManualTime();
 
 } // namespace
 

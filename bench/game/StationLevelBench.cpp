@@ -182,7 +182,7 @@ void BM_EveryStationLevelBulletStepOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_EveryStationLevelBulletStepOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
-BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200);
+BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200)->UseManualTime();
 
 // The same level drawn: every frame rendered and read back, as a screen would show it.
 void BM_EveryStationLevelRendered(benchmark::State& state) {
