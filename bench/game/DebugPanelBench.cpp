@@ -12,13 +12,9 @@
 #include <SDL_opengl.h>
 
 #include "RatioReporter.h"
+#include "bench/game/AllComponents.h"
 #include "corekit/gui/GUIDebugger.h"
-#include "corekit/extensions/ExtensionComponents.h"
-#include "corekit/gui/GuiComponents.h"
-#include "corekit/input/InputComponents.h"
-#include "game/GameComponents.h"
 #include "platform/app/Application.h"
-#include "platform/app/EngineComponents.h"
 #include "platform/app/Window.h"
 #include "platform/ui/Button.h"
 
@@ -81,11 +77,7 @@ BENCHMARK(BM_MainSceneFrameDebugOpen)->Unit(benchmark::kMillisecond)->UseRealTim
 int main(int argc, char** argv) {
     // Mesa's offscreen GL where there is no display; an X display is used as it is.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    Engine::RegisterEngineComponents();
-    CoreKit::RegisterInputComponents();
-    CoreKit::RegisterExtensionComponents();
-    CoreKit::RegisterGuiComponents();
-    RegisterGameComponents();
+    Bench::RegisterAllComponents();
     return Bench::RunWithRatios(argc, argv,
                                 {{"main scene frame with the debug panel, read-out and value debugger open",
                                   "BM_MainSceneFrameDebugOpen/real_time", "BM_MainSceneFrame/real_time", 1.15}});

@@ -12,16 +12,12 @@
 #include "AutoPlayer.h"
 #include "RatioReporter.h"
 #include "bench/common/RealTime.h"
-#include "corekit/extensions/ExtensionComponents.h"
-#include "corekit/gui/GuiComponents.h"
-#include "corekit/input/InputComponents.h"
-#include "game/GameComponents.h"
+#include "bench/game/AllComponents.h"
 #include "game/content/WoodGrain.h"
 #include "game/content/WoodTextureCache.h"
 #include "game/content/WoodTextures.h"
 #include "game/line/Wood.h"
 #include "platform/app/Application.h"
-#include "platform/app/EngineComponents.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderAssets.h"
@@ -127,11 +123,7 @@ BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200)->UseManualTime(
 } // namespace
 
 int main(int argc, char** argv) {
-    Engine::RegisterEngineComponents();
-    CoreKit::RegisterInputComponents();
-    CoreKit::RegisterExtensionComponents();
-    CoreKit::RegisterGuiComponents();
-    RegisterGameComponents();
+    Bench::RegisterAllComponents();
     return Bench::RunWithRatios(argc, argv,
                                 {{"paint half band", "BM_PaintHalfBand", "BM_MemsetHalfBand", 1.5},
                                  {"wood grain from the cache folder vs generated", "BM_WoodGrainFromCache/real_time",

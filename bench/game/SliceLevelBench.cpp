@@ -17,17 +17,13 @@
 
 #include <unistd.h>
 
-#include "corekit/extensions/ExtensionComponents.h"
-#include "corekit/gui/GuiComponents.h"
-#include "corekit/input/InputComponents.h"
-#include "game/GameComponents.h"
+#include "bench/game/AllComponents.h"
 #include "game/flow/GameManager.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
 #include "game/stations/Knife.h"
 #include "game/stations/Slice.h"
 #include "platform/app/Application.h"
-#include "platform/app/EngineComponents.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/MeshBuilder.h"
@@ -235,11 +231,7 @@ void Report(const char* what, std::vector<double> v, double scale, const char* u
 } // namespace
 
 int main() {
-    Engine::RegisterEngineComponents();
-    CoreKit::RegisterInputComponents();
-    CoreKit::RegisterExtensionComponents();
-    CoreKit::RegisterGuiComponents();
-    RegisterGameComponents();
+    Bench::RegisterAllComponents();
     constexpr int Runs = 3;
     std::vector<double> ratio, longest, median, request, applyFrame, mainPerWorker, floor, floorRatio;
     size_t triangles = 0;

@@ -19,10 +19,7 @@
 #include "bench/common/RatioReporter.h"
 #include "bench/common/RawBulletWorld.h"
 #include "bench/common/RealTime.h"
-#include "corekit/extensions/ExtensionComponents.h"
-#include "corekit/gui/GuiComponents.h"
-#include "corekit/input/InputComponents.h"
-#include "game/GameComponents.h"
+#include "bench/game/AllComponents.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Level.h"
 #include "game/flow/UIManager.h"
@@ -30,7 +27,6 @@
 #include "game/stations/Painter.h"
 #include "game/stations/PainterTrigger.h"
 #include "platform/app/Application.h"
-#include "platform/app/EngineComponents.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
@@ -307,11 +303,7 @@ BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200)->UseManualTime(
 } // namespace
 
 int main(int argc, char** argv) {
-    Engine::RegisterEngineComponents();
-    CoreKit::RegisterInputComponents();
-    CoreKit::RegisterExtensionComponents();
-    CoreKit::RegisterGuiComponents();
-    RegisterGameComponents();
+    Bench::RegisterAllComponents();
     return Bench::RunWithRatios(
         argc, argv,
         {{"paint station step / raw Bullet adding 40 bodies", "BM_PaintStationStep", "BM_PaintStationRawBullet", 2.0},

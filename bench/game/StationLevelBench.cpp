@@ -23,12 +23,8 @@
 #include "AutoPlayer.h"
 #include "RatioReporter.h"
 #include "bench/common/RealTime.h"
-#include "corekit/extensions/ExtensionComponents.h"
-#include "corekit/gui/GuiComponents.h"
-#include "corekit/input/InputComponents.h"
-#include "game/GameComponents.h"
+#include "bench/game/AllComponents.h"
 #include "platform/app/Application.h"
-#include "platform/app/EngineComponents.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/render/GlBackend.h"
 #include "platform/render/GlContext.h"
@@ -248,11 +244,7 @@ BENCHMARK(BM_EveryStationLevelRendered)->Unit(benchmark::kMillisecond)->Iteratio
 } // namespace
 
 int main(int argc, char** argv) {
-    Engine::RegisterEngineComponents();
-    CoreKit::RegisterInputComponents();
-    CoreKit::RegisterExtensionComponents();
-    CoreKit::RegisterGuiComponents();
-    RegisterGameComponents();
+    Bench::RegisterAllComponents();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LP_NUM_THREADS", "2", 0);
     {

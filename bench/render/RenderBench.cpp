@@ -21,13 +21,9 @@
 #include <unistd.h>
 
 #include "bench/common/RatioReporter.h"
+#include "bench/game/AllComponents.h"
 #include "bench/render/FlatFillBackend.h"
-#include "corekit/extensions/ExtensionComponents.h"
-#include "corekit/gui/GuiComponents.h"
-#include "corekit/input/InputComponents.h"
-#include "game/GameComponents.h"
 #include "platform/app/Application.h"
-#include "platform/app/EngineComponents.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -391,11 +387,7 @@ BENCHMARK(BM_StrokeUploadFloor)->Arg(0)->Arg(32)->Arg(512)->Unit(benchmark::kMic
 } // namespace
 
 int main(int argc, char** argv) {
-    RegisterEngineComponents();
-    CoreKit::RegisterInputComponents();
-    CoreKit::RegisterExtensionComponents();
-    CoreKit::RegisterGuiComponents();
-    RegisterGameComponents();
+    Bench::RegisterAllComponents();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     std::string why;
     {
