@@ -212,9 +212,11 @@ RunFigures OneRun(int round) {
         out.applyFrame = frames[size_t(apply)];
         out.timing = slicer.lastTiming();
         std::printf("  run %d: %zu frames, median %.3f ms, longest %.3f ms at %+d frames from the apply; request frame "
-                    "%.3f ms (copy out %.3f), apply frame %.3f ms (apply %.3f) %d frames later; worker %.3f ms\n",
+                    "%.3f ms (copy out %.3f), apply frame %.3f ms (apply %.3f, waited %.3f for the worker) %d frames "
+                    "later; worker %.3f ms\n",
                     round, frames.size(), out.median * 1e3, out.longest * 1e3, out.longestAt, out.requestFrame * 1e3,
-                    out.timing.copyOut * 1e3, out.applyFrame * 1e3, out.timing.apply * 1e3, out.requestToApply,
+                    out.timing.copyOut * 1e3, out.applyFrame * 1e3, out.timing.apply * 1e3, out.timing.wait * 1e3,
+                    out.requestToApply,
                     (out.timing.cut + out.timing.shapes) * 1e3);
         std::printf("  run %d: floor frame (copy and two ready bodies only), median of %d: %.3f ms\n", round, FloorFrames,
                     out.floor * 1e3);
@@ -233,7 +235,7 @@ void Report(const char* what, std::vector<double> v, double scale, const char* u
 int main() {
     Bench::RegisterAllComponents();
     constexpr int Runs = 3;
-    std::vector<double> ratio, longest, median, request, applyFrame, mainPerWorker, floor, floorRatio;
+    std::vector<double> ratio, longest, median, request, applyFrame, mainPerWorker, floor, floorRatio, wait;
     size_t triangles = 0;
     for (int r = 0; r < Runs; ++r) {
         const RunFigures f = OneRun(r);
@@ -246,6 +248,7 @@ int main() {
         mainPerWorker.push_back((f.timing.copyOut + f.timing.apply) / (f.timing.cut + f.timing.shapes));
         floor.push_back(f.floor);
         floorRatio.push_back(f.floor / f.median);
+        wait.push_back(f.timing.wait);
     }
     std::printf("level 1 with a knife cutting a closed %zu-triangle post, %d runs\n", triangles, Runs);
     Report("median frame", median, 1e3, "ms");
@@ -253,6 +256,7 @@ int main() {
     Report("frame of the request", request, 1e3, "ms");
     Report("frame that puts the parts in place", applyFrame, 1e3, "ms");
     Report("cut's main-thread time (copy out, apply) / worker's", mainPerWorker, 1, "x ");
+    Report("main thread's wait for the worker when the cut was due", wait, 1e3, "ms");
     Report("floor frame: copy object, two ready bodies, nothing else", floor, 1e3, "ms");
     Report("longest / median frame (goal <= 1.5)", ratio, 1, "x ");
     Report("floor frame / median frame (what the goal leaves possible)", floorRatio, 1, "x ");

@@ -107,8 +107,8 @@ CutFigures OneCut(int round) {
     world.RunFrame(0.02); // puts the parts in place; its physics step swaps the shapes in
     const double applyFrame = Now() - t0;
     const Slicer::Timing timing = slicer.lastTiming();
-    std::printf("  cut run %d: request %.3f ms (copy out %.3f), apply frame %.3f ms (apply %.3f)\n", round,
-                request * 1e3, timing.copyOut * 1e3, applyFrame * 1e3, timing.apply * 1e3);
+    std::printf("  cut run %d: request %.3f ms (copy out %.3f), apply frame %.3f ms (apply %.3f, waited %.3f)\n",
+                round, request * 1e3, timing.copyOut * 1e3, applyFrame * 1e3, timing.apply * 1e3, timing.wait * 1e3);
 
     // The old path for the same two parts: new meshes on the colliders, hull and tree built inside
     // the physics step on the main thread.

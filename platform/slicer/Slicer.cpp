@@ -59,7 +59,7 @@ void Slicer::Start(Sliceable& owner, SliceAttempt attempt, Sliceable::Callback o
         return;
     }
     const double start = Now();
-    Job job{Ref<Sliceable>(&owner), std::move(attempt), std::move(onDone), nullptr, 0};
+    Job job{Ref<Sliceable>(&owner), std::move(attempt), std::move(onDone), nullptr, 0, world_.clock().frameCount, 0};
     job.work = job.attempt.componentManager->CopyOut({});
     job.work->alongside = std::move(job.attempt.onWorker);
     job.copyOut = Now() - start;
@@ -68,6 +68,7 @@ void Slicer::Start(Sliceable& owner, SliceAttempt attempt, Sliceable::Callback o
         Finish(job);
         return;
     }
+    // The main thread runs the work itself when it is due if no worker has begun it (or there are none).
     detail::WorkerPool::Shared().Post([work = job.work] { work->Run(); });
     jobs_.push_back(std::move(job));
 }
@@ -76,15 +77,19 @@ void Slicer::WaitForWorkers() { detail::WorkerPool::Shared().WaitIdle(); }
 
 void Slicer::Run(FrameStage stage) {
     if (stage != FrameStage::Input || jobs_.empty()) return;
-    // Taken out first: an answer may start another cut.
+    // Taken out first: an answer may start another cut. Every cut requested in an earlier frame is
+    // due now, finished or not: when it lands must not depend on how fast the worker was.
+    const uint64_t frame = world_.clock().frameCount;
     std::vector<Job> ready;
     for (size_t i = 0; i < jobs_.size();) {
         Job& j = jobs_[i];
-        const bool done = j.work->done.load(std::memory_order_acquire);
         if (!j.owner || j.owner->IsDestroyed()) {
             j.work->dropped.store(true, std::memory_order_release);
             jobs_.erase(jobs_.begin() + std::ptrdiff_t(i));
-        } else if (done) {
+        } else if (j.frame < frame) {
+            const double start = Now();
+            j.work->RunOrWait();
+            j.wait = Now() - start;
             ready.push_back(std::move(j));
             jobs_.erase(jobs_.begin() + std::ptrdiff_t(i));
         } else {
@@ -112,7 +117,7 @@ void Slicer::Finish(Job& job) {
             result = {};
         }
     }
-    timing_ = {job.copyOut, Now() - start, work.cutSeconds, work.shapeSeconds};
+    timing_ = {job.copyOut, Now() - start, work.cutSeconds, work.shapeSeconds, job.wait};
     if (result.sliced) {
         // The copy remembers the cut too, so the same knife leaves both parts alone.
         if (Ref<Sliceable> twin = result.positive->GetComponent<Sliceable>()) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -30,6 +31,7 @@ struct Heard {
     int prepared = 0;
     std::vector<std::thread::id> workerTasks; // where each attempt's worker task ran
     bool taskBeforeAnswer = true;             // every answer found its task done
+    int workerDelayMs = 0;                    // a slow worker, as on a busy machine
 };
 Heard& Log_() {
     static Heard h;
@@ -42,7 +44,10 @@ protected:
         ++Log_().prepared;
         return {std::make_shared<SliceComponentManager>(sceneObject(), plane,
                                                         sceneObject().GetComponentsInSubtree<Collider>()),
-                plane, std::string("extra"), [] { Log_().workerTasks.push_back(std::this_thread::get_id()); }};
+                plane, std::string("extra"), [] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(Log_().workerDelayMs));
+                    Log_().workerTasks.push_back(std::this_thread::get_id());
+                }};
     }
     void OnSliceFinished(const SliceResult& r) override {
         Log_().taskBeforeAnswer = Log_().taskBeforeAnswer && Log_().workerTasks.size() == size_t(Log_().prepared);
@@ -138,6 +143,19 @@ TEST_F(Slicing, AsynchronousCutFinishesOnTheMainThreadInTheNextUpdateAndAnswersT
         EXPECT_EQ(mats.front(), material);
     }
     EXPECT_EQ(Slicer::Of(world).PendingCount(), 0u);
+}
+
+// However slow the worker, the cut lands in the frame after the request: the main thread waits.
+TEST_F(Slicing, ACutLandsInTheNextFrameEvenWhenItsWorkerIsSlow) {
+    TestSliceable& s = MakePiece();
+    Log_().workerDelayMs = 150;
+    s.SliceAsync(atZero, 1, Callback());
+    world.RunFrame(0.02);
+    Log_().workerDelayMs = 0;
+    ASSERT_EQ(Log_().calls, (std::vector<std::string>{"finished", "callback"}));
+    EXPECT_TRUE(Log_().results[0].sliced);
+    EXPECT_EQ(Slicer::Of(world).PendingCount(), 0u);
+    EXPECT_GT(Slicer::Of(world).lastTiming().wait, 0.0);
 }
 
 TEST_F(Slicing, TheAttemptsWorkerTaskRunsWithTheCutBeforeTheAnswer) {

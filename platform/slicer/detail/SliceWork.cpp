@@ -37,10 +37,25 @@ bool SliceWork::AnyCut() const {
     return false;
 }
 
+void SliceWork::RunOrWait() {
+    Run();
+    std::unique_lock lock(doneMutex_);
+    doneSignal_.wait(lock, [this] { return done.load(std::memory_order_acquire); });
+}
+
+void SliceWork::Finished() {
+    {
+        std::lock_guard lock(doneMutex_);
+        done.store(true, std::memory_order_release);
+    }
+    doneSignal_.notify_all();
+}
+
 void SliceWork::Run() {
+    if (claimed_.exchange(true, std::memory_order_acq_rel)) return;
     try {
         if (dropped.load(std::memory_order_acquire)) {
-            done.store(true, std::memory_order_release);
+            Finished();
             return;
         }
         if (alongside) alongside();
@@ -83,7 +98,7 @@ void SliceWork::Run() {
     } catch (...) {
         error = "unknown exception";
     }
-    done.store(true, std::memory_order_release);
+    Finished();
 }
 
 } // namespace Engine::detail

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,9 +53,19 @@ struct SliceWork {
     std::atomic<bool> done{false};
     std::atomic<bool> dropped{false}; // the object went while queued: skip the work
 
-    // Cuts and builds; never throws: a failure lands in `error`.
+    // Cuts and builds; never throws: a failure lands in `error`. Runs once, on whichever thread
+    // claims it first: a worker, or the main thread when the cut is due and no worker has begun.
     void Run();
+    // Runs the work here if nobody has begun it, else waits for the thread that has.
+    void RunOrWait();
     bool AnyCut() const;
+
+private:
+    void Finished();
+
+    std::atomic<bool> claimed_{false};
+    std::mutex doneMutex_;
+    std::condition_variable doneSignal_;
 };
 
 } // namespace Engine::detail

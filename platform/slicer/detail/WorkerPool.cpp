@@ -1,6 +1,7 @@
 #include "platform/slicer/detail/WorkerPool.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace Engine::detail {
 
@@ -11,8 +12,12 @@ WorkerPool& WorkerPool::Shared() {
 }
 
 WorkerPool::WorkerPool(size_t threads) {
-    for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i)
-        threads_.emplace_back([this] { Loop(); });
+    try {
+        for (size_t i = 0; i < std::max<size_t>(threads, 1); ++i)
+            threads_.emplace_back([this] { Loop(); });
+    } catch (const std::system_error&) {
+        // No threads here (a browser build without them): callers run their work when it is due.
+    }
 }
 
 WorkerPool::~WorkerPool() {
@@ -26,6 +31,7 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Post(std::function<void()> task) {
+    if (threads_.empty()) return;
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));

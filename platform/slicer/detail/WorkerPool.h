@@ -22,6 +22,7 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // Without threads (none could be started) the task is not kept: its owner must run it.
     void Post(std::function<void()> task);
     // Blocks until every task posted so far has run.
     void WaitIdle();
