@@ -2,18 +2,24 @@
 // pointer: what each station did shows on the pieces that reach the table, and the score follows.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "AutoPlayer.h"
+#include "StateHash.h"
 #include "game/assembly/EndGame.h"
 #include "game/flow/GameManager.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
+#include "game/stations/Slice.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/render/Material.h"
@@ -82,6 +88,44 @@ int32_t ExpectedScore(const Placed& p) {
     const int32_t placed = static_cast<int32_t>(p.holders.size());
     return std::min((placed ? points / placed : 0) + 65, 100);
 }
+
+// Every thread of this process on one core, with busy threads competing for it, as on a loaded
+// machine: a worker's result then comes whenever the scheduler lets it. Undone when it goes.
+class SharedCore {
+public:
+    explicit SharedCore(int busyThreads) {
+        sched_getaffinity(0, sizeof(original_), &original_);
+        int cpu = 0;
+        while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &original_)) ++cpu;
+        CPU_ZERO(&one_);
+        CPU_SET(cpu, &one_);
+        PinAll(one_);
+        for (int i = 0; i < busyThreads; ++i) {
+            busy_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+        }
+    }
+    ~SharedCore() {
+        stop_ = true;
+        for (auto& t : busy_) t.join();
+        PinAll(original_);
+    }
+
+private:
+    // Threads made later inherit their maker's set, so the worker pool, once started, is here too.
+    static void PinAll(const cpu_set_t& set) {
+        for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+            const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+            sched_setaffinity(tid, sizeof(set), &set);
+        }
+    }
+
+    cpu_set_t original_{}, one_{};
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> busy_;
+};
 
 class StationLevels : public ::testing::Test {
 protected:
@@ -158,6 +202,38 @@ TEST_F(StationLevels, TheKnifeLevelEndsWithTwiceThePiecesEachMarked) {
     EXPECT_EQ(left, 3);
     EXPECT_EQ(right, 3);
     EXPECT_EQ(score, ExpectedScore(p));
+}
+
+// The knife and saw levels cut on a worker; with the core shared by busy threads, the same seed
+// must still give the same run, frame for frame.
+TEST_F(StationLevels, TheKnifeAndSawLevelsRepeatWhenTheCoreIsBusy) {
+    const SharedCore busy(2);
+    for (int32_t counter : {2, 3, 9}) {
+        SCOPED_TRACE(counter);
+        std::vector<std::string> runs;
+        for (int run = 0; run < 2; ++run) {
+            // The frames in which the parts of a cut appeared, and where the run ended.
+            std::string outcome = "cuts at";
+            size_t parts = 0;
+            uint64_t frame = 0;
+            const auto r = PlayLevel(
+                counter, 4, false,
+                [&] {
+                    const GameManager& gm = GameManager::Instance();
+                    outcome += "; hash " + StateHash::Hex(StateHash::Of(World::Current(), gm.totalPoint, gm.levelCount)) +
+                               " score " + std::to_string(gm.totalPoint);
+                },
+                [&] {
+                    ++frame;
+                    const size_t now = World::Current().FindAll<Slice>().size();
+                    if (now > parts) outcome += " " + std::to_string(frame);
+                    parts = now;
+                });
+            runs.push_back(outcome + " frames " + std::to_string(r.frames) + (r.won ? " won" : " lost"));
+            fs::remove_all(dir); // the second run starts from a fresh data folder too
+        }
+        EXPECT_EQ(runs[0], runs[1]);
+    }
 }
 
 // One level per station; each row says what the table must show.
