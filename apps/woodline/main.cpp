@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
     bool autoplay = false, lose = false, checkLevels = false;
     uint32_t levels = 2;
     cli.add_flag("--headless", headless, "Run without a window at a fixed 1/60 s frame step");
-    auto* framesOption = cli.add_option("--frames", frames, "Number of frames to run (headless default 600; windowed: until closed)")
+    auto* framesOption = cli.add_option("--frames", frames,
+                                        "Number of frames to run (default: a replay's recorded length; else headless 600, "
+                                        "windowed until closed)")
                              ->check(CLI::Range(uint64_t{1}, uint64_t{1000000000}));
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source (same seed, same run)")->check(NonNegativeInteger());
     cli.add_option("--data-dir", dataDir, "Folder for saved progress and reports, instead of the app data folder");
@@ -206,8 +208,10 @@ int main(int argc, char** argv) {
             runner.Run();
 #else
             // Fixed frames when the run must repeat: screenshots and replays.
-            double step = (!screenshot.empty() || !replay.empty()) ? 1.0 / 60.0 : 0.0;
+            double step = (!screenshot.empty() || !replay.empty()) ? Engine::PointerScript::FixedStep : 0.0;
             Engine::WindowedRunner runner(app.world(), window, app.input());
+            runner.frameStep = app.FrameSteps();
+            if (!*framesOption) frames = app.ReplayLength(); // a replay ends where its recording did
             // The last level's panel glides in for a moment; the run ends once it has settled.
             uint32_t settle = 0;
             if (player) runner.until = [&] { return finished >= levels && ++settle > 40; };
@@ -216,7 +220,8 @@ int main(int argc, char** argv) {
             app.DetachWindow();
         } else {
             if (!app.Start()) return 1;
-            Engine::HeadlessRunner runner(app.world());
+            Engine::HeadlessRunner runner(app.world(), Engine::PointerScript::FixedStep);
+            runner.frameStep = app.FrameSteps();
             if (player) {
                 // A level the player cannot finish within ten minutes of game time is a fault, not a wait.
                 const uint64_t cap = static_cast<uint64_t>(levels) * 36000;
@@ -228,7 +233,8 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             } else {
-                report = runner.Run(*framesOption ? frames : 600);
+                const uint64_t replayed = app.ReplayLength();
+                report = runner.Run(*framesOption ? frames : replayed ? replayed : 600);
             }
         }
         app.Finish();

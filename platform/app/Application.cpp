@@ -95,6 +95,13 @@ void Application::SetLiveInput(InputSource* source) {
     if (!replay_) input_->SetSource(source);
 }
 
+double Application::FrameStep(double measured) {
+    const uint64_t frame = world_->clock().frameCount + 1;
+    const double step = replay_ ? replay_->Step(frame) : measured;
+    if (!settings_.recordPath.empty()) recording_.SetStep(frame, step);
+    return step;
+}
+
 bool Application::Start() {
     const std::string& first = settings_.startScene.empty() ? settings_.mainScene : settings_.startScene;
     return world_->LoadSceneNow(first, settings_.startScene.empty() ? 0 : -1);
@@ -102,6 +109,7 @@ bool Application::Start() {
 
 void Application::Finish() {
     if (!settings_.recordPath.empty()) {
+        recording_.SetLength(world_->clock().frameCount);
         recording_.Save(settings_.recordPath, Input::screenWidth(), Input::screenHeight());
     }
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,15 @@ public:
     Input& input() { return *input_; }
     // Where pointer events come from when no recording is replayed (a window, the bot).
     void SetLiveInput(InputSource* source);
+    // The time step the next frame runs with: a replayed recording's own step for that frame (the
+    // fixed step where it has none), else `measured`; a recording keeps it. Runners ask it each frame.
+    double FrameStep(double measured);
+    // FrameStep as a runner's hook.
+    std::function<double(double)> FrameSteps() {
+        return [this](double measured) { return FrameStep(measured); };
+    }
+    // Frames the replayed recording lasted (0 without a replay).
+    uint64_t ReplayLength() const { return replay_ ? replay_->Length() : 0; }
     // Draws through OpenGL into this window's context from now on; headless until then.
     void AttachWindow(SDL_Window* window, void* glContext);
     // Back to headless drawing, before the window and its context go.

@@ -18,7 +18,7 @@ RunReport HeadlessRunner::RunUntil(const std::function<bool()>& done, uint64_t m
     uint64_t stepsBefore = world_.clock().fixedStepCount;
     uint64_t ran = 0;
     while (ran < maxFrames) {
-        world_.RunFrame(frameStep_);
+        world_.RunFrame(frameStep ? frameStep(frameStep_) : frameStep_);
         ++ran;
         if (done()) break;
     }

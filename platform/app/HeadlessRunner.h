@@ -25,6 +25,8 @@ public:
     RunReport Run(uint64_t frames);
     // Runs until `done` answers true after a frame, or `maxFrames` frames have run.
     RunReport RunUntil(const std::function<bool()>& done, uint64_t maxFrames);
+    // When set, maps the fixed step to the step each frame runs with (a replayed recording's own).
+    std::function<double(double)> frameStep;
 
 private:
     World& world_;

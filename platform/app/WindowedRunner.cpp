@@ -19,6 +19,7 @@ RunReport WindowedRunner::Run(uint64_t frames, double fixedStep, const std::stri
         auto now = Clock::now();
         double dt = fixedStep > 0 ? fixedStep : std::chrono::duration<double>(now - last).count();
         last = now;
+        if (frameStep) dt = frameStep(dt);
         world_.RunFrame(dt);
         ++r.frames;
         const bool done = until && until();

@@ -25,6 +25,9 @@ public:
     RunReport Run(uint64_t frames, double fixedStep, const std::string& screenshotPath = {});
     // Ends the run early when it answers true after a frame.
     std::function<bool()> until;
+    // When set, maps each frame's step (measured or fixed) to the one it runs with, so a recording
+    // keeps the real steps and a replay runs its recorded ones.
+    std::function<double(double)> frameStep;
 
 private:
     World& world_;

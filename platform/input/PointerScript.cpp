@@ -1,6 +1,8 @@
 #include "platform/input/PointerScript.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,23 @@ std::string Quote(std::string_view line) {
     if (line.size() > Shown) out += "...";
     return out;
 }
+
+// A step longer than this is no frame of a run (the World clamps steps far shorter anyway).
+constexpr double MaxStepSeconds = 3600;
+
+// Digits only: the library's reading would wrap "-5" around to a frame that never comes.
+template <class Fail> uint64_t FrameNumber(const std::string& text, const Fail& fail) {
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits) fail("expected a frame number 1 or more");
+    uint64_t frame = 0;
+    try {
+        frame = std::stoull(text);
+    } catch (const std::out_of_range&) {
+        fail("frame number larger than " + std::to_string(std::numeric_limits<uint64_t>::max()));
+    }
+    if (frame == 0) fail("expected a frame number 1 or more");
+    return frame;
+}
 } // namespace
 
 void PointerScript::AddDrag(uint64_t frame, Vector2 from, Vector2 to, uint32_t steps) {
@@ -41,6 +60,21 @@ void PointerScript::AddDrag(uint64_t frame, Vector2 from, Vector2 to, uint32_t s
     Add(frame + steps + 1, {PointerAction::Up, to});
 }
 
+void PointerScript::SetStep(uint64_t frame, double seconds) {
+    if (seconds == FixedStep) steps_.erase(frame);
+    else steps_[frame] = seconds;
+}
+
+double PointerScript::Step(uint64_t frame) const {
+    auto it = steps_.find(frame);
+    return it == steps_.end() ? FixedStep : it->second;
+}
+
+uint64_t PointerScript::Length() const {
+    if (length_) return *length_;
+    return std::max(LastFrame(), steps_.empty() ? uint64_t{0} : steps_.rbegin()->first);
+}
+
 std::vector<PointerEvent> PointerScript::Poll(uint64_t frame) {
     auto it = events_.find(frame);
     return it == events_.end() ? std::vector<PointerEvent>{} : it->second;
@@ -48,10 +82,16 @@ std::vector<PointerEvent> PointerScript::Poll(uint64_t frame) {
 
 std::string PointerScript::ToText(int32_t screenWidth, int32_t screenHeight) const {
     std::ostringstream out;
-    out << "# woodline pointer recording 1\n";
-    out << "# frame action x y (screen pixels, origin bottom-left)\n";
+    out << "# woodline pointer recording 2\n";
+    out << "# frame action x y (screen pixels, origin bottom-left); step frame seconds; frames count\n";
     out << "screen " << screenWidth << " " << screenHeight << "\n";
     char line[96];
+    if (length_) out << "frames " << *length_ << "\n";
+    for (auto& [frame, seconds] : steps_) {
+        // %.17g keeps every bit of the double the frame ran with.
+        std::snprintf(line, sizeof line, "step %llu %.17g\n", static_cast<unsigned long long>(frame), seconds);
+        out << line;
+    }
     for (auto& [frame, list] : events_) {
         for (auto& e : list) {
             // %.9g keeps every float bit, so a replay is exact.
@@ -112,16 +152,28 @@ PointerScript PointerScript::ParseFrom(const std::string& text, const std::strin
             if (screenHeight) *screenHeight = h;
             continue;
         }
-        // Digits only: the library's reading would wrap "-5" around to a frame that never comes.
-        uint64_t frame = 0;
-        const bool digits = !first.empty() && first.find_first_not_of("0123456789") == std::string::npos;
-        if (!digits) fail("expected a frame number 1 or more");
-        try {
-            frame = std::stoull(first);
-        } catch (const std::out_of_range&) {
-            fail("expected a frame number 1 or more");
+        if (first == "frames") {
+            std::string count;
+            fields >> count;
+            script.SetLength(FrameNumber(count, fail));
+            std::string rest;
+            if (fields >> rest) fail("unexpected text after the frame count");
+            continue;
         }
-        if (frame == 0) fail("expected a frame number 1 or more");
+        if (first == "step") {
+            std::string at;
+            fields >> at;
+            const uint64_t frame = FrameNumber(at, fail);
+            double seconds = 0;
+            if (!(fields >> seconds) || !std::isfinite(seconds) || seconds < 0 || seconds > MaxStepSeconds) {
+                fail("expected 'step FRAME SECONDS' with 0 to " + std::to_string(int(MaxStepSeconds)) + " seconds");
+            }
+            std::string rest;
+            if (fields >> rest) fail("unexpected text after the step");
+            script.SetStep(frame, seconds);
+            continue;
+        }
+        const uint64_t frame = FrameNumber(first, fail);
         std::string action;
         float x = 0, y = 0;
         if (!(fields >> action >> x >> y)) fail("expected 'FRAME down|move|up X Y'");

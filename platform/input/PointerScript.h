@@ -1,11 +1,12 @@
-// A timeline of pointer events keyed by frame number, fed back frame by frame;
-// also the text format of --record and --replay (docs/pointer-recording.md).
-// Depends on InputSource.
+// A timeline of pointer events keyed by frame number, fed back frame by frame, with the time
+// step of each frame that did not take the fixed step and the length of the recorded run; also
+// the text format of --record and --replay (docs/pointer-recording.md). Depends on InputSource.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,17 @@ public:
     std::vector<PointerEvent> Poll(uint64_t frame) override;
     bool Empty() const { return events_.empty(); }
     uint64_t LastFrame() const { return events_.empty() ? 0 : events_.rbegin()->first; }
+
+    // A frame without a step of its own took this long: the fixed frame step of headless runs.
+    static constexpr double FixedStep = 1.0 / 60.0;
+    // The seconds `frame` took, kept (and written) only when they differ from FixedStep.
+    void SetStep(uint64_t frame, double seconds);
+    double Step(uint64_t frame) const;
+    const std::map<uint64_t, double>& Steps() const { return steps_; }
+    // Frames the recorded run lasted; unset in recordings made before it was written.
+    void SetLength(uint64_t frames) { length_ = frames; }
+    // The recorded run's length, or for older recordings the last frame with an event or a step.
+    uint64_t Length() const;
 
     // Limits of a recording file, so a bad file cannot fill memory or flood the error.
     static constexpr size_t MaxFileBytes = size_t{64} << 20;
@@ -39,6 +51,8 @@ private:
     static PointerScript ParseFrom(const std::string& text, const std::string& source, int32_t* screenWidth,
                                    int32_t* screenHeight);
     std::map<uint64_t, std::vector<PointerEvent>> events_;
+    std::map<uint64_t, double> steps_;
+    std::optional<uint64_t> length_;
 };
 
 } // namespace Engine

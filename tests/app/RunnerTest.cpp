@@ -22,8 +22,8 @@ struct Result {
 };
 
 // Runs the game binary with arguments; stdout is captured, stderr folded in.
-Result RunGame(const std::string& args) {
-    std::string cmd = std::string(WOODLINE_EXE) + " " + args + " 2>&1";
+Result RunGame(const std::string& args, const std::string& env = {}) {
+    std::string cmd = env + std::string(WOODLINE_EXE) + " " + args + " 2>&1";
     FILE* pipe = ::popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};
@@ -56,6 +56,22 @@ TEST_F(Runner, PrintsOneJsonLineWithWhatRan) {
     Result again = RunGame("--headless --frames 120 --seed 5 --data-dir " + (dataDir / "again").string());
     ASSERT_EQ(again.exitCode, 0) << again.out;
     EXPECT_EQ(nlohmann::json::parse(again.out)["hash"], j["hash"]);
+}
+
+// A window runs on real time; its recording keeps each frame's step, so a headless replay (to the
+// recording's end by itself) ends in the same state as the window did.
+TEST_F(Runner, AWindowedRecordingReplaysHeadlessToTheRecordedState) {
+    const std::string rec = (dataDir / "window.rec").string();
+    // The offscreen video driver gives a window with no display; the driver's own leaks are not ours.
+    const std::string offscreen = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 ";
+    Result windowed = RunGame("--frames 90 --seed 3 --record " + rec + " --data-dir " + (dataDir / "w").string(), offscreen);
+    ASSERT_EQ(windowed.exitCode, 0) << windowed.out;
+    Result replayed = RunGame("--headless --seed 3 --replay " + rec + " --data-dir " + (dataDir / "r").string());
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.out;
+    const auto w = nlohmann::json::parse(windowed.out.substr(windowed.out.rfind("{\"")));
+    const auto r = nlohmann::json::parse(replayed.out);
+    EXPECT_EQ(r["frames"], 90);
+    for (const char* key : {"frames", "fixedSteps", "gameTime", "hash"}) EXPECT_EQ(r[key], w[key]) << key;
 }
 
 TEST_F(Runner, BadCommandLinesExitWithTwo) {

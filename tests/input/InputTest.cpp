@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -48,6 +50,17 @@ TEST(InputRecording, TextRoundTripIsExactAndFaultsNameTheLine) {
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
     EXPECT_EQ(back.LastFrame(), 9u);
+    EXPECT_EQ(back.Length(), 9u); // an older recording lasts to its last event
+
+    // A windowed run's real steps and its length come back bit for bit; fixed steps take no line.
+    s.SetStep(2, 0.0166712345678901234);
+    s.SetStep(3, PointerScript::FixedStep);
+    s.SetStep(12, 1e-300);
+    s.SetLength(40);
+    back = PointerScript::Parse(s.ToText(540, 960));
+    EXPECT_EQ(back.Steps(), (std::map<uint64_t, double>{{2, 0.0166712345678901234}, {12, 1e-300}}));
+    EXPECT_EQ(back.Step(3), PointerScript::FixedStep);
+    EXPECT_EQ(back.Length(), 40u);
 
     struct Bad {
         std::string line;
@@ -62,7 +75,15 @@ TEST(InputRecording, TextRoundTripIsExactAndFaultsNameTheLine) {
         // Frame numbers wrapped around to frames that never come.
         {"-5 down 1 2", "line 2: expected a frame number 1 or more: -5 down 1 2"},
         {"0 down 1 2", "line 2: expected a frame number 1 or more"},
-        {"99999999999999999999 down 1 2", "line 2: expected a frame number 1 or more"},
+        {"99999999999999999999 down 1 2", "line 2: frame number larger than 18446744073709551615"},
+        {"step 0 0.016", "line 2: expected a frame number 1 or more"},
+        {"step 4", "line 2: expected 'step FRAME SECONDS' with 0 to 3600 seconds"},
+        {"step 4 -0.5", "line 2: expected 'step FRAME SECONDS'"},
+        {"step 4 nan", "line 2: expected 'step FRAME SECONDS'"},
+        {"step 4 1e9", "line 2: expected 'step FRAME SECONDS'"},
+        {"step 4 0.01 x", "line 2: unexpected text after the step"},
+        {"frames x", "line 2: expected a frame number 1 or more"},
+        {"frames 9 9", "line 2: unexpected text after the frame count"},
         // A bad line is quoted by a short prefix only, whatever its length.
         {"5 down 1 2 " + std::string(800, 'x'), "line 2: unexpected text after the position: 5 down 1 2 xxxxx"},
         {"5 down 1 2 " + std::string(4 << 20, 'x'), "line 2: longer than 1024 bytes: 5 down 1 2 xxxxx"},
