@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <iostream>
 
 #include "platform/app/Application.h"
@@ -66,6 +69,27 @@ CLI::Validator WindowSize() {
         "WxH");
 }
 
+// The built-in player's own data folder when none is given, so its progress never lands in the
+// player's saves; removed when the run ends.
+class BotDataFolder {
+public:
+    BotDataFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "woodline-bot-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary data folder in " + pattern);
+        path_ = pattern;
+    }
+    ~BotDataFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    BotDataFolder(const BotDataFolder&) = delete;
+    BotDataFolder& operator=(const BotDataFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +106,9 @@ int main(int argc, char** argv) {
                                         "windowed until closed)")
                              ->check(CLI::Range(uint64_t{1}, uint64_t{1000000000}));
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source (same seed, same run)")->check(NonNegativeInteger());
-    cli.add_option("--data-dir", dataDir, "Folder for saved progress and reports, instead of the app data folder");
+    cli.add_option("--data-dir", dataDir,
+                   "Folder for saved progress and reports, instead of the app data folder (with --autoplay: "
+                   "instead of a temporary folder removed at the end)");
     cli.add_option("--window", windowSize, "Window (and headless screen) size in pixels as WxH, default 540x960")
         ->check(WindowSize());
     cli.add_option("--scene", scene, "Start in assets/scenes/NAME.scene.json instead of the main scene");
@@ -132,9 +158,31 @@ int main(int argc, char** argv) {
     // Screenshots need GL but no display: SDL's offscreen driver gives a Mesa context.
     if (!screenshot.empty() && !Engine::Window::DisplayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     bool windowed = !headless && Engine::Window::DisplayAvailable();
+    if (!headless && !windowed && !checkLevels) {
+        std::cerr << "woodline: no display (DISPLAY and WAYLAND_DISPLAY are unset), so the game runs headless"
+                  << (autoplay           ? ""
+                      : !*framesOption && !replay.empty() ? " to the recording's end"
+                      : " for " + std::to_string(*framesOption ? frames : 600) +
+                            " frames; --autoplay lets the built-in player play")
+                  << std::endl;
+    }
 
     Engine::AppSettings settings;
     settings.dataDir = dataDir;
+#ifndef __EMSCRIPTEN__
+    // The page's bot keeps its progress: the browser's store is the page's alone.
+    std::optional<BotDataFolder> botData;
+    if (autoplay && dataDir.empty()) {
+        try {
+            // The grain cache stays where the game keeps it, so the bot does not remake it every run.
+            Engine::AppPaths::SetCacheDirOverride(Engine::AppPaths::CacheDir());
+            settings.dataDir = botData.emplace().path();
+        } catch (const std::exception& e) {
+            std::cerr << "woodline: " << e.what() << "\n";
+            return 1;
+        }
+    }
+#endif
     settings.recordPath = record;
     settings.replayPath = replay;
     if (!scene.empty()) settings.startScene = "scenes/" + scene + ".scene.json";
