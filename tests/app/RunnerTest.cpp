@@ -74,6 +74,22 @@ TEST_F(Runner, AWindowedRecordingReplaysHeadlessToTheRecordedState) {
     for (const char* key : {"frames", "fixedSteps", "gameTime", "hash"}) EXPECT_EQ(r[key], w[key]) << key;
 }
 
+// With no display the game says it runs headless, and the built-in player never plays in the
+// player's own saves unless it is given a data folder.
+TEST_F(Runner, NoDisplayIsSaidAndTheBotKeepsOutOfThePlayersSaves) {
+    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_DATA_HOME=" +
+                            (dataDir / "home").string() + " XDG_CACHE_HOME=" + (dataDir / "cache").string() + " ";
+    Result plain = RunGame("--frames 5", env);
+    ASSERT_EQ(plain.exitCode, 0) << plain.out;
+    EXPECT_NE(plain.out.find("woodline: no display"), std::string::npos) << plain.out;
+    fs::remove_all(dataDir / "home");
+
+    Result bot = RunGame("--autoplay --levels 1 --seed 2", env);
+    ASSERT_EQ(bot.exitCode, 0) << bot.out;
+    EXPECT_NE(bot.out.find("\"won\":true"), std::string::npos) << bot.out;
+    EXPECT_FALSE(fs::exists(dataDir / "home" / "woodline" / "keyvalues.sqlite"));
+}
+
 TEST_F(Runner, BadCommandLinesExitWithTwo) {
     for (const char* args : {"--bogus", "--frames abc", "--frames 0", "--seed -1", "--frames", "--window 0x960",
                              "--window 540", "--window 540x960x2", "--window 99999x960"}) {
