@@ -13,6 +13,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Hand.h"
 #include "game/flow/Level.h"
+#include "game/flow/LevelGoal.h"
 #include "game/flow/PanelIntro.h"
 #include "game/flow/ProgressBar.h"
 #include "game/flow/UIManager.h"
@@ -45,6 +46,7 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(Hand);
     WOODLINE_COMPONENT(Knife);
     WOODLINE_COMPONENT(Level);
+    WOODLINE_COMPONENT(LevelGoal);
     WOODLINE_COMPONENT(Painter);
     WOODLINE_COMPONENT(PainterTrigger);
     WOODLINE_COMPONENT(PanelIntro);
