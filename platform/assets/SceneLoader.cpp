@@ -414,6 +414,17 @@ void SceneLoader::LoadInto(const std::string& path, Scene& staging) {
     reader.Build(staging); // on a throw the World clears the staging scene
 }
 
+void SceneLoader::Validate(const std::string& path) {
+    Scene& staging = world_.CreateUnloadedScene("Validation");
+    try {
+        LoadInto(path, staging);
+    } catch (...) {
+        world_.RemoveScene(staging);
+        throw;
+    }
+    world_.RemoveScene(staging);
+}
+
 SceneObject& SceneLoader::Template(const std::string& path) {
     if (auto it = templates_.find(path); it != templates_.end() && it->second) return *it->second;
     if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
