@@ -296,12 +296,12 @@ private:
                 const ComponentInfo* info = ComponentRegistry::Find(typeid(*c));
                 if (info && info->name == wanted && type.refAccepts(c.get())) return c.get();
             }
-            Fail(Join(ptr, "component"), where + " has no " + wanted + " that fits a " + std::string(type.name));
+            Fail(Join(ptr, "component"), where + " has no " + wanted + " that fits " + type.NameWithArticle());
         }
         for (auto& c : holder->components()) {
             if (type.refAccepts(c.get())) return c.get();
         }
-        Fail(ptr, where + " has no component that fits a " + std::string(type.name));
+        Fail(ptr, where + " has no component that fits " + type.NameWithArticle());
     }
 
     void ReadValue(const FieldType& type, void* value, const json& v, const std::string& ptr) {
