@@ -302,7 +302,7 @@ struct Refusal {
     const char* words;
 };
 
-// Text for a number that JSON holds but a json value cannot write back as written (2^70 as an integer).
+// Stands in for 2^70 written as an integer, which a json value cannot hold; replaced in the written text.
 constexpr const char* Raw2To70 = "@2^70@";
 
 std::vector<Refusal> Refusals() {
