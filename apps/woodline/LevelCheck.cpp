@@ -236,6 +236,14 @@ private:
     std::vector<LevelCheck::Finding>& out_;
 };
 
+// A refusal as one finding: the loader's message starts with the file and pointer the finding holds.
+LevelCheck::Finding Refused(const Engine::AssetError& e) {
+    const std::string prefix = e.file() + ": " + (e.pointer().empty() ? "/" : e.pointer()) + ": ";
+    std::string problem = e.what();
+    if (problem.rfind(prefix, 0) == 0) problem.erase(0, prefix.size());
+    return {e.file(), e.pointer(), "refused by the loader: " + problem, ""};
+}
+
 struct LevelFacts {
     std::string file;
     bool loaded = false;
@@ -257,13 +265,19 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
     Checker check(out);
     Forest forest;
     levelsChecked_ = 0;
-    std::vector<Node*> sceneRoots;
+    // The game's own reading first, of the scene and every template it uses (the levels among them):
+    // what it refuses is reported as it words it, and the walk below reads only files it accepted,
+    // so a template that includes itself never reaches it.
     try {
-        sceneRoots = forest.Build(mainScene);
+        loader_.Validate(mainScene);
     } catch (const Engine::AssetError& e) {
-        out.push_back({e.file(), e.pointer(), "not readable: " + std::string(e.what()), ""});
+        out.push_back(Refused(e));
+        return out;
+    } catch (const std::exception& e) {
+        out.push_back({mainScene, "", std::string("refused by the loader: ") + e.what(), ""});
         return out;
     }
+    std::vector<Node*> sceneRoots = forest.Build(mainScene);
     const Part* manager = nullptr;
     for (Node* r : sceneRoots) {
         r->Walk([&](Node& n) {
@@ -291,15 +305,6 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
         }
         LevelFacts& level = facts[li];
         level.file = *path;
-        try {
-            loader_.Template(*path); // the engine's own reading: types, fields, references, nested templates
-        } catch (const Engine::AssetError& e) {
-            out.push_back({e.file(), e.pointer(), "refused by the loader: " + std::string(e.what()), ""});
-            continue;
-        } catch (const std::exception& e) {
-            check.Report(entry, std::string("refused by the loader: ") + e.what());
-            continue;
-        }
         ++levelsChecked_;
         level.loaded = true;
         Node& root = *forest.Build(*path).front();

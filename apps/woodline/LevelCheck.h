@@ -1,7 +1,7 @@
-// The level check: every level template the main scene lists is loaded through the engine's loader
-// (so format faults read as the loader words them), then its authored objects are walked for what the
-// conveyor, the stations and the table rely on. Depends on platform/assets, game/flow (the order in
-// which counters pick templates) and nlohmann-json; stations are known by their type and field names.
+// The level check: the main scene goes through the engine's loader, which reads every template it uses
+// (format faults read as the loader words them), then the levels are walked for what the conveyor, the
+// stations and the table rely on. Depends on platform/assets, game/flow (the order in which counters pick
+// templates) and nlohmann-json; stations are known by their type and field names.
 #pragma once
 
 #include <string>

@@ -296,12 +296,12 @@ private:
                 const ComponentInfo* info = ComponentRegistry::Find(typeid(*c));
                 if (info && info->name == wanted && type.refAccepts(c.get())) return c.get();
             }
-            Fail(Join(ptr, "component"), where + " has no " + wanted + " that fits a " + std::string(type.name));
+            Fail(Join(ptr, "component"), where + " has no " + wanted + " that fits " + type.NameWithArticle());
         }
         for (auto& c : holder->components()) {
             if (type.refAccepts(c.get())) return c.get();
         }
-        Fail(ptr, where + " has no component that fits a " + std::string(type.name));
+        Fail(ptr, where + " has no component that fits " + type.NameWithArticle());
     }
 
     void ReadValue(const FieldType& type, void* value, const json& v, const std::string& ptr) {
@@ -412,6 +412,17 @@ void SceneLoader::AddAssetResolver(AssetResolver resolver) { resolvers_.push_bac
 void SceneLoader::LoadInto(const std::string& path, Scene& staging) {
     FileReader reader(*this, path);
     reader.Build(staging); // on a throw the World clears the staging scene
+}
+
+void SceneLoader::Validate(const std::string& path) {
+    Scene& staging = world_.CreateUnloadedScene("Validation");
+    try {
+        LoadInto(path, staging);
+    } catch (...) {
+        world_.RemoveScene(staging);
+        throw;
+    }
+    world_.RemoveScene(staging);
 }
 
 SceneObject& SceneLoader::Template(const std::string& path) {

@@ -26,6 +26,9 @@ public:
     void Attach();
     // Adds the objects of a scene file (path under the assets folder) to `staging`; throws AssetError.
     void LoadInto(const std::string& path, Scene& staging);
+    // Reads a scene file as LoadInto does, into a scene it removes again; throws AssetError. The templates
+    // it reads stay cached, as after a load.
+    void Validate(const std::string& path);
     // The root of a template file, kept in a scene that is never loaded; throws AssetError.
     SceneObject& Template(const std::string& path);
     void AddAssetResolver(AssetResolver resolver);

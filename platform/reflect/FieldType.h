@@ -78,6 +78,12 @@ struct FieldType {
     // Record: a struct with its own Reflect(Fields&), of recordSize bytes.
     void (*reflect)(void* record, Fields& fields) = nullptr;
     size_t recordSize = 0;
+
+    // The name after its indefinite article, for messages: "a number", "an integer".
+    std::string NameWithArticle() const {
+        const bool vowel = !name.empty() && std::string_view("aeiou").find(name.front()) != std::string_view::npos;
+        return (vowel ? "an " : "a ") + std::string(name);
+    }
 };
 
 template <class T, class = void>

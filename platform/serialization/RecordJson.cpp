@@ -459,7 +459,7 @@ private:
             case FieldKind::Ref: return Fail("a reference to a scene object has no JSON form");
             default:
                 if (IsVectorKind(t.kind)) expected = "an array of " + std::to_string(VectorSize(t.kind)) + " numbers";
-                else expected = (t.kind == FieldKind::String ? "a " : "an ") + std::string(t.name);
+                else expected = t.NameWithArticle();
             }
             if (optional) expected += " or null";
         }

@@ -1,13 +1,19 @@
 // The level check against the shipped levels and against copies of them, each broken in one way.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -86,7 +92,7 @@ protected:
         fs::remove_all(root);
     }
 
-    std::vector<LevelCheck::Finding> Check() {
+    std::vector<LevelCheck::Finding> Check(const std::string& scene = "scenes/check.scene.json") {
         const fs::path t = root / "assets" / "templates";
         WriteJson(t / "check-01.template.json", f.first);
         WriteJson(t / "check-02.template.json", f.second);
@@ -98,13 +104,28 @@ protected:
         settings.dataDir = (root / "data").string();
         Application app(settings);
         LevelCheck check(app.loader());
-        return check.Run("scenes/check.scene.json");
+        return check.Run(scene);
     }
 
     static std::string All(const std::vector<LevelCheck::Finding>& findings) {
         std::string s;
         for (const auto& x : findings) s += x.Text() + "\n";
         return s;
+    }
+
+    // A finding in `file` at `pointer` whose problem holds `words`, its line naming the place once.
+    static bool Names(const std::vector<LevelCheck::Finding>& findings, const std::string& file, const std::string& pointer,
+                      const std::string& words) {
+        const std::string place = file + ": " + pointer + ": ";
+        for (const auto& x : findings) {
+            const std::string line = x.Text();
+            const size_t first = line.find(place);
+            if (x.file == file && x.pointer == pointer && x.problem.find(words) != std::string::npos && first != std::string::npos &&
+                line.find(place, first + 1) == std::string::npos) {
+                return true;
+            }
+        }
+        return false;
     }
 
     fs::path root;
@@ -265,13 +286,170 @@ TEST_F(LevelCheckTest, EachFaultIsFoundWithItsFileAndPointer) {
         SetUp();
         const std::string pointer = fault.breakIt(f);
         const auto findings = Check();
-        bool found = false;
-        for (const auto& x : findings) {
-            found = found || (x.file == fault.file && x.pointer == pointer && x.problem.find(fault.words) != std::string::npos);
-        }
-        EXPECT_TRUE(found) << "expected " << fault.file << ": " << pointer << ": ..." << fault.words << "...\ngot:\n" << All(findings);
+        EXPECT_TRUE(Names(findings, fault.file, pointer, fault.words))
+            << "expected " << fault.file << ": " << pointer << ": ..." << fault.words << "...\ngot:\n" << All(findings);
         TearDown();
     }
+}
+
+// Faults of the shipped main scene, or of a template it reaches, that the game refuses to load: the check
+// reports the loader's words with the file and pointer, and checks no level past them.
+struct Refusal {
+    const char* name;
+    // Breaks the copied main scene (or writes a template beside it) and gives the pointer of the fault.
+    std::function<std::string(json& scene, const fs::path& templates)> breakIt;
+    const char* file;
+    const char* words;
+};
+
+// Stands in for 2^70 written as an integer, which a json value cannot hold; replaced in the written text.
+constexpr const char* Raw2To70 = "@2^70@";
+
+std::vector<Refusal> Refusals() {
+    const char* scene = "scenes/main.scene.json";
+    // Objects of the main scene: the camera (a position), the sun, the canvas and its first child.
+    const auto position = [](json value) {
+        return [value](json& s, const fs::path&) {
+            s["objects"][1]["transform"]["position"] = value;
+            return std::string("/objects/1/transform/position");
+        };
+    };
+    const auto sun = [](const char* key, json value, const char* at) {
+        return [key, value, at](json& s, const fs::path&) {
+            s["objects"][2][key] = value;
+            return std::string(at);
+        };
+    };
+    return {
+        {"unknown component type",
+         [](json& s, const fs::path&) {
+             s["objects"][2]["components"][0]["type"] = "Lamp";
+             return std::string("/objects/2/components/0/type");
+         },
+         scene, "unknown component type \"Lamp\""},
+        {"component without a type",
+         [](json& s, const fs::path&) {
+             s["objects"][2]["components"][0].erase("type");
+             return std::string("/objects/2/components/0/type");
+         },
+         scene, "expected the name of a component type"},
+        {"duplicate id", sun("id", 2, "/objects/2/id"), scene, "duplicate id 2"},
+        {"id 2^70", sun("id", Raw2To70, "/objects/2/id"), scene, "expected an integer id"},
+        {"layer 32", sun("layer", 32, "/objects/2/layer"), scene, "expected an integer layer 0..31"},
+        {"layer -2147483649", sun("layer", -2147483649LL, "/objects/2/layer"), scene, "expected an integer layer 0..31"},
+        {"layer 1.5", sun("layer", 1.5, "/objects/2/layer"), scene, "expected an integer layer 0..31"},
+        {"unknown key", sun("colour", "red", "/objects/2/colour"), scene, "unknown key"},
+        {"parent cycle",
+         [](json& s, const fs::path&) {
+             s["objects"][3]["parent"] = 11; // the canvas below its own first child
+             return std::string("/objects/4/parent");
+         },
+         scene, "loops back"},
+        {"position as a string", position("up"), scene, "expected an array of 3 numbers, got a string"},
+        {"position null", position(nullptr), scene, "expected an array of 3 numbers, got null"},
+        {"position an object", position(json::object()), scene, "expected an array of 3 numbers, got an object"},
+        {"position a boolean", position(true), scene, "expected an array of 3 numbers, got a boolean"},
+        {"position too short", position({0, 5}), scene, "expected an array of 3 numbers, got an array of 2"},
+        {"position too long", position({0, 5, -10, 1}), scene, "expected an array of 3 numbers, got an array of 4"},
+        {"position 1e39",
+         [](json& s, const fs::path&) {
+             s["objects"][1]["transform"]["position"] = {0, 1e39, -10};
+             return std::string("/objects/1/transform/position/1");
+         },
+         scene, "float range"},
+        {"unknown transform key",
+         [](json& s, const fs::path&) {
+             s["objects"][1]["transform"]["size"] = 2;
+             return std::string("/objects/1/transform/size");
+         },
+         scene, "unknown key"},
+        {"scene that includes itself",
+         [](json& s, const fs::path&) {
+             s["objects"].push_back({{"id", 900}, {"template", "scenes/main.scene.json"}});
+             return "/objects/" + std::to_string(s["objects"].size() - 1) + "/template";
+         },
+         scene, "cyclic template"},
+        {"scene that includes itself through a template",
+         [](json& s, const fs::path& templates) {
+             WriteJson(templates / "loop.template.json", {{"objects", {{{"id", 1}, {"template", "scenes/main.scene.json"}}}}});
+             s["objects"].push_back({{"id", 900}, {"template", "templates/loop.template.json"}});
+             return std::string("/objects/0/template");
+         },
+         "templates/loop.template.json", "cyclic template"},
+        {"chip template that includes itself",
+         [](json&, const fs::path& templates) {
+             json chip = ReadJson(templates / "chip-sawdust-pine.template.json");
+             chip["objects"].push_back({{"id", 900}, {"parent", 1}, {"template", "templates/chip-sawdust-pine.template.json"}});
+             WriteJson(templates / "chip-sawdust-pine.template.json", chip);
+             return "/objects/" + std::to_string(chip["objects"].size() - 1) + "/template";
+         },
+         "templates/chip-sawdust-pine.template.json", "cyclic template"},
+    };
+}
+
+TEST_F(LevelCheckTest, TheMainSceneIsRefusedWhereTheGameRefusesIt) {
+    for (const Refusal& r : Refusals()) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        const fs::path at = root / "assets" / "scenes" / "main.scene.json";
+        json scene = ReadJson(at);
+        const std::string pointer = r.breakIt(scene, root / "assets" / "templates");
+        std::string text = scene.dump(1);
+        if (const size_t raw = text.find(std::string("\"") + Raw2To70 + "\""); raw != std::string::npos) {
+            text.replace(raw, std::strlen(Raw2To70) + 2, "1180591620717411303424");
+        }
+        std::ofstream(at) << text;
+        const auto findings = Check("scenes/main.scene.json");
+        EXPECT_TRUE(Names(findings, r.file, pointer, r.words))
+            << "expected " << r.file << ": " << pointer << ": ..." << r.words << "...\ngot:\n" << All(findings);
+        TearDown();
+    }
+}
+
+// Runs the game binary with `args` and WOODLINE_ASSETS set to `assets`, output to `log`; the wait status.
+int RunGame(const std::vector<std::string>& args, const fs::path& assets, const fs::path& log) {
+    std::vector<std::string> env{"WOODLINE_ASSETS=" + assets.string()};
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "WOODLINE_ASSETS=", 16) != 0) env.emplace_back(*e);
+    }
+    std::vector<std::string> argv{WOODLINE_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto pointers = [](std::vector<std::string>& v) {
+        std::vector<char*> out;
+        for (std::string& x : v) out.push_back(x.data());
+        out.push_back(nullptr);
+        return out;
+    };
+    std::vector<char*> argvp = pointers(argv), envp = pointers(env);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argvp[0], &files, nullptr, argvp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (failed) throw std::runtime_error(std::string("cannot start the game: ") + std::strerror(failed));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+// The gate CI runs: a scene that includes itself ends the run with one finding and exit 1, as the game refuses it.
+TEST_F(LevelCheckTest, TheCommandExitsWithOneOnASceneThatIncludesItself) {
+    const fs::path at = root / "assets" / "scenes" / "main.scene.json";
+    json scene = ReadJson(at);
+    scene["objects"].push_back({{"id", 900}, {"template", "scenes/main.scene.json"}});
+    WriteJson(at, scene);
+    const int status = RunGame({"--check-levels", "--data-dir", (root / "data").string()}, root / "assets", root / "out.txt");
+    std::ifstream in(root / "out.txt");
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(out.find("scenes/main.scene.json: /objects/" + std::to_string(scene["objects"].size() - 1) + "/template: "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("cyclic template"), std::string::npos) << out;
+    EXPECT_NE(out.find("0 levels checked, 1 finding\n"), std::string::npos) << out;
 }
 
 } // namespace

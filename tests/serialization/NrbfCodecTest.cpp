@@ -315,7 +315,7 @@ namespace {
 
 TEST(Nrbf, RefusesRecordsTheFormatCannotHold) {
     EXPECT_THAT(Message([] { NrbfCodec::Encode(Demo::WithReference{}); }), HasSubstr("scene object"));
-    EXPECT_THAT(Message([] { NrbfCodec::Encode(Demo::WithOptionalNumber{}); }), HasSubstr("only text and records"));
+    EXPECT_THAT(Message([] { NrbfCodec::Encode(Demo::WithOptionalNumber{}); }), HasSubstr("only text and records can be null in MS-NRBF; this optional holds an integer"));
     EXPECT_THAT(Message([] { NrbfCodec::Encode(Anonymous{}); }), HasSubstr("no class name"));
     Demo::TextRecord bad;
     bad.text = "\xff";

@@ -110,6 +110,8 @@ TEST(RecordJson, RefusesTextThatDoesNotFitTheRecord) {
         {"{\"quality\": 2147483648}", "field /quality: the integer is out of range"},
         {"{\"brightness\": 256}", "field /brightness: the integer is out of range"},
         {"{\"volume\": 1e39}", "field /volume: the number is out of a float's range"},
+        {"{\"volume\": \"loud\"}", "field /volume: expected a number, got a string"},
+        {"{\"fullscreen\": 1}", "field /fullscreen: expected a boolean, got an integer"},
         {"{\"language\": null}", "field /language: expected a string, got null"},
         {"{\"qualty\": 1}", "field /qualty: the record has no such field; its fields are: quality, volume"},
         {"{\"quality\": 1, \"quality\": 2}", "field /quality: the member appears twice"},

@@ -106,8 +106,8 @@ NrbfMemberType NrbfShapes::Member(const FieldType& type, const std::string& wher
         if (type.element->kind == FieldKind::String || type.element->kind == FieldKind::Record) {
             return Member(*type.element, where);
         }
-        throw NrbfError(where + ": only text and records can be null in MS-NRBF; this optional holds a " +
-                        std::string(type.element->name));
+        throw NrbfError(where + ": only text and records can be null in MS-NRBF; this optional holds " +
+                        type.element->NameWithArticle());
     case FieldKind::List:
         if (type.growable) {
             m.binary = NrbfBinaryType::SystemClass;
@@ -122,7 +122,7 @@ NrbfMemberType NrbfShapes::Member(const FieldType& type, const std::string& wher
             m.className = VectorOf(type.kind).name;
             return m;
         }
-        throw NrbfError(where + ": a " + std::string(type.name) + " has no MS-NRBF form");
+        throw NrbfError(where + ": " + type.NameWithArticle() + " has no MS-NRBF form");
     }
 }
 
