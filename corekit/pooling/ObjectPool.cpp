@@ -60,15 +60,17 @@ ObjectPool::Entry ObjectPool::CreateNewObject(const Engine::Ref<Engine::SceneObj
 }
 
 void ObjectPool::Forget(PoolableObject& obj) {
+    // The list entry may be the copy's last owner, so `obj` is not touched once it is dropped.
+    const PoolableObject::Place place = obj.place_;
+    obj.place_ = PoolableObject::Place::Outside;
     auto drop = [&](std::vector<Entry>& list) {
         auto it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.get() == &obj; });
         if (it == list.end()) return;
         list.erase(it);
         --currentSize_;
     };
-    if (obj.place_ == PoolableObject::Place::Idle) drop(availableObjects_);
-    else if (obj.place_ == PoolableObject::Place::InUse) drop(inUseObjects_);
-    obj.place_ = PoolableObject::Place::Outside;
+    if (place == PoolableObject::Place::Idle) drop(availableObjects_);
+    else if (place == PoolableObject::Place::InUse) drop(inUseObjects_);
 }
 
 ObjectPool::Entry ObjectPool::Take() {

@@ -51,10 +51,12 @@ void EndGame::Reflect(Fields& f) {
 }
 
 void EndGame::OnTriggerEnd(Ref<Collider> other) {
-    if (other && other->GetComponent<Wood>()) Transfer();
+    if (!transferred_ && other && other->GetComponent<Wood>()) Transfer();
 }
 
 void EndGame::Transfer() {
+    // Once, even if it fails half-way: a second run would list the pieces it moved twice.
+    transferred_ = true;
     Tweens& tweens = Tweens::Of(World::Current());
     Transform& camera = Camera::Main()->transform();
     camera.SetParent(cameraParent.Get(), true);
@@ -62,7 +64,6 @@ void EndGame::Transfer() {
     tweens.LocalRotate(camera, Vector3(0, 0, 0), 1.0f, RotateMode::Fast);
     endGame->SetActive(true);
 
-    // A later exit finds the conveyor gone and the column empty.
     Ref<WoodManager> conveyor = GameManager::Instance().woodManager;
     std::vector<Ref<Wood>> none;
     auto& timbers = conveyor ? conveyor->timbers : none;

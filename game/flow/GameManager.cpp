@@ -1,5 +1,6 @@
 #include "game/flow/GameManager.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "corekit/input/InputPanel.h"
@@ -49,7 +50,7 @@ void GameManager::OnFirstFrame() { Initialize(); }
 std::string GameManager::LevelIdentifier() const { return std::to_string(static_cast<int64_t>(levelCount) + 1); }
 
 size_t GameManager::TemplateIndex(int32_t levelCount, size_t templates, int32_t repeatLevel) {
-    // A negative stored counter (never written by the game) plays as the first level.
+    // A negative counter (CreateLevel never passes one) plays as the first level.
     int64_t count = std::max<int64_t>(levelCount, 0);
     size_t r = static_cast<size_t>(count % static_cast<int64_t>(templates));
     if (count != 0 && r == 0) return repeatLevel >= 0 && static_cast<size_t>(repeatLevel) < templates ? static_cast<size_t>(repeatLevel) : 0;
@@ -57,7 +58,8 @@ size_t GameManager::TemplateIndex(int32_t levelCount, size_t templates, int32_t 
 }
 
 void GameManager::CreateLevel() {
-    levelCount = KeyValueStore::GetInt("LEVEL", 0);
+    // The game stores only counters of 0 and up; anything else there starts afresh at the first level.
+    levelCount = std::max(KeyValueStore::GetInt("LEVEL", 0), 0);
     if (levels.empty()) {
         Log::Error("GameManager has no level templates to play");
     } else {

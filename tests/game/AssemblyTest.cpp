@@ -175,26 +175,33 @@ TEST_F(Release, AHitWithoutAFreeBaseLeavesThePieceWhereItWasLetGo) {
 namespace GameTesting {
 namespace {
 
-TEST_F(Assembly, TheTransferLaysTheColumnOnTheSlotsAndContinuesTheRowPastThem) {
-    MakeHud();
-    MakeInputPanel();
-    MakeCamera();
-    auto& gm = world.CreateObject("GameManager").AddComponent<GameManager>();
-    auto& conveyor = world.CreateObject("conveyor").AddComponent<WoodManager>();
-    gm.woodManager = conveyor;
-    auto& end = world.CreateObject("end").AddComponent<EndGame>();
-    end.endGame = world.CreateObject("celebration");
-    end.endGame->SetActive(false);
-    end.cameraParent = world.CreateObject("view").transform();
-    auto& table = world.CreateObject("table");
-    for (int i = 0; i < 2; ++i) {
-        auto& slot = world.CreateObject("slot");
-        slot.transform().SetParent(&table.transform(), false);
-        slot.transform().SetLocalPosition({static_cast<float>(i), 1, 0});
-        end.parentList.emplace_back(slot.transform());
+// A column of three pieces at the end of the track and a table with two slots.
+class Transfer : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        MakeHud();
+        MakeInputPanel();
+        MakeCamera();
+        world.CreateObject("GameManager").AddComponent<GameManager>().woodManager = conveyor;
+        end.endGame = world.CreateObject("celebration");
+        end.endGame->SetActive(false);
+        end.cameraParent = world.CreateObject("view").transform();
+        for (int i = 0; i < 2; ++i) {
+            auto& slot = world.CreateObject("slot");
+            slot.transform().SetParent(&table.transform(), false);
+            slot.transform().SetLocalPosition({static_cast<float>(i), 1, 0});
+            end.parentList.emplace_back(slot.transform());
+        }
+        for (int i = 0; i < 3; ++i) conveyor.timbers.emplace_back(MakePiece({0, 0, static_cast<float>(i)}));
     }
-    for (int i = 0; i < 3; ++i) conveyor.timbers.emplace_back(MakePiece({0, 0, static_cast<float>(i)}));
+    WoodManager& conveyor = world.CreateObject("conveyor").AddComponent<WoodManager>();
+    EndGame& end = world.CreateObject("end").AddComponent<EndGame>();
+    SceneObject& table = world.CreateObject("table");
+};
 
+TEST_F(Transfer, LaysTheColumnOnTheSlotsAndContinuesTheRowPastThem) {
+    GameManager& gm = GameManager::Instance();
     end.OnTriggerEnd(conveyor.timbers[0]->GetComponent<Collider>());
     ASSERT_EQ(end.list.size(), 3u);
     EXPECT_TRUE(end.endGame->activeSelf());
@@ -214,6 +221,30 @@ TEST_F(Assembly, TheTransferLaysTheColumnOnTheSlotsAndContinuesTheRowPastThem) {
     EXPECT_FALSE(gm.woodManager); // the conveyor is gone, its pieces are not
     EXPECT_TRUE(end.list[0]);
     EXPECT_EQ(CoreKit::InputPanel::Instance().OnPointerDownEvent.RuntimeListenerCount(), 1u);
+}
+
+// Every piece leaves the end volume in turn; only the first exit starts the phase, so a placement
+// made meanwhile still counts and a drag moves the piece once.
+TEST_F(Transfer, LaterExitsFromTheEndVolumeChangeNothing) {
+    world.CreateObject("canvas").AddComponent<Canvas>();
+    end.mouseSensivity = 100; // one world unit per reference-screen unit on this 1536-pixel screen
+    std::vector<Ref<Collider>> pieces;
+    for (auto& wood : conveyor.timbers) pieces.emplace_back(wood->GetComponent<Collider>());
+    end.OnTriggerEnd(pieces[0]);
+    end.doneCount = 1;
+    end.point = 20;
+    for (size_t i = 1; i < pieces.size(); ++i) end.OnTriggerEnd(pieces[i]);
+
+    EXPECT_EQ(end.doneCount, 1);
+    EXPECT_EQ(end.point, 20);
+    EXPECT_EQ(end.list.size(), 3u);
+    auto& panel = CoreKit::InputPanel::Instance();
+    EXPECT_EQ(panel.OnPointerDownEvent.RuntimeListenerCount(), 1u);
+    EXPECT_EQ(panel.OnDragDelta.RuntimeListenerCount(), 1u);
+    end.offset = end.list[0];
+    const Vector3 before = end.list[0]->transform().position();
+    panel.OnDragDelta.Invoke(Vector2(3, 0));
+    EXPECT_LT(glm::length(end.list[0]->transform().position() - (before + Vector3(3, 0, 0))), 1e-4f);
 }
 
 } // namespace

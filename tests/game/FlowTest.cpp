@@ -91,34 +91,44 @@ TEST_F(Flow, ALevelStartsFromTheStoredCounterAndReportsIt) {
     EXPECT_EQ(lines[2]["completed"], false);
 }
 
-TEST_F(Flow, TheStoredCounterSaturatesAndNonIntegersStartAtLevelOne) {
+// Whatever "LEVEL" holds, the level shown, played, reported and stored at a win agree; anything
+// that is not a counter of 0 or more plays as a fresh store does.
+TEST_F(Flow, TheStoredCounterSaturatesAndAnythingButALevelStartsAtLevelOne) {
     MakeHud();
     MakeInputPanel();
     GameManager& gm = MakeController();
     constexpr int32_t top = std::numeric_limits<int32_t>::max();
+    constexpr int32_t bottom = std::numeric_limits<int32_t>::min();
     struct Case {
         const char* label;
         std::function<void()> store;
         int32_t levelCount, afterWin;
-        const char* shown;
+        const char* shown; // the level number on the HUD and in the start report
+        float templateZ;   // where the played template stands: 0 for the first, 100 for the second
     };
     const Case cases[] = {
-        {"largest", [] { KeyValueStore::SetInt("LEVEL", top); }, top, top, "Level 2147483648"},
-        {"one below", [] { KeyValueStore::SetInt("LEVEL", top - 1); }, top - 1, top, "Level 2147483647"},
-        {"text", [] { KeyValueStore::SetString("LEVEL", "7"); }, 0, 1, "Level 1"},
-        {"float", [] { KeyValueStore::SetFloat("LEVEL", 3.0f); }, 0, 1, "Level 1"},
+        {"absent", [] { KeyValueStore::DeleteKey("LEVEL"); }, 0, 1, "1", 0},
+        {"zero", [] { KeyValueStore::SetInt("LEVEL", 0); }, 0, 1, "1", 0},
+        {"largest", [] { KeyValueStore::SetInt("LEVEL", top); }, top, top, "2147483648", 100},
+        {"one below", [] { KeyValueStore::SetInt("LEVEL", top - 1); }, top - 1, top, "2147483647", 0},
+        {"minus one", [] { KeyValueStore::SetInt("LEVEL", -1); }, 0, 1, "1", 0},
+        {"minus four", [] { KeyValueStore::SetInt("LEVEL", -4); }, 0, 1, "1", 0},
+        {"smallest", [] { KeyValueStore::SetInt("LEVEL", bottom); }, 0, 1, "1", 0},
+        {"text", [] { KeyValueStore::SetString("LEVEL", "7"); }, 0, 1, "1", 0},
+        {"float", [] { KeyValueStore::SetFloat("LEVEL", 3.0f); }, 0, 1, "1", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         c.store();
         gm.CreateLevel();
         EXPECT_EQ(gm.levelCount, c.levelCount);
-        EXPECT_EQ(UIManager::Instance().levelText->text, c.shown);
+        EXPECT_EQ(UIManager::Instance().levelText->text, std::string("Level ") + c.shown);
+        ASSERT_TRUE(gm.currentLevel);
+        EXPECT_EQ(gm.currentLevel->transform().position().z, c.templateZ);
+        EXPECT_EQ(AnalyticsLines().back()["level"], c.shown);
         gm.LevelWin();
         EXPECT_EQ(KeyValueStore::GetInt("LEVEL", -1), c.afterWin);
     }
-    EXPECT_EQ(AnalyticsLines().back()["level"], "1");
-    EXPECT_EQ(AnalyticsLines()[1]["level"], "2147483648");
 }
 
 TEST_F(Flow, CarriedPiecesGoOntoTheMarkersAndThoseWithoutOneGo) {

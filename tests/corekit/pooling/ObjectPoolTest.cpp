@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <set>
 
 #include "corekit/pooling/ObjectPool.h"
@@ -219,7 +221,67 @@ TEST_F(Pool, CopiesDestroyedByOthersAreForgottenAndReplaced) {
         EXPECT_NE(a, b);
         EXPECT_EQ(pool.InUseCount(), 1);
     }
+    {
+        SCOPED_TRACE("destroyed in use, its last handle dropped, pool full");
+        ObjectPool pool("dropped", Template(), 1, 1, false, Never, holder.transform());
+        DestroyNow(*pool.GetObject()->sceneObject);
+        auto b = pool.GetObject();
+        ASSERT_TRUE(b && b->sceneObject);
+        EXPECT_EQ(pool.CurrentSize(), 1);
+        EXPECT_EQ(pool.InUseCount(), 1);
+    }
 }
+
+// ---------------------------------------------------------------- random use
+
+// A seeded run of everything users do to a small pool: take, return now or after a delay, let
+// frames and the shrink step run, destroy copies and drop handles, in any order. The pool's books
+// must balance after every step and it must keep handing out live copies.
+class PoolRandomUse : public PoolWorld, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(PoolRandomUse, KeepsItsBooksAndHandsOutLiveCopiesWhateverItsUsersDo) {
+    constexpr int32_t MaxSize = 3;
+    std::mt19937 rng(GetParam()); // its output is fixed by the standard, so every seed replays the same run
+    auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+    auto& manager = CoreKit::PoolingManager::Instance();
+    // Releases are queued by hand: a pool's own timed release would hold every copy it hands out.
+    ObjectPool* pool = manager.CreatePool(Template(), 1, MaxSize, true);
+    std::vector<std::shared_ptr<PoolableObject>> held; // the users' handles; a handle may be held twice
+
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const size_t op = pick(7);
+        if (op <= 1 || held.empty()) {
+            auto obj = pool->GetObject();
+            ASSERT_TRUE(obj && obj->sceneObject);
+            EXPECT_TRUE(obj->sceneObject->activeSelf());
+            held.push_back(std::move(obj));
+        } else if (op == 2) {
+            const auto& obj = held[pick(held.size())];
+            EXPECT_EQ(pool->TryPoolObject(obj), static_cast<bool>(obj->sceneObject));
+        } else if (op == 3) {
+            // Mostly single frames for the timed releases; now and then a long idle stretch for the shrink step.
+            const bool idle = pick(8) == 0;
+            for (size_t i = 0, n = 1 + pick(30); i < n; ++i)
+                world.RunFrame(idle ? 25.0 : 1.0 / 60);
+            pool->Update();
+        } else if (op == 4) {
+            manager.QueueObjectRelease(held[pick(held.size())], static_cast<float>(pick(3)) * 0.25f);
+        } else if (op == 5) {
+            if (SceneObject* copy = held[pick(held.size())]->sceneObject.Get()) DestroyNow(*copy);
+        } else {
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick(held.size())));
+        }
+        ASSERT_EQ(pool->CurrentSize(), pool->AvailableCount() + pool->InUseCount());
+        ASSERT_LE(pool->CurrentSize(), MaxSize);
+    }
+    const auto errors = Errors();
+    EXPECT_TRUE(std::all_of(errors.begin(), errors.end(), [](const std::string& e) {
+        return e == "The object you want to pool is null!!";
+    })) << "returning a destroyed copy is the only misuse in the run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pool, PoolRandomUse, ::testing::Range(1u, 9u));
 
 TEST_F(Pool, TheShrinkStepDestroysOneIdleCopyEveryHalfSecondAfterAMinuteIdle) {
     ObjectPool shrinking("shrinking", Template(), 1, 4, true, Never, holder.transform());
