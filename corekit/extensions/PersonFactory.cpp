@@ -1,13 +1,12 @@
 #include "corekit/extensions/PersonFactory.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <system_error>
 
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/RegularFile.h"
 
 namespace CoreKit {
 namespace {
@@ -124,15 +123,15 @@ std::u32string Decode(const std::string& bytes) {
     return out;
 }
 
-// Every line of the file, or none when no file can be read there.
+// Every line of the file, or none when no file can be read there; why, unless there is no file at all.
 std::optional<std::vector<std::string>> ReadLines(std::string_view path) {
-    const std::filesystem::path file{std::string(path)};
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::string bytes;
+    try {
+        bytes = Engine::RegularFile::Read(std::string(path), Engine::Resources::MaxBytes);
+    } catch (const Engine::RegularFileError& e) {
+        if (e.code() != std::errc::no_such_file_or_directory) Engine::Log::Error(e.what());
+        return std::nullopt;
+    }
 
     std::vector<std::string> lines;
     std::string line;

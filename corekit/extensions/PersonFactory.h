@@ -22,7 +22,8 @@ public:
     // Empties both lists, then fills them with every line of each file (UTF-8 unless the file opens
     // with another byte-order mark; a line ends at CR LF, LF or CR; a final line end adds no name).
     // A missing file is logged as the error "<path> is Empty. Male name Initialization Failed." (or
-    // Female) and leaves its list empty. Initialised afterwards in any case.
+    // Female) and leaves its list empty; so is one refused (a folder, pipe or device, or more than
+    // Resources::MaxBytes), after an error saying why. Initialised afterwards in any case.
     static void Initialize(std::string_view femaleNamePath, std::string_view maleNamePath);
     // The same from text resources (paths under assets/resources/ without extension), split at
     // every LF alone: a CR before it stays in the name, and a text ending in LF adds an empty name.

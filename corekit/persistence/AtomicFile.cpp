@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <system_error>
+
+#include "platform/core/TempFiles.h"
 
 namespace CoreKit {
 namespace {
@@ -19,9 +21,15 @@ std::function<void(AtomicFile::Step)> faultHook;
 // Writes go out in pieces so that a full disk or an injected fault can stop any one of them.
 constexpr size_t Piece = size_t{1} << 16;
 
-std::string TempName(const std::string& target) {
-    static std::atomic<uint64_t> counter{0};
-    return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+// Makes a rename durable: until the folder is on disk, a power cut may bring back the old file or none.
+// Best effort, as the new file is in place either way; a folder that cannot be opened (no read
+// permission) or synced (a file system without it) only keeps the old window.
+void SyncFolderOf(const std::string& target) {
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -44,9 +52,13 @@ void AtomicFile::Fail(int error, const std::string& what) { throw std::system_er
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
     Check(Step::Create);
+    // A killed save leaves its temporary; the next save of the file removes it.
+    const std::filesystem::path targetPath(target_);
+    const std::string name = targetPath.filename().string();
+    Engine::TempFiles::RemoveStale(targetPath.parent_path(), [&](std::string_view of) { return of == name; });
     // A name of this process's own, so that two saves of one file never write into one temporary.
     do {
-        temp_ = TempName(target_);
+        temp_ = Engine::TempFiles::NameFor(target_);
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     } while (fd_ < 0 && errno == EEXIST);
     if (fd_ < 0) {
@@ -92,6 +104,12 @@ void AtomicFile::Commit() {
         Fail(error, "cannot replace " + target_);
     }
     committed_ = true;
+    try {
+        Check(Step::SyncFolder);
+    } catch (const std::exception&) {
+        return; // as a folder that cannot be synced
+    }
+    SyncFolderOf(target_);
 }
 
 } // namespace CoreKit

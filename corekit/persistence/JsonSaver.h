@@ -46,6 +46,7 @@ public:
         }
     }
 
+    // A file past SaveLocation::MaxBytes, or a pipe or device in its place, is refused and left as it is.
     T Load() override {
         const std::string path = GetPath();
         T fresh{};

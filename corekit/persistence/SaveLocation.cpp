@@ -1,14 +1,10 @@
 #include "corekit/persistence/SaveLocation.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/core/RegularFile.h"
 #include "platform/services/AppPaths.h"
 
 namespace CoreKit {
@@ -38,31 +34,9 @@ bool SaveLocation::Exists(const std::string& path) {
 
 std::string SaveLocation::Read(const std::string& path, bool& opened) {
     opened = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        throw std::system_error(error, std::generic_category(), "cannot open " + path);
-    }
+    Engine::RegularFile file(path);
     opened = true;
-    struct stat st {};
-    std::string out;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (true) {
-        if (got == out.size()) out.resize(out.size() + (size_t{1} << 16)); // the file may have grown
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            throw std::system_error(err, std::generic_category(), "cannot read " + path);
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    out.resize(got);
-    return out;
+    return file.ReadAll(MaxBytes);
 }
 
 void SaveLocation::MakeFolderFor(const std::string& path) {

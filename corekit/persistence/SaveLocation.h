@@ -1,8 +1,9 @@
 // Where a saver keeps its file: the editor path under Assets/, the build path in the app's data
 // folder (asked for once, when the saver is made), and the plain file operations on it.
-// Depends on platform/services AppPaths and std::filesystem.
+// Depends on platform/services AppPaths, platform/core RegularFile and std::filesystem.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace CoreKit {
@@ -20,8 +21,13 @@ public:
     // False only when the file is certainly not there; a file that cannot be checked counts as
     // present, so reading it reports why rather than a first-run record replacing it.
     static bool Exists(const std::string& path);
-    // The whole file; throws std::system_error naming the path. `opened` says whether the failure
-    // came after the file was opened.
+    // A save file has at most this many bytes, as a scene file.
+    static constexpr size_t MaxBytes = size_t{64} << 20;
+
+    // The whole file; throws std::system_error (Engine::RegularFileError) naming the path, also for a
+    // pipe, device or folder in the file's place, refused before a byte is read, and for a file of more
+    // than MaxBytes, refused before more than that is read. `opened` says whether the failure came after
+    // a regular file was opened.
     static std::string Read(const std::string& path, bool& opened);
     // Creates the file's folder when missing (the editor's Assets/); throws std::filesystem_error.
     static void MakeFolderFor(const std::string& path);

@@ -1,17 +1,17 @@
 #include "game/content/WoodTextureCache.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/TempFiles.h"
 
 using Engine::Texture2D;
 namespace fs = std::filesystem;
@@ -79,21 +79,25 @@ std::array<uint8_t, HeaderSize> HeaderFor(const Key& key, const uint8_t* pixels,
     return h;
 }
 
+// A name FileOf gives.
+bool IsCacheFile(std::string_view name) { return name.starts_with("wood-") && name.ends_with(".grain"); }
+
 // Why the file cannot be used, or empty when it can; `pixels` then holds its pixels.
 std::string Read(const fs::path& file, const Key& key, std::vector<uint8_t>& pixels) {
     const size_t pixelBytes = static_cast<size_t>(key.size) * key.size * 4;
-    std::error_code ec;
-    const auto bytes = fs::file_size(file, ec);
-    if (ec) return "cannot be read (" + ec.message() + ")";
-    if (bytes != HeaderSize + pixelBytes) {
-        return "holds " + std::to_string(bytes) + " bytes, expected " + std::to_string(HeaderSize + pixelBytes);
-    }
-    std::ifstream in(file, std::ios::binary);
     std::array<uint8_t, HeaderSize> header{};
-    pixels.resize(pixelBytes);
-    in.read(reinterpret_cast<char*>(header.data()), HeaderSize);
-    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixelBytes));
-    if (!in) return "cannot be read";
+    try {
+        Engine::RegularFile in(file);
+        if (in.size() != HeaderSize + pixelBytes) {
+            return "holds " + std::to_string(in.size()) + " bytes, expected " + std::to_string(HeaderSize + pixelBytes);
+        }
+        pixels.resize(pixelBytes);
+        const bool whole = in.ReadSome(header.data(), HeaderSize) == HeaderSize &&
+                           in.ReadSome(pixels.data(), pixelBytes) == pixelBytes;
+        if (!whole) return "cannot be read";
+    } catch (const Engine::RegularFileError& e) {
+        return e.problem();
+    }
     if (std::memcmp(header.data(), Magic, sizeof Magic) != 0) return "is not a wood grain cache file";
     if (GetU32(&header[8]) != WoodTextureCache::FormatVersion || GetU32(&header[12]) != WoodGrain::Version) {
         return "was written by another version";
@@ -110,10 +114,9 @@ std::string Read(const fs::path& file, const Key& key, std::vector<uint8_t>& pix
 
 // Why the file could not be written, or empty. Readers see the old file or the whole new one.
 std::string Write(const fs::path& file, const Key& key, const std::vector<uint8_t>& pixels) {
-    static std::atomic<uint32_t> counter{0};
     const size_t pixelBytes = pixels.size();
     const auto header = HeaderFor(key, pixels.data(), pixelBytes);
-    const fs::path temp = file.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const fs::path temp = Engine::TempFiles::NameFor(file.string());
     std::error_code ec;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -178,6 +181,8 @@ void WoodTextureCache::Keep(WoodKind species, int32_t size, uint32_t seed, const
     const fs::path file = FileOf(species, size, seed);
     std::error_code ec;
     fs::create_directories(folder_, ec);
+    // What a start killed while writing left behind.
+    if (!ec) Engine::TempFiles::RemoveStale(folder_, [](std::string_view name) { return IsCacheFile(name); });
     const std::string fault = ec ? "cannot create the folder (" + ec.message() + ")" : Write(file, key, pixels);
     if (!fault.empty()) {
         Engine::Log::Warning("wood grain cache: " + file.string() + ": " + fault + "; the texture is not kept");

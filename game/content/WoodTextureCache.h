@@ -1,6 +1,7 @@
 // Wood grain textures on disk, one file per species, size and seed in a folder: checked by size and checksum
-// before use, written through a temporary file and a rename; a file failing a check is made afresh. Per instance
-// (one folder). Depends on WoodGrain, platform/render (Texture2D) and the engine log.
+// before use, written through a temporary file and a rename (a killed writer's temporary goes at the next write);
+// a file failing a check is made afresh. Per instance (one folder). Depends on WoodGrain, platform/render
+// (Texture2D), platform/core (RegularFile, TempFiles) and the engine log.
 #pragma once
 
 #include <cstdint>

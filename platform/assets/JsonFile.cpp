@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "platform/assets/AssetError.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/JsonPrefetch.h"
+#include "platform/core/RegularFile.h"
 
 namespace Engine {
 
@@ -156,22 +156,26 @@ json JsonFile::ReadFromDisk(const std::string& path) {
     } catch (const std::invalid_argument& e) {
         throw AssetError(path, "", e.what());
     }
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) throw AssetError(path, "", "is a folder, expected a JSON file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw AssetError(path, "", "cannot open " + file.string());
-    // Read in pieces up to the limit, so an endless or huge file is refused before it fills memory.
     std::string text;
-    std::vector<char> chunk(size_t{1} << 16);
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        text.append(chunk.data(), static_cast<size_t>(in.gcount()));
-        if (text.size() > MaxBytes) {
-            const std::string limit = std::to_string(MaxBytes >> 20);
-            throw AssetError(path, "", "larger than " + limit + " MiB, the most an asset file may have");
+    try {
+        text = RegularFile::Read(file, MaxBytes);
+    } catch (const RegularFileError& e) {
+        using Kind = RegularFileError::Kind;
+        switch (e.kind()) {
+        case Kind::Folder:
+            throw AssetError(path, "", "is a folder, expected a JSON file");
+        case Kind::TooLarge:
+            throw AssetError(path, "",
+                             "larger than " + std::to_string(MaxBytes >> 20) + " MiB, the most an asset file may have");
+        case Kind::CannotOpen:
+            throw AssetError(path, "", "cannot open " + file.string() + ": " + e.code().message());
+        case Kind::NotRegular:
+            throw AssetError(path, "", e.problem());
+        case Kind::CannotRead:
+            break;
         }
+        throw AssetError(path, "", "cannot read " + file.string() + ": " + e.code().message());
     }
-    if (in.bad()) throw AssetError(path, "", "cannot read " + file.string());
     return Parse(text, path);
 }
 

@@ -1,6 +1,6 @@
 // Reads an authored JSON file of the assets folder with the limits every loader shares (size,
 // nesting depth, numbers) and errors naming the file and the JSON pointer of the fault.
-// Depends on AssetPaths, AssetError, JsonPrefetch (documents parsed ahead at start-up) and nlohmann-json.
+// Depends on AssetPaths, AssetError, RegularFile, JsonPrefetch (documents parsed ahead at start-up) and nlohmann-json.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,8 @@ public:
     static constexpr size_t MaxDepth = 64;
     static constexpr size_t MaxBytes = size_t{64} << 20;
 
-    // The file at `path` under the assets folder; throws AssetError. A running JsonPrefetch's copy when it has one.
+    // The file at `path` under the assets folder; throws AssetError, also for a pipe or device in its place.
+    // A running JsonPrefetch's copy when it has one.
     static nlohmann::json Read(const std::string& path);
     // Read, always from the file itself.
     static nlohmann::json ReadFromDisk(const std::string& path);

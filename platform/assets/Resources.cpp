@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
 #include "platform/assets/AssetPaths.h"
 #include "platform/core/Log.h"
+#include "platform/core/RegularFile.h"
 
 namespace Engine {
 namespace fs = std::filesystem;
@@ -54,12 +53,12 @@ std::optional<TextResource> Resources::Load(const std::string& path) {
     const fs::path& file = matches.front();
     if (!Inside(file, root)) return Refuse(path, "the file leads out of assets/resources");
 
-    const auto size = fs::file_size(file, ec);
-    if (ec) return Refuse(path, "cannot read " + file.string());
-    if (size > MaxBytes) return Refuse(path, file.string() + " is larger than " + std::to_string(MaxBytes) + " bytes");
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Refuse(path, "cannot read " + file.string());
+    std::string text;
+    try {
+        text = RegularFile::Read(file, MaxBytes);
+    } catch (const RegularFileError& e) {
+        return Refuse(path, e.what());
+    }
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     return TextResource{stem.string(), std::move(text)};
 }

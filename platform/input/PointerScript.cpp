@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/core/RegularFile.h"
+
 namespace Engine {
 namespace {
 const char* Name(PointerAction a) {
@@ -109,22 +111,18 @@ PointerScript PointerScript::Parse(const std::string& text, int32_t* screenWidth
 
 PointerScript PointerScript::Load(const std::string& path, int32_t* screenWidth, int32_t* screenHeight) {
     const std::string source = "pointer recording " + path;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw std::invalid_argument(source + " is a folder, not a recording");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::invalid_argument("cannot open " + source);
-    // Read in pieces up to the limit, so an endless input (a device, a pipe) is refused before it fills memory.
     std::string text;
-    std::vector<char> chunk(size_t{1} << 16);
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        text.append(chunk.data(), static_cast<size_t>(in.gcount()));
-        if (text.size() > MaxFileBytes) {
-            throw std::invalid_argument(source + " is larger than " + std::to_string(MaxFileBytes >> 20) +
-                                        " MiB, the most a recording may have");
+    try {
+        text = RegularFile::Read(path, MaxFileBytes);
+    } catch (const RegularFileError& e) {
+        using Kind = RegularFileError::Kind;
+        if (e.kind() == Kind::Folder) throw std::invalid_argument(source + " is a folder, not a recording");
+        if (e.kind() == Kind::CannotOpen) {
+            throw std::invalid_argument("cannot open " + source + ": " + e.code().message());
         }
+        const std::string most = e.kind() == Kind::TooLarge ? ", the most a recording may have" : "";
+        throw std::invalid_argument(source + " " + e.problem() + most);
     }
-    if (in.bad()) throw std::invalid_argument("cannot read " + source);
     return ParseFrom(text, source, screenWidth, screenHeight);
 }
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <ctime>
 #include <exception>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -20,6 +19,7 @@
 #include <variant>
 
 #include "platform/core/Log.h"
+#include "platform/core/RegularFile.h"
 #include "platform/services/AppPaths.h"
 #include "platform/services/BrowserStorage.h"
 
@@ -106,16 +106,16 @@ Attempt CheckHeader(const fs::path& file) {
     std::error_code ec;
     auto status = fs::status(file, ec);
     if (ec || !fs::exists(status)) return Fail(Outcome::Ready, {});
-    if (!fs::is_regular_file(status)) return Fail(Outcome::Failed, "it is not a regular file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::error_code reason(errno, std::generic_category());
-        return Fail(Outcome::Failed, "it cannot be read: " + reason.message());
-    }
     static constexpr char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     char header[sizeof(magic)] = {};
-    in.read(header, sizeof(header));
-    auto got = in.gcount();
+    size_t got = 0;
+    try {
+        got = RegularFile(file).ReadSome(header, sizeof(header));
+    } catch (const RegularFileError& e) {
+        using Kind = RegularFileError::Kind;
+        if (e.kind() == Kind::Folder || e.kind() == Kind::NotRegular) return Fail(Outcome::Failed, "it " + e.problem());
+        return Fail(Outcome::Failed, "it cannot be read: " + e.code().message());
+    }
     if (got == 0) return Fail(Outcome::Ready, {}); // an empty file is an empty database
     if (got != sizeof(magic) || !std::equal(std::begin(magic), std::end(magic), header)) {
         return Fail(Outcome::Unusable, "it is not a database");

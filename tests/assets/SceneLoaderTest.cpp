@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -9,6 +11,7 @@
 #include "platform/assets/SceneLoader.h"
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
+#include "tests/common/ReadGuard.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -267,12 +270,32 @@ TEST_F(Loader, AssetPathsCannotLeaveTheAssetsFolder) {
     EXPECT_NE(Refusal("../x.json").find("leaves the assets folder"), std::string::npos);
 }
 
-TEST_F(Loader, RefusesFoldersAndOversizedFiles) {
-    EXPECT_NE(Refusal("templates").find("templates: /: is a folder, expected a JSON file"), std::string::npos) << Refusal("templates");
+TEST_F(Loader, RefusesFoldersPipesAndOversizedFiles) {
     // Sparse, so the test writes nothing: zero bytes one past the limit.
     Write("huge.json", "");
     fs::resize_file(root / "huge.json", (64u << 20) + 1);
-    EXPECT_NE(Refusal("huge.json").find("huge.json: /: larger than 64 MiB"), std::string::npos) << Refusal("huge.json");
+    // Opening a pipe waits for a writer, which never comes.
+    ASSERT_EQ(::mkfifo((root / "pipe.json").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((root / "templates/pipe.json").c_str(), 0600), 0);
+    Write("piped.json", R"({"objects": [{"id": 1, "template": "templates/pipe.json"}]})");
+    struct Bad {
+        std::string file;
+        std::string expected;
+        std::string pipe; // the pipe a missing refusal would block on
+    };
+    const Bad bads[] = {
+        {"templates", "templates: /: is a folder, expected a JSON file", ""},
+        {"huge.json", "huge.json: /: larger than 64 MiB", ""},
+        {"pipe.json", "pipe.json: /: is a named pipe, not a regular file", "pipe.json"},
+        {"piped.json",
+         "piped.json: /objects/0/template: template refused: templates/pipe.json: /: is a named pipe, not a regular file",
+         "templates/pipe.json"},
+    };
+    for (const Bad& bad : bads) {
+        std::string error;
+        ReturnsWithoutHanging([&] { error = Refusal(bad.file); }, root / bad.pipe);
+        EXPECT_NE(error.find(bad.expected), std::string::npos) << error;
+    }
 }
 
 TEST_F(Loader, ReloadKeepsMarkedObjectsAndBuildsTheSceneAfresh) {

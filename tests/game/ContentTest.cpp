@@ -1,6 +1,8 @@
 // The game's content: wood grain textures, their copies on disk and the authored materials that name them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "platform/core/World.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/services/AppPaths.h"
+#include "tests/common/DeadPid.h"
 #include "tests/common/MeshChecks.h"
 #include "tests/services/ScratchDir.h"
 
@@ -182,6 +185,29 @@ TEST(WoodContent, DamagedCacheFilesAreIgnoredAndMadeAgain) {
         EXPECT_EQ(cache.lastSource(), WoodTextureCache::Source::File) << "the file was written afresh";
     }
     EXPECT_EQ(FilesIn(dir.Path()).size(), 1u);
+}
+
+TEST(WoodContent, WritingTheCacheRemovesTheTemporariesOfKilledWritersOnly) {
+    ScratchDir dir;
+    WoodTextureCache cache(dir.Path());
+    const std::string file = cache.FileOf(WoodKind::Pine, 16, 1).filename().string();
+    const std::string other = cache.FileOf(WoodKind::Oak, 16, 1).filename().string();
+    const std::string dead = std::to_string(DeadPid());
+    const std::string live = std::to_string(::getpid());
+    struct Temporary {
+        std::string name;
+        bool kept;
+    };
+    const Temporary temporaries[] = {
+        {file + ".tmp-" + dead + "-0", false},
+        {other + ".tmp-" + dead + "-3", false}, // another texture's, left by a start killed while writing it
+        {file + ".tmp-" + live + "-8", true},   // perhaps being written by a prefetch worker
+        {"fonts.bin.tmp-" + dead + "-0", true}, // not the cache's
+    };
+    for (const Temporary& t : temporaries) std::ofstream(dir / t.name) << "half a texture";
+    cache.Load(WoodKind::Pine, 16, 1);
+    ASSERT_EQ(cache.lastSource(), WoodTextureCache::Source::Generated);
+    for (const Temporary& t : temporaries) EXPECT_EQ(fs::exists(dir / t.name), t.kept) << t.name;
 }
 
 TEST(WoodContent, AnUnwritableCacheFolderStillGivesTheGrain) {

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/input/Input.h"
 #include "platform/input/PointerScript.h"
+#include "tests/common/ReadGuard.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -99,11 +100,12 @@ TEST(InputRecording, TextRoundTripIsExactAndFaultsNameTheLine) {
     }
 }
 
-TEST(InputRecording, LoadRefusesFoldersAndEndlessOrHugeFiles) {
+TEST(InputRecording, LoadRefusesFoldersPipesDevicesAndHugeFiles) {
     const fs::path dir = fs::temp_directory_path() / ("woodline-recordings-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "huge.rec") << "screen 540 960\n";
     fs::resize_file(dir / "huge.rec", (64u << 20) + 1); // sparse: the rest reads as zero bytes
+    ASSERT_EQ(::mkfifo((dir / "pipe.rec").c_str(), 0600), 0); // opening it would wait for a writer
     struct Bad {
         fs::path file;
         std::string expected;
@@ -111,17 +113,21 @@ TEST(InputRecording, LoadRefusesFoldersAndEndlessOrHugeFiles) {
     const Bad bads[] = {
         {dir, "is a folder, not a recording"},
         {dir / "none.rec", "cannot open pointer recording"},
-        {dir / "huge.rec", "is larger than 64 MiB"},
-        {"/dev/zero", "is larger than 64 MiB"},
+        {dir / "huge.rec", "is larger than 64 MiB, the most a recording may have"},
+        {dir / "pipe.rec", "is a named pipe, not a regular file"},
+        {"/dev/zero", "is a device, not a regular file"},
     };
     for (const Bad& bad : bads) {
-        try {
-            PointerScript::Load(bad.file.string());
-            ADD_FAILURE() << bad.file << " was accepted";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find(bad.expected), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(bad.file.string()), std::string::npos) << e.what();
-        }
+        const auto load = [&] {
+            try {
+                PointerScript::Load(bad.file.string());
+                ADD_FAILURE() << bad.file << " was accepted";
+            } catch (const std::invalid_argument& e) {
+                EXPECT_NE(std::string(e.what()).find(bad.expected), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(bad.file.string()), std::string::npos) << e.what();
+            }
+        };
+        ReturnsWithoutHanging(load, dir / "pipe.rec", PointerScript::MaxFileBytes);
     }
     fs::remove_all(dir);
 }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -10,6 +11,8 @@
 #include "platform/serialization/NrbfCodec.h"
 #include "platform/serialization/NrbfError.h"
 #include "platform/serialization/RecordJsonError.h"
+#include "tests/common/DeadPid.h"
+#include "tests/common/ReadGuard.h"
 #include "tests/persistence/PersistenceFixture.h"
 #include "tests/persistence/SaveRecords.h"
 
@@ -18,8 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Engine::LogLevel;
+using Engine::ReturnsWithoutHanging;
 using Saves::Progress;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -49,12 +54,19 @@ struct JsonKind {
     static constexpr const char* File = "data.json";
     static constexpr const char* WriteFailure = "File save failed due to: ";
     static constexpr bool CreateLogged = true; // failing to make the temporary is a failed file save
+    static std::vector<std::string> ReadFailure(const std::string& path, const std::string& why, bool) {
+        return {"Couldn't read data from " + path + " due to: " + why};
+    }
 };
 struct BinaryKind {
     using Saver = BinarySaver<Progress>;
     static constexpr const char* File = "data.bin";
     static constexpr const char* WriteFailure = "Serialization failed due to: ";
     static constexpr bool CreateLogged = false; // failing to open the file goes to the caller unlogged
+    static std::vector<std::string> ReadFailure(const std::string&, const std::string& why, bool opened) {
+        if (!opened) return {}; // as a file that cannot be opened
+        return {"Deserialization failed due to: " + why};
+    }
 };
 
 template <class Kind>
@@ -129,9 +141,9 @@ TYPED_TEST(Savers, ASaveFailingAtAnyStepLeavesThePreviousFile) {
     // Fail the first, second, ... file operation of the next save until one runs through.
     Progress big = Sample(30000); // several pieces of writing
     int failAt = 0;
+    AtomicFile::Step failedStep{};
     for (;; ++failAt) {
         int calls = 0;
-        AtomicFile::Step failedStep{};
         AtomicFile::SetFaultHook([&](AtomicFile::Step step) {
             if (calls++ == failAt) {
                 failedStep = step;
@@ -159,6 +171,8 @@ TYPED_TEST(Savers, ASaveFailingAtAnyStepLeavesThePreviousFile) {
     }
     AtomicFile::SetFaultHook(nullptr);
     EXPECT_GE(failAt, 6) << "create, several writes, flush, close, rename";
+    // The last step, after the rename, makes it last through a power cut; failing it loses nothing.
+    EXPECT_EQ(failedStep, AtomicFile::Step::SyncFolder);
     EXPECT_EQ(saver.Load(), big);
 }
 
@@ -181,6 +195,75 @@ TYPED_TEST(Savers, AFolderInThePlaceOfTheFileIsRefused) {
     EXPECT_THROW(saver.Load(), std::system_error);
     EXPECT_THROW(saver.Save(Sample(1)), std::system_error);
     EXPECT_TRUE(fs::is_directory(this->DataFile(TypeParam::File)));
+}
+
+TYPED_TEST(Savers, APipeADeviceOrAnOversizedFileIsRefusedAtOnceAndKept) {
+    typename TypeParam::Saver saver;
+    const fs::path file = this->DataFile(TypeParam::File);
+    fs::create_directories(file.parent_path());
+    struct Bad {
+        const char* label;
+        void (*make)(const fs::path&);
+        const char* expected;
+        bool opened; // refused after the file was opened, as a regular file
+    };
+    const Bad bads[] = {
+        {"a named pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         "is a named pipe, not a regular file", false},
+        {"a link to an endless device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         "is a device, not a regular file", false},
+        {"a file past the cap",
+         [](const fs::path& f) {
+             WriteFile(f, "");
+             fs::resize_file(f, SaveLocation::MaxBytes + 1); // sparse: nothing is written
+         },
+         "is larger than 64 MiB", true},
+    };
+    for (const Bad& bad : bads) {
+        SCOPED_TRACE(bad.label);
+        fs::remove(file);
+        bad.make(file);
+        const fs::file_status before = fs::symlink_status(file);
+        Engine::Log::Clear();
+        std::string why;
+        const auto load = [&] {
+            try {
+                saver.Load();
+                ADD_FAILURE() << "loaded";
+            } catch (const std::system_error& e) {
+                why = e.what();
+            }
+        };
+        ReturnsWithoutHanging(load, file, SaveLocation::MaxBytes);
+        EXPECT_EQ(why, file.string() + " " + bad.expected);
+        EXPECT_THAT(this->Lines(LogLevel::Error),
+                    ElementsAreArray(TypeParam::ReadFailure(file.string(), why, bad.opened)));
+        EXPECT_EQ(fs::symlink_status(file).type(), before.type()) << "the refused file is left as it was";
+    }
+    fs::remove(file);
+}
+
+TYPED_TEST(Savers, ASaveRemovesTheTemporariesOfKilledSavesOnly) {
+    typename TypeParam::Saver saver;
+    saver.Save(Sample(1));
+    const std::string dead = std::to_string(Engine::DeadPid());
+    const std::string live = std::to_string(::getpid());
+    const std::string file = TypeParam::File;
+    struct Temporary {
+        std::string name;
+        bool kept;
+    };
+    const Temporary temporaries[] = {
+        {file + ".tmp-" + dead + "-0", false},
+        {file + ".tmp-" + dead + "-17", false},
+        {file + ".tmp-" + live + "-99", true}, // perhaps being written by another thread
+        {"other.bin.tmp-" + dead + "-0", true}, // not this file's
+        {file + ".tmp-" + dead, true},          // not a temporary's name
+    };
+    for (const Temporary& t : temporaries) WriteFile(this->DataFile(t.name.c_str()), "half a save");
+    saver.Save(Sample(2));
+    for (const Temporary& t : temporaries) EXPECT_EQ(fs::exists(this->DataFile(t.name.c_str())), t.kept) << t.name;
+    EXPECT_EQ(saver.Load(), Sample(2));
 }
 
 TYPED_TEST(Savers, NoDataFolderFailsTheSaveWithItsReason) {
