@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
