@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
 
 #include "corekit/persistence/BinarySaver.h"
 #include "corekit/persistence/JsonSaver.h"
@@ -160,6 +161,18 @@ TYPED_TEST(Savers, ASaveFailingAtAnyStepLeavesThePreviousFile) {
     AtomicFile::SetFaultHook(nullptr);
     EXPECT_GE(failAt, 6) << "create, several writes, flush, close, rename";
     EXPECT_EQ(saver.Load(), big);
+}
+
+TYPED_TEST(Savers, TheExtremeFloatsRoundTrip) {
+    constexpr float Max = std::numeric_limits<float>::max();
+    constexpr float Tiny = std::numeric_limits<float>::denorm_min();
+    typename TypeParam::Saver saver;
+    Progress p = Sample(1);
+    p.spots = {{Max, -Max}, {Tiny, -Tiny}, {std::numeric_limits<float>::min(), -0.0f}};
+    p.checkpoint = Saves::Spot{-Max, Max};
+    saver.Save(p);
+    EXPECT_EQ(saver.Load(), p);
+    EXPECT_THAT(this->Lines(LogLevel::Error), IsEmpty());
 }
 
 TYPED_TEST(Savers, RecordsOfTwoTypesShareOneFile) {
