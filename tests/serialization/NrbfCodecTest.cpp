@@ -289,6 +289,58 @@ TEST(Nrbf, SharedObjectsCannotBlowUp) {
     EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Node>(bytes); }), HasSubstr("would expand"));
 }
 
+TEST(Nrbf, ReadsWhateverItWrites) {
+    // Equal texts are one object and runs of nulls one record, so a file can stand for far more than its
+    // bytes; what the writer writes stays within what the reader takes from that many bytes.
+    struct Case {
+        const char* label;
+        std::function<void(Demo::Shapes&)> fill;
+    };
+    const Case cases[] = {
+        {"one long text many times", [](Demo::Shapes& s) { s.names.assign(50000, std::string(2000, 't')); }},
+        {"two long texts in turn", [](Demo::Shapes& s) {
+             for (int i = 0; i < 40000; ++i) s.names.push_back(std::string(3000, i % 2 ? 'a' : 'b'));
+         }},
+        {"a long run of nulls", [](Demo::Shapes& s) { s.sparse.resize(3000000); }},
+        {"runs of nulls between texts", [](Demo::Shapes& s) {
+             for (int i = 0; i < 100; ++i) {
+                 s.sparse.emplace_back("x");
+                 s.sparse.resize(s.sparse.size() + 20000);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Demo::Shapes in;
+        c.fill(in);
+        const std::string bytes = NrbfCodec::Encode(in);
+        Demo::Shapes out;
+        EXPECT_EQ(Message([&] { out = NrbfCodec::Decode<Demo::Shapes>(bytes); }), "(no error)");
+        EXPECT_TRUE(out == in);
+    }
+}
+
+TEST(Nrbf, SharedTextAndRunsOfNullsCannotBlowUp) {
+    // A record of one array of texts, its elements after the array's header.
+    auto words = [](int32_t length, const std::string& elements) {
+        const std::string lib(NrbfCodec::DefaultLibrary);
+        return VectorFile("settings-primitives.bin").substr(0, 17) + "\x0c" + Le32(2) +
+               static_cast<char>(lib.size()) + lib + "\x05" + Le32(1) + "\x0a" + "Demo.Words" + Le32(1) + "\x05" +
+               "words" + "\x06" + Le32(2) + "\x09" + Le32(3) + "\x11" + Le32(3) + Le32(length) + elements + "\x0b";
+    };
+    // A megabyte of text that a million elements refer to: a terabyte from five megabytes.
+    std::string shared = "\x06" + Le32(4) + "\x80\x80\x40" + std::string(size_t{1} << 20, 'x');
+    for (int i = 1; i < 1000000; ++i) shared += "\x09" + Le32(4);
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Words>(words(1000000, shared)); }),
+                HasSubstr("would expand to more than"));
+    // Two billion nulls in five bytes.
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Words>(words(0x7FFFFFFF, "\x0e" + Le32(0x7FFFFFFF))); }),
+                HasSubstr("would expand to more than"));
+    // Both within bounds read.
+    EXPECT_EQ(NrbfCodec::Decode<Demo::Words>(words(3, "\x0d\x02\x06" + Le32(4) + "\x01z")).words,
+              (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt, "z"}));
+}
+
 namespace {
 struct Anonymous {
     int32_t x = 0;

@@ -88,6 +88,12 @@ struct Node {
     }
 };
 
+// One array of texts that may be null.
+struct Words {
+    std::vector<std::optional<std::string>> words;
+    void Reflect(Engine::Fields& f) { f("words", words); }
+};
+
 // A record whose field lives outside the instance: each instance reflects a field at another offset.
 struct Boxed {
     std::shared_ptr<int32_t> value = std::make_shared<int32_t>(0);

@@ -467,9 +467,8 @@ NrbfReader::Value NrbfReader::ReadValue(int depth, bool inArray) {
 
 // ---- Filling the record ----
 
-// Objects may be referred to more than once; these cap what such sharing can make out of few bytes.
-// Files hold each record once, so records and elements stay within a small multiple of the bytes;
-// equal texts are one object, so text may expand further.
+// Objects may be referred to more than once and runs of nulls stand for many elements; these cap what
+// that can make out of few bytes (NrbfBudget).
 void NrbfReader::Spend(size_t units, uint32_t at) {
     if (units > SpendLimit() - budget_) [[unlikely]]
         Overspent(SpendLimit(), "values", at);
@@ -477,7 +476,7 @@ void NrbfReader::Spend(size_t units, uint32_t at) {
 }
 
 void NrbfReader::SpendText(size_t bytes, uint32_t at) {
-    const size_t limit = 64 * bytes_.size() + (size_t{64} << 20);
+    const size_t limit = NrbfBudget::Text(bytes_.size());
     if (bytes > limit - textBudget_) [[unlikely]]
         Overspent(limit, "bytes of text", at);
     textBudget_ += bytes;

@@ -15,6 +15,7 @@
 #include "platform/reflect/FieldLayout.h"
 #include "platform/reflect/FieldType.h"
 #include "platform/reflect/Fields.h"
+#include "platform/serialization/detail/NrbfBudget.h"
 #include "platform/serialization/detail/NrbfShapes.h"
 
 namespace Engine::detail {
@@ -128,7 +129,7 @@ private:
     }
     void Spend(size_t units, uint32_t at);
     void SpendText(size_t bytes, uint32_t at);
-    size_t SpendLimit() const { return 16 * bytes_.size() + (size_t{1} << 16); }
+    size_t SpendLimit() const { return NrbfBudget::Values(bytes_.size()); }
     // The faults, out of line so the paths that find none stay small.
     [[noreturn, gnu::cold, gnu::noinline]] void Overspent(size_t limit, const char* what, uint32_t at) const;
     [[noreturn, gnu::cold, gnu::noinline]] void Unusable(const Value& v, const Object* found, const char* member) const;
