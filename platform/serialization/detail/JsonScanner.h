@@ -18,9 +18,10 @@
 namespace Engine::detail {
 
 // Handler: bool null(), boolean(bool), integer(int64_t), unsigned_integer(uint64_t) (above INT64_MAX
-// only), real(double, std::string_view) (the nearest double and the number's text), string(std::string_view), start_object(), key(std::string_view), end_object(),
-// start_array(), end_array(): false stops the scan; syntax_error(size_t byte, const char* why) is told
-// of text that is not JSON (byte counts from 1) and the scan then stops.
+// only), real(double, std::string_view) (the nearest double and the number's text),
+// string(std::string_view), start_object(), key(std::string_view), end_object(), start_array(),
+// end_array(): false stops the scan; syntax_error(size_t byte, const char* why) is told of text that
+// is not JSON (byte counts from 1) and the scan then stops.
 template <class Handler>
 class JsonScanner {
 public:

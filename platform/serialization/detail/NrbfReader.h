@@ -61,6 +61,10 @@ private:
         std::vector<uint8_t> sizes;              // per member: a primitive's bytes, 0 for a value of the table
         uint32_t values = 0;                     // members that are not primitives
         const NrbfClassShape* matched = nullptr; // the shape it was last found equal to
+        // Members match by name, in any order: per member here, the shape's member it is; per member of
+        // the shape, the member here.
+        std::vector<uint32_t> fieldOf;
+        std::vector<uint32_t> memberOf;
     };
     enum class Kind : uint8_t { Class, String, PrimitiveArray, StringArray, ClassArray };
     // Laid out without padding holes: a file holds tens of thousands of these.

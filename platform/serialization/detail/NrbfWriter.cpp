@@ -133,6 +133,9 @@ std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
 
 void NrbfWriter::EnsureLibrary() {
     if (libraryId_) return;
+    if (shapes_.Library().empty() || !IsValidUtf8(shapes_.Library())) {
+        throw NrbfError("the library name is empty or not valid UTF-8");
+    }
     libraryId_ = Next();
     U8(static_cast<uint8_t>(NrbfRecord::BinaryLibrary));
     I32(libraryId_);
