@@ -484,10 +484,10 @@ TEST(Nrbf, SharedTextAndRunsOfNullsCannotBlowUp) {
     std::string shared = "\x06" + Le32(4) + "\x80\x80\x40" + std::string(size_t{1} << 20, 'x');
     for (int i = 1; i < 1000000; ++i) shared += "\x09" + Le32(4);
     EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Words>(words(1000000, shared)); }),
-                HasSubstr("would expand to more than"));
+                HasSubstr("bytes of text; refusing it"));
     // Two billion nulls in five bytes.
     EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Words>(words(0x7FFFFFFF, "\x0e" + Le32(0x7FFFFFFF))); }),
-                HasSubstr("would expand to more than"));
+                HasSubstr("values; refusing it"));
     // Both within bounds read.
     EXPECT_EQ(NrbfCodec::Decode<Demo::Words>(words(3, "\x0d\x02\x06" + Le32(4) + "\x01z")).words,
               (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt, "z"}));
