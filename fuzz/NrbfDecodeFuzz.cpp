@@ -34,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Try<Demo::TextRecord>(bytes, Demo::VectorLibrary);
     Try<Demo::Shapes>(bytes, Engine::NrbfCodec::DefaultLibrary);
     Try<Demo::Node>(bytes, Engine::NrbfCodec::DefaultLibrary);
+    Try<Demo::Loadout>(bytes, Engine::NrbfCodec::DefaultLibrary);
     return 0;
 }

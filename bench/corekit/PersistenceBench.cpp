@@ -191,7 +191,7 @@ struct Discard {
     bool boolean(bool) { return true; }
     bool integer(int64_t) { return true; }
     bool unsigned_integer(uint64_t) { return true; }
-    bool real(double) { return true; }
+    bool real(double, std::string_view) { return true; }
     bool string(std::string_view) { return true; }
     bool start_object() { return true; }
     bool key(std::string_view) { return true; }

@@ -1,11 +1,12 @@
 // BinarySaver<T>: keeps one record as an MS-NRBF object graph in "data.bin" (Assets/data.bin inside
-// the editor), one file for every record type. Bytes after the end-of-message record, which older
-// saves that wrote over a longer file left behind, are not read. Depends on NrbfCodec, SaveLocation,
-// AtomicFile and the engine log.
+// the editor), one file for every record type, its classes in the library T or the caller names.
+// Bytes after the end-of-message record, which older saves that wrote over a longer file left behind,
+// are not read. Depends on NrbfCodec, SaveLocation, AtomicFile and the engine log.
 #pragma once
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "corekit/persistence/AtomicFile.h"
 #include "corekit/persistence/ISaver.h"
@@ -21,7 +22,12 @@ class BinarySaver : public ISaver<T> {
 public:
     using ISaver<T>::Save;
 
-    BinarySaver() : location_("data.bin") {}
+    // `library` is the one the file names for the record's classes (NrbfCodec::LibraryOf): another
+    // program's, to read and write its files.
+    explicit BinarySaver(std::string library = std::string(Engine::NrbfCodec::LibraryOf<T>()))
+        : location_("data.bin"), library_(std::move(library)) {}
+
+    const std::string& Library() const { return library_; }
 
     const std::string& EditorSavePath() const override { return location_.EditorPath(); }
     const std::string& BuildSavePath() const override { return location_.BuildPath(); }
@@ -31,7 +37,7 @@ public:
         if (!data) throw NullDataError();
         std::string bytes;
         try {
-            bytes = Engine::NrbfCodec::Encode(*data);
+            bytes = Engine::NrbfCodec::Encode(*data, library_);
         } catch (const std::exception& e) {
             Engine::Log::Error(std::string("Serialization failed due to: ") + e.what());
             throw;
@@ -61,7 +67,7 @@ public:
         bool opened = false;
         try {
             const std::string bytes = SaveLocation::Read(path, opened);
-            Engine::NrbfCodec::Decode(bytes, Engine::FieldTypeOf<T>(), &fresh, Engine::NrbfCodec::DefaultLibrary);
+            Engine::NrbfCodec::Decode(bytes, Engine::FieldTypeOf<T>(), &fresh, library_);
             return fresh;
         } catch (const std::exception& e) {
             // A file that cannot be opened goes to the caller unlogged.
@@ -77,6 +83,7 @@ public:
 
 private:
     SaveLocation location_;
+    std::string library_;
 };
 
 } // namespace CoreKit

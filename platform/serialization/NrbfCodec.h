@@ -13,23 +13,34 @@ namespace Engine {
 
 // How record types map: a record is a class named after its C++ type with "::" as "." (Demo::Settings
 // is Demo.Settings), in one library per file; bool, uint8_t, int32_t, int64_t, float and double are
-// primitives; std::string is a string, std::optional<std::string> or of a record may be null; an enum
-// is a value type with an Int32 value__; glm vectors, quaternions and Color are value types
-// Engine.Vector3 and so on; std::vector is an array and Engine::List a generic List.
+// primitives; std::string is a string; an enum is a value type with an Int32 value__; glm vectors,
+// quaternions and Color are value types Engine.Vector3 and so on; std::vector is an array and
+// Engine::List a generic List; std::optional of a string, a record, an array or a List may be null.
+// Members are written in declaration order and read by name in any order; every field needs its
+// member, of its type, and every member its field.
 class NrbfCodec {
 public:
     static constexpr std::string_view DefaultLibrary = "Woodline, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
+    // The library whose classes a file of T holds: T's own when it names one, as in
+    //   static constexpr std::string_view NrbfLibrary = "Game, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+    // else DefaultLibrary. Every class of the record's but the system ones is taken to be in it.
+    template <class T>
+    static constexpr std::string_view LibraryOf() {
+        if constexpr (requires { std::string_view(T::NrbfLibrary); }) return T::NrbfLibrary;
+        else return DefaultLibrary;
+    }
+
     // Throws NrbfError when the record holds something the format cannot (a scene reference,
     // text that is not UTF-8, a type with no plain name).
     template <ReflectedRecord T>
-    static std::string Encode(const T& record, std::string_view library = DefaultLibrary) {
+    static std::string Encode(const T& record, std::string_view library = LibraryOf<T>()) {
         return Encode(FieldTypeOf<T>(), &record, library);
     }
 
     // Throws NrbfError naming the byte where the data went wrong.
     template <ReflectedRecord T>
-    static T Decode(std::string_view bytes, std::string_view library = DefaultLibrary) {
+    static T Decode(std::string_view bytes, std::string_view library = LibraryOf<T>()) {
         T record{};
         Decode(bytes, FieldTypeOf<T>(), &record, library);
         return record;

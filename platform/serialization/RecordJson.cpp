@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "platform/reflect/FieldLayout.h"
@@ -276,18 +277,18 @@ public:
         *static_cast<bool*>(s.value) = b;
         return true;
     }
-    bool integer(int64_t n) { return Integer(static_cast<double>(n), n, true); }
-    bool unsigned_integer(uint64_t n) { return Integer(static_cast<double>(n), 0, false); }
-    bool real(double d) {
+    bool integer(int64_t n) { return Integer(static_cast<double>(n), static_cast<float>(n), n, true); }
+    bool unsigned_integer(uint64_t n) { return Integer(static_cast<double>(n), static_cast<float>(n), 0, false); }
+    bool real(double d, std::string_view text) {
         Slot s;
         if (!Next(s) || !Unwrap(s)) return false;
         if (!std::isfinite(d)) return Fail("the number is out of range");
-        if (!s.type) return Component(s, d);
+        if (!s.type) return Component(d, NearestFloat(d, text));
         if (s.type->kind == FieldKind::Double) {
             *static_cast<double*>(s.value) = d;
             return true;
         }
-        if (s.type->kind == FieldKind::Float) return StoreFloat(static_cast<float*>(s.value), d);
+        if (s.type->kind == FieldKind::Float) return StoreFloat(static_cast<float*>(s.value), NearestFloat(d, text));
         return Wrong(s, "a number with a fraction or exponent");
     }
     bool string(std::string_view v) {
@@ -508,28 +509,61 @@ private:
         return true;
     }
 
-    bool Component(const Slot&, double d) {
+    // The number rounded once to the nearest float; none when that is an infinity. `d` is the double
+    // nearest to `text`: rounding it again gives the same float unless it fell on a midpoint between
+    // two floats (the one above the largest float included), where only the text can tell the way.
+    static std::optional<float> NearestFloat(double d, std::string_view text) {
+        const float f = static_cast<float>(d);
+        if (static_cast<double>(f) != d) {
+            const bool up = static_cast<double>(f) < d;
+            const float other = std::nextafter(f, up ? std::numeric_limits<float>::infinity()
+                                                     : -std::numeric_limits<float>::infinity());
+            // Two neighbouring floats (an infinity as the power of two it stands past) sum exactly.
+            auto wide = [](float x) { return std::isinf(x) ? std::copysign(0x1p128, x) : static_cast<double>(x); };
+            if (d == (wide(f) + wide(other)) / 2) return FloatOfText(text, d);
+        }
+        if (std::isinf(f)) return std::nullopt;
+        return f;
+    }
+
+    static std::optional<float> FloatOfText(std::string_view text, double d) {
+        float f = 0;
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+        // No floating-point from_chars in this libc++ (the browser build's), which runs in the "C" locale.
+        f = std::strtof(std::string(text).c_str(), nullptr);
+#else
+        if (std::from_chars(text.data(), text.data() + text.size(), f).ec != std::errc()) {
+            if (std::fabs(d) > 1) return std::nullopt;
+            f = std::copysign(0.0f, static_cast<float>(d)); // below half the smallest float
+        }
+#endif
+        if (std::isinf(f)) return std::nullopt;
+        return f;
+    }
+
+    bool Component(double d, std::optional<float> single) {
         Frame& f = Top();
         if (f.type->kind == FieldKind::Vec2Int) {
             if (d != std::floor(d) || d < INT32_MIN || d > INT32_MAX) return Fail("expected an integer");
-        } else if (std::fabs(d) > std::numeric_limits<float>::max()) {
-            return Fail("the number is out of a float's range");
+            f.components[f.index - 1] = d;
+            return true;
         }
-        f.components[f.index - 1] = d;
+        if (!single) return Fail("the number is out of a float's range");
+        f.components[f.index - 1] = *single; // exact: the array's end stores it back as this float
         return true;
     }
 
-    bool StoreFloat(float* out, double d) {
-        if (std::fabs(d) > std::numeric_limits<float>::max()) return Fail("the number is out of a float's range");
-        *out = static_cast<float>(d);
+    bool StoreFloat(float* out, std::optional<float> single) {
+        if (!single) return Fail("the number is out of a float's range");
+        *out = *single;
         return true;
     }
 
-    // `approx` is the integer rounded once to a double.
-    bool Integer(double approx, int64_t n, bool fitsInt64) {
+    // `approx` and `single` are the integer rounded once to a double and once to a float.
+    bool Integer(double approx, float single, int64_t n, bool fitsInt64) {
         Slot s;
         if (!Next(s) || !Unwrap(s)) return false;
-        if (!s.type) return Component(s, static_cast<double>(approx));
+        if (!s.type) return Component(approx, single);
         auto ranged = [&](int64_t lo, int64_t hi) {
             if (!fitsInt64 || n < lo || n > hi) return Fail("the integer is out of range");
             return true;
@@ -551,7 +585,7 @@ private:
             if (!ranged(INT32_MIN, INT32_MAX)) return false;
             s.type->enumSet(s.value, static_cast<int32_t>(n));
             return true;
-        case FieldKind::Float: return StoreFloat(static_cast<float*>(s.value), static_cast<double>(approx));
+        case FieldKind::Float: return StoreFloat(static_cast<float*>(s.value), single);
         case FieldKind::Double: *static_cast<double*>(s.value) = static_cast<double>(approx); return true;
         default: return Wrong(s, "an integer");
         }

@@ -14,7 +14,8 @@ namespace Engine {
 // Forms: numbers, booleans and strings as such (a float in its shortest exact form), an enum as its
 // integer, an optional as its value or null, a list as an array, a nested record as an object, glm
 // vectors, quaternions ([x, y, z, w]) and colours ([r, g, b, a]) as arrays of numbers. Scene
-// references, NaN and infinities have no form and are refused.
+// references, NaN and infinities have no form and are refused. A number read into a float is rounded
+// once to the nearest float; one that rounds to an infinity is refused. docs/save-formats.md.
 class RecordJson {
 public:
     static constexpr size_t MaxDepth = 64;

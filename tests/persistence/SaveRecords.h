@@ -1,10 +1,12 @@
-// Record types the persistence tests keep: a first-run record with nested values, and numbered
-// copies so each controller test starts from a controller of its own (one controller per type).
+// Record types the persistence tests keep: a first-run record with nested values, numbered copies so
+// each controller test starts from a controller of its own (one controller per type), and records in
+// the binary files of other programs.
 // Depends on corekit/persistence IData and the reflection types.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corekit/persistence/IData.h"
@@ -54,6 +56,14 @@ struct Options : CoreKit::IData {
     void Reflect(Engine::Fields& f) { f("music", music); }
 };
 
+// A record whose classes name a library of their own, as a client of the library names its program.
+struct Branded : CoreKit::IData {
+    static constexpr std::string_view NrbfLibrary = "Client, Version=2.0.0.0, Culture=neutral, PublicKeyToken=null";
+    int32_t level = 0;
+    void Init() override { level = 1; }
+    void Reflect(Engine::Fields& f) { f("level", level); }
+};
+
 // Distinct types for distinct controllers; binary files need plain names, so these are spelled out.
 struct ProgressA : Progress {};
 struct ProgressB : Progress {};
@@ -65,3 +75,23 @@ struct ProgressG : Progress {};
 struct ProgressH : Progress {};
 
 } // namespace Saves
+
+// The record of a file another program wrote (the vector text-unicode.bin), declared as a client
+// reading that program's files declares it: under the other program's class name.
+namespace Demo {
+
+inline constexpr std::string_view PeerLibrary = "NrbfPeer, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+struct TextRecord : CoreKit::IData {
+    std::string text;
+    std::string longText;
+    std::string empty;
+    void Init() override {}
+    void Reflect(Engine::Fields& f) {
+        f("text", text);
+        f("longText", longText);
+        f("empty", empty);
+    }
+};
+
+} // namespace Demo

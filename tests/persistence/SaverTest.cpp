@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
 
 #include "corekit/persistence/BinarySaver.h"
 #include "corekit/persistence/JsonSaver.h"
@@ -15,6 +16,7 @@
 #include "tests/common/ReadGuard.h"
 #include "tests/persistence/PersistenceFixture.h"
 #include "tests/persistence/SaveRecords.h"
+#include "tests/serialization/TestFiles.h"
 
 namespace CoreKit {
 namespace {
@@ -176,6 +178,18 @@ TYPED_TEST(Savers, ASaveFailingAtAnyStepLeavesThePreviousFile) {
     EXPECT_EQ(saver.Load(), big);
 }
 
+TYPED_TEST(Savers, TheExtremeFloatsRoundTrip) {
+    constexpr float Max = std::numeric_limits<float>::max();
+    constexpr float Tiny = std::numeric_limits<float>::denorm_min();
+    typename TypeParam::Saver saver;
+    Progress p = Sample(1);
+    p.spots = {{Max, -Max}, {Tiny, -Tiny}, {std::numeric_limits<float>::min(), -0.0f}};
+    p.checkpoint = Saves::Spot{-Max, Max};
+    saver.Save(p);
+    EXPECT_EQ(saver.Load(), p);
+    EXPECT_THAT(this->Lines(LogLevel::Error), IsEmpty());
+}
+
 TYPED_TEST(Savers, RecordsOfTwoTypesShareOneFile) {
     typename TypeParam::Saver progress;
     using OtherSaver = std::conditional_t<std::is_same_v<TypeParam, JsonKind>, JsonSaver<Saves::Options>,
@@ -332,6 +346,37 @@ TEST_F(BinaryFiles, BytesPastTheEndOfMessageAreNotRead) {
     WriteFile(DataFile("data.bin"), small + big.substr(small.size()));
     BinarySaver<Progress> saver;
     EXPECT_EQ(saver.Load(), Sample(2));
+}
+
+TEST_F(BinaryFiles, AnotherProgramsFileReadsWhenTheSaverIsToldItsLibrary) {
+    const std::string theirs = Engine::VectorFile("text-unicode.bin");
+    fs::create_directories(scratch / "data");
+    WriteFile(DataFile("data.bin"), theirs);
+
+    BinarySaver<Demo::TextRecord> ours; // expects this game's library
+    EXPECT_THROW(ours.Load(), Engine::NrbfError);
+    EXPECT_THAT(Lines(LogLevel::Error), ElementsAre(HasSubstr("is from library 'NrbfPeer, Version=0.0.0.0")));
+    EXPECT_EQ(FileText(DataFile("data.bin")), theirs) << "a refused file is kept";
+
+    BinarySaver<Demo::TextRecord> saver{std::string(Demo::PeerLibrary)};
+    const Demo::TextRecord t = saver.Load();
+    EXPECT_EQ(t.text, "\u00dcn\u00efc\u00f8d\u00e9 \u2713");
+    EXPECT_EQ(t.longText.size(), 130u);
+    saver.Save(t);
+    EXPECT_EQ(FileText(DataFile("data.bin")), theirs) << "written back as the other program wrote it";
+}
+
+TEST_F(BinaryFiles, ARecordTypeNamesItsLibrary) {
+    BinarySaver<Saves::Branded> saver;
+    EXPECT_EQ(saver.Library(), Saves::Branded::NrbfLibrary);
+    EXPECT_EQ(BinarySaver<Progress>().Library(), Engine::NrbfCodec::DefaultLibrary);
+    Saves::Branded b;
+    b.level = 9;
+    saver.Save(b);
+    const std::string bytes = FileText(DataFile("data.bin"));
+    EXPECT_NE(bytes.find(std::string(Saves::Branded::NrbfLibrary)), std::string::npos);
+    EXPECT_EQ(bytes.find("Woodline"), std::string::npos);
+    EXPECT_EQ(saver.Load().level, 9);
 }
 
 TEST_F(BinaryFiles, CorruptFileIsRefusedWithWhereItBreaks) {

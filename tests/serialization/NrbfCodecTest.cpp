@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -226,6 +227,157 @@ TEST(Nrbf, RefusesHostileLengthsAndValues) {
     }
 }
 
+// The vector's Demo.Settings class written again with its members as a table, so cases can reorder,
+// drop, add and retype them: each member's name, binary type, type information and value bytes.
+struct SettingsMember {
+    std::string name;
+    std::string binary;
+    std::string info;
+    std::string value;
+};
+
+std::vector<SettingsMember> SettingsMembers() {
+    const std::string v = VectorFile("settings-primitives.bin");
+    const std::string lib = Le32(2);
+    const std::string primitive(1, '\0');
+    return {
+        {"quality", primitive, "\x08", v.substr(238, 4)},
+        {"volume", primitive, "\x0b", v.substr(242, 4)},
+        {"sensitivity", primitive, "\x06", v.substr(246, 8)},
+        {"fullscreen", primitive, "\x01", v.substr(254, 1)},
+        {"vsync", primitive, "\x01", v.substr(255, 1)},
+        {"seed", primitive, "\x09", v.substr(256, 8)},
+        {"brightness", primitive, "\x02", v.substr(264, 1)},
+        {"difficulty", "\x04", "\x0f" "Demo.Difficulty" + lib, v.substr(265, 43)}, // the enum, inline
+        {"language", "\x01", "", v.substr(308, 11)},
+        {"profile", "\x01", "", v.substr(319, 1)},
+    };
+}
+
+std::string SettingsFile(const std::vector<SettingsMember>& members) {
+    std::string out = VectorFile("settings-primitives.bin").substr(0, 86); // the header and the library
+    out += "\x05" + Le32(1) + "\x0d" "Demo.Settings" + Le32(static_cast<uint32_t>(members.size()));
+    for (const SettingsMember& m : members) out += static_cast<char>(m.name.size()) + m.name;
+    for (const SettingsMember& m : members) out += m.binary;
+    for (const SettingsMember& m : members) out += m.info;
+    out += Le32(2);
+    for (const SettingsMember& m : members) out += m.value;
+    return out + "\x0b";
+}
+
+TEST(Nrbf, MatchesMembersByName) {
+    const auto expected = NrbfCodec::Decode<Demo::Settings>(VectorFile("settings-primitives.bin"), VectorLibrary);
+    ASSERT_EQ(SettingsFile(SettingsMembers()), VectorFile("settings-primitives.bin")) << "the table is the vector";
+    std::vector<SettingsMember> reversed = SettingsMembers();
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(NrbfCodec::Decode<Demo::Settings>(SettingsFile(reversed), VectorLibrary), expected);
+    std::vector<SettingsMember> rotated = SettingsMembers();
+    std::rotate(rotated.begin(), rotated.begin() + 7, rotated.end());
+    EXPECT_EQ(NrbfCodec::Decode<Demo::Settings>(SettingsFile(rotated), VectorLibrary), expected);
+
+    // A class of value members in another order: the vector's positions with x and z swapped by name.
+    std::string player = VectorFile("player-nested-list.bin");
+    player[424] = 'z';
+    player[428] = 'x';
+    const auto p = NrbfCodec::Decode<Demo::PlayerData>(player, VectorLibrary);
+    EXPECT_EQ(*p.position, (Demo::Position{1000, -2.25f, 1.5f}));
+    EXPECT_EQ(*p.checkpoint, (Demo::Position{-30, 20.5f, 10})) << "a ClassWithId takes the order of its class";
+
+    // A list's members in another order: its size before its items.
+    Demo::PlayerData list;
+    list.unlocked = {4, 5, 6};
+    std::string bytes = NrbfCodec::Encode(list);
+    const std::string names = "\x06_items\x05_size\x08_version";
+    const size_t at = bytes.find(names);
+    ASSERT_NE(at, std::string::npos);
+    const size_t values = at + names.size() + 6; // after three binary types and three primitive types
+    const std::string items = bytes.substr(values, 5), size = bytes.substr(values + 5, 4);
+    bytes.replace(at, names.size(), "\x05_size\x06_items\x08_version");
+    bytes.replace(at + names.size(), 3, std::string("\0\x07\0", 3));
+    bytes.replace(values, 9, size + items);
+    EXPECT_EQ(NrbfCodec::Decode<Demo::PlayerData>(bytes).unlocked, list.unlocked);
+}
+
+TEST(Nrbf, RefusesUnknownMissingAndMistypedMembers) {
+    struct Case {
+        const char* label;
+        std::function<void(std::vector<SettingsMember>&)> change;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"an unknown member", [](auto& m) { m.push_back({"bonus", std::string(1, '\0'), "\x08", Le32(1)}); },
+         "class 'Demo.Settings' has a member 'bonus', which the record has no field for"},
+        {"a member of another name", [](auto& m) { m[6].name = "brightnes"; }, "member 'brightnes'"},
+        {"a missing member", [](auto& m) { m.erase(m.begin() + 2); },
+         "class 'Demo.Settings' has no member 'sensitivity'"},
+        {"a member twice", [](auto& m) { m[1] = m[0]; }, "class 'Demo.Settings' has member 'quality' twice"},
+        {"a primitive of another type", [](auto& m) { m[1].info = "\x08"; },
+         "member 'volume' of class 'Demo.Settings' is declared Primitive(System.Int32), expected "
+         "Primitive(System.Single)"},
+        {"a text where a number was", [](auto& m) {
+             m[0].binary = "\x01";
+             m[0].info = "";
+             m[0].value = "\x0a";
+         }, "member 'quality' of class 'Demo.Settings' is declared String, expected Primitive(System.Int32)"},
+        {"a class of another name", [](auto& m) { m[7].info = "\x0f" "Demo.Diffic0lty" + Le32(2); },
+         "member 'difficulty' of class 'Demo.Settings' is declared Class('Demo.Diffic0lty')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<SettingsMember> members = SettingsMembers();
+        c.change(members);
+        EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Settings>(SettingsFile(members), VectorLibrary); }),
+                    HasSubstr(c.says));
+    }
+}
+
+TEST(Nrbf, NullArraysAndListsAreEmptyOptionals) {
+    // What the platform writes for a record whose arrays and list were never assigned: each member declared
+    // with its type as usual, its value one ObjectNull record.
+    const std::string lib(NrbfCodec::DefaultLibrary);
+    const std::string listOfInt = "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, "
+                                  "Culture=neutral, PublicKeyToken=b77a5c561934e089]]";
+    const std::string nulls = VectorFile("settings-primitives.bin").substr(0, 17) + "\x0c" + Le32(2) +
+                              static_cast<char>(lib.size()) + lib + "\x05" + Le32(1) + "\x0c" "Demo.Loadout" +
+                              Le32(5) + "\x03ids" "\x08unlocked" "\x05names" "\x05spots" "\x05level" +
+                              "\x07\x03\x06\x04" + std::string(1, '\0') + "\x08" +
+                              static_cast<char>(listOfInt.size()) + listOfInt + "\x0f" "Demo.Position[]" + Le32(2) +
+                              "\x08" + Le32(2) + "\x0a\x0a\x0a\x0a" + Le32(7) + "\x0b";
+    const auto none = NrbfCodec::Decode<Demo::Loadout>(nulls);
+    EXPECT_FALSE(none.ids || none.unlocked || none.names || none.spots);
+    EXPECT_EQ(none.level, 7);
+    EXPECT_EQ(NrbfCodec::Encode(none), nulls);
+
+    // Present, even when empty, they are arrays and lists as ever.
+    Demo::Loadout some;
+    some.ids.emplace();
+    some.unlocked = Engine::List<int32_t>{1, 2};
+    some.names = std::vector<std::string>{"a", "a"};
+    some.spots = std::vector<Demo::Position>{{1, 2, 3}};
+    EXPECT_EQ(NrbfCodec::Decode<Demo::Loadout>(NrbfCodec::Encode(some)), some);
+    EXPECT_EQ(RecordJson::Read<Demo::Loadout>(RecordJson::Write(some)), some);
+    EXPECT_EQ(RecordJson::Write(none), R"({"ids":null,"unlocked":null,"names":null,"spots":null,"level":7})");
+
+    // A field that is not optional still takes no null.
+    std::string inventory = VectorFile("inventory-arrays.bin");
+    inventory.replace(148, 5, "\x0a");
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Inventory>(inventory, VectorLibrary); }),
+                HasSubstr("member 'itemIds' is null, and its field cannot be"));
+}
+
+TEST(Nrbf, RecordsNameTheirLibrary) {
+    const std::string bytes = NrbfCodec::Encode(Demo::Elsewhere{{1, 2, 3}});
+    EXPECT_NE(bytes.find(std::string(Demo::Elsewhere::NrbfLibrary)), std::string::npos);
+    EXPECT_EQ(bytes.find("Woodline"), std::string::npos);
+    EXPECT_EQ(NrbfCodec::Decode<Demo::Elsewhere>(bytes).at, (Demo::Position{1, 2, 3}));
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Elsewhere>(bytes, NrbfCodec::DefaultLibrary); }),
+                HasSubstr("from library 'Elsewhere, Version=1.2.0.0"));
+    // Told another library, the codec writes and reads that one.
+    const std::string other = NrbfCodec::Encode(Demo::Elsewhere{}, VectorLibrary);
+    EXPECT_NE(other.find(std::string(VectorLibrary)), std::string::npos);
+    EXPECT_NO_THROW(NrbfCodec::Decode<Demo::Elsewhere>(other, VectorLibrary));
+}
+
 TEST(Nrbf, RefusesClassesItWasNotAskedFor) {
     const std::string settings = VectorFile("settings-primitives.bin");
     EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::PlayerData>(settings, VectorLibrary); }),
@@ -289,6 +441,58 @@ TEST(Nrbf, SharedObjectsCannotBlowUp) {
     EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Node>(bytes); }), HasSubstr("would expand"));
 }
 
+TEST(Nrbf, ReadsWhateverItWrites) {
+    // Equal texts are one object and runs of nulls one record, so a file can stand for far more than its
+    // bytes; what the writer writes stays within what the reader takes from that many bytes.
+    struct Case {
+        const char* label;
+        std::function<void(Demo::Shapes&)> fill;
+    };
+    const Case cases[] = {
+        {"one long text many times", [](Demo::Shapes& s) { s.names.assign(50000, std::string(2000, 't')); }},
+        {"two long texts in turn", [](Demo::Shapes& s) {
+             for (int i = 0; i < 40000; ++i) s.names.push_back(std::string(3000, i % 2 ? 'a' : 'b'));
+         }},
+        {"a long run of nulls", [](Demo::Shapes& s) { s.sparse.resize(3000000); }},
+        {"runs of nulls between texts", [](Demo::Shapes& s) {
+             for (int i = 0; i < 100; ++i) {
+                 s.sparse.emplace_back("x");
+                 s.sparse.resize(s.sparse.size() + 20000);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Demo::Shapes in;
+        c.fill(in);
+        const std::string bytes = NrbfCodec::Encode(in);
+        Demo::Shapes out;
+        EXPECT_EQ(Message([&] { out = NrbfCodec::Decode<Demo::Shapes>(bytes); }), "(no error)");
+        EXPECT_TRUE(out == in);
+    }
+}
+
+TEST(Nrbf, SharedTextAndRunsOfNullsCannotBlowUp) {
+    // A record of one array of texts, its elements after the array's header.
+    auto words = [](int32_t length, const std::string& elements) {
+        const std::string lib(NrbfCodec::DefaultLibrary);
+        return VectorFile("settings-primitives.bin").substr(0, 17) + "\x0c" + Le32(2) +
+               static_cast<char>(lib.size()) + lib + "\x05" + Le32(1) + "\x0a" + "Demo.Words" + Le32(1) + "\x05" +
+               "words" + "\x06" + Le32(2) + "\x09" + Le32(3) + "\x11" + Le32(3) + Le32(length) + elements + "\x0b";
+    };
+    // A megabyte of text that a million elements refer to: a terabyte from five megabytes.
+    std::string shared = "\x06" + Le32(4) + "\x80\x80\x40" + std::string(size_t{1} << 20, 'x');
+    for (int i = 1; i < 1000000; ++i) shared += "\x09" + Le32(4);
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Words>(words(1000000, shared)); }),
+                HasSubstr("bytes of text; refusing it"));
+    // Two billion nulls in five bytes.
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Words>(words(0x7FFFFFFF, "\x0e" + Le32(0x7FFFFFFF))); }),
+                HasSubstr("values; refusing it"));
+    // Both within bounds read.
+    EXPECT_EQ(NrbfCodec::Decode<Demo::Words>(words(3, "\x0d\x02\x06" + Le32(4) + "\x01z")).words,
+              (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt, "z"}));
+}
+
 namespace {
 struct Anonymous {
     int32_t x = 0;
@@ -315,11 +519,13 @@ namespace {
 
 TEST(Nrbf, RefusesRecordsTheFormatCannotHold) {
     EXPECT_THAT(Message([] { NrbfCodec::Encode(Demo::WithReference{}); }), HasSubstr("scene object"));
-    EXPECT_THAT(Message([] { NrbfCodec::Encode(Demo::WithOptionalNumber{}); }), HasSubstr("only text and records can be null in MS-NRBF; this optional holds an integer"));
+    EXPECT_THAT(Message([] { NrbfCodec::Encode(Demo::WithOptionalNumber{}); }),
+                HasSubstr("only text, records, arrays and lists can be null in MS-NRBF; this optional holds an integer"));
     EXPECT_THAT(Message([] { NrbfCodec::Encode(Anonymous{}); }), HasSubstr("no class name"));
     Demo::TextRecord bad;
     bad.text = "\xff";
     EXPECT_THAT(Message([&] { NrbfCodec::Encode(bad); }), HasSubstr("not valid UTF-8"));
+    EXPECT_THAT(Message([&] { NrbfCodec::Encode(Demo::Position{}, "\xff"); }), HasSubstr("library name"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,59 @@ TEST(RecordJson, RefusesTextThatDoesNotFitTheRecord) {
                 HasSubstr("field /tags/1: expected a string or null, got an integer"));
     EXPECT_THAT(Message([] { RecordJson::Read<Demo::Shapes>(R"({"at": [1, 2]})"); }),
                 HasSubstr("field /at: expected an array of 3 numbers, got 2"));
+}
+
+TEST(RecordJson, FloatsTakeEveryNumberThatRoundsToAFiniteFloat) {
+    // Rounded once, to the nearest float: through a double first, the numbers marked "twice" would land
+    // on the midpoint above the largest float and round again, to infinity.
+    constexpr float Max = std::numeric_limits<float>::max();
+    constexpr float Tiny = std::numeric_limits<float>::denorm_min();
+    struct Case {
+        const char* number;
+        std::optional<float> want; // none: refused
+    };
+    const Case cases[] = {
+        {"3.4028235e+38", Max}, // the largest float as it is written
+        {"-3.4028235e+38", -Max},
+        {"3.4028234663852886e38", Max},
+        {"340282356779733661637539395458142568447", Max}, // twice; one below the midpoint
+        {"3.4028235677973366e38", Max},                   // twice
+        {"-3.4028235677973366e38", -Max},                 // twice
+        {"340282356779733661637539395458142568448", std::nullopt}, // the midpoint: to even, infinity
+        {"3.5e38", std::nullopt},
+        {"-1e39", std::nullopt},
+        {"1e-45", Tiny},
+        {"1.401298464324817e-45", Tiny},
+        {"8e-46", Tiny},
+        {"-1e-45", -Tiny},
+        {"1e-50", 0.0f}, // rounds to zero, which is a float
+        {"7.0064923216240853e-46", 0.0f}, // just below the midpoint above zero
+        {"7.0064923216240854e-46", Tiny}, // twice; just above it
+        {"16777217", 16777216.0f},                   // a tie: to even
+        {"1152921573326323713", 1152921642045800448.0f}, // 2^60 + 2^36 + 1: twice would give 2^60
+        {"18446744073709551615", 18446744073709551616.0f},
+        {"0.8", 0.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::string field = std::string("{\"volume\": ") + c.number + "}";
+        const std::string component = std::string("{\"at\": [0, ") + c.number + ", 0]}";
+        if (!c.want) {
+            EXPECT_THAT(Message([&] { RecordJson::Read<Demo::Settings>(field); }),
+                        HasSubstr("field /volume: the number is out of a float's range"));
+            EXPECT_THAT(Message([&] { RecordJson::Read<Demo::Shapes>(component); }),
+                        HasSubstr("field /at/1: the number is out of a float's range"));
+            continue;
+        }
+        const float got = RecordJson::Read<Demo::Settings>(field).volume;
+        EXPECT_EQ(std::memcmp(&got, &*c.want, sizeof got), 0) << got;
+        EXPECT_EQ(RecordJson::Read<Demo::Shapes>(component).at.y, *c.want);
+    }
+    // What the writer writes for the extremes reads back as them.
+    Demo::Shapes in;
+    in.at = {Max, -Max, Tiny};
+    in.path = {{-Tiny, 1}};
+    EXPECT_EQ(RecordJson::Read<Demo::Shapes>(RecordJson::Write(in)), in);
 }
 
 TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/reflect/Fields.h"
@@ -86,6 +87,37 @@ struct Node {
         f("value", value);
         f("children", children);
     }
+};
+
+// One array of texts that may be null.
+struct Words {
+    std::vector<std::optional<std::string>> words;
+    void Reflect(Engine::Fields& f) { f("words", words); }
+};
+
+// Arrays and lists that may be null, as a field of the platform that was never assigned is.
+struct Loadout {
+    std::optional<std::vector<int32_t>> ids;
+    std::optional<Engine::List<int32_t>> unlocked;
+    std::optional<std::vector<std::string>> names;
+    std::optional<std::vector<Position>> spots;
+    int32_t level = 0;
+
+    void Reflect(Engine::Fields& f) {
+        f("ids", ids);
+        f("unlocked", unlocked);
+        f("names", names);
+        f("spots", spots);
+        f("level", level);
+    }
+    bool operator==(const Loadout&) const = default;
+};
+
+// A record whose classes name a library of their own.
+struct Elsewhere {
+    static constexpr std::string_view NrbfLibrary = "Elsewhere, Version=1.2.0.0, Culture=neutral, PublicKeyToken=null";
+    Position at;
+    void Reflect(Engine::Fields& f) { f("at", at); }
 };
 
 // A record whose field lives outside the instance: each instance reflects a field at another offset.

@@ -18,9 +18,10 @@
 namespace Engine::detail {
 
 // Handler: bool null(), boolean(bool), integer(int64_t), unsigned_integer(uint64_t) (above INT64_MAX
-// only), real(double), string(std::string_view), start_object(), key(std::string_view), end_object(),
-// start_array(), end_array(): false stops the scan; syntax_error(size_t byte, const char* why) is told
-// of text that is not JSON (byte counts from 1) and the scan then stops.
+// only), real(double, std::string_view) (the nearest double and the number's text),
+// string(std::string_view), start_object(), key(std::string_view), end_object(), start_array(),
+// end_array(): false stops the scan; syntax_error(size_t byte, const char* why) is told of text that
+// is not JSON (byte counts from 1) and the scan then stops.
 template <class Handler>
 class JsonScanner {
 public:
@@ -394,7 +395,8 @@ private:
         const char* first = text_.data() + start;
         const char* last = text_.data() + pos_;
         double d = 0;
-        if (ExactReal(first, last, d)) return h_.real(d);
+        const std::string_view number(first, static_cast<size_t>(last - first));
+        if (ExactReal(first, last, d)) return h_.real(d, number);
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
         // This libc++ (the browser build's) has no floating-point from_chars; the text is already
         // checked as a JSON number, and the browser runs in the "C" locale.
@@ -417,7 +419,7 @@ private:
             pos_ = start;
             return Syntax("number overflow");
         }
-        return h_.real(d);
+        return h_.real(d, number);
     }
 
     std::string_view text_;

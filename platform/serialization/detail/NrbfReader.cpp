@@ -467,9 +467,8 @@ NrbfReader::Value NrbfReader::ReadValue(int depth, bool inArray) {
 
 // ---- Filling the record ----
 
-// Objects may be referred to more than once; these cap what such sharing can make out of few bytes.
-// Files hold each record once, so records and elements stay within a small multiple of the bytes;
-// equal texts are one object, so text may expand further.
+// Objects may be referred to more than once and runs of nulls stand for many elements; these cap what
+// that can make out of few bytes (NrbfBudget).
 void NrbfReader::Spend(size_t units, uint32_t at) {
     if (units > SpendLimit() - budget_) [[unlikely]]
         Overspent(SpendLimit(), "values", at);
@@ -477,7 +476,7 @@ void NrbfReader::Spend(size_t units, uint32_t at) {
 }
 
 void NrbfReader::SpendText(size_t bytes, uint32_t at) {
-    const size_t limit = 64 * bytes_.size() + (size_t{64} << 20);
+    const size_t limit = NrbfBudget::Text(bytes_.size());
     if (bytes > limit - textBudget_) [[unlikely]]
         Overspent(limit, "bytes of text", at);
     textBudget_ += bytes;
@@ -526,23 +525,40 @@ void NrbfReader::Match(ClassMeta& meta, const NrbfClassShape& shape, const Objec
         Fail(meta.at, "class " + Quoted(meta.name) + (shape.system ? " must be" : " cannot be") + " a system class");
     }
     if (!meta.system) CheckLibrary(meta.library, meta.at, "class " + Quoted(meta.name));
-    if (meta.names.size() != shape.memberNames.size()) {
-        Fail(meta.at, "class " + Quoted(meta.name) + " has " + std::to_string(meta.names.size()) + " members, " +
-                          std::to_string(shape.memberNames.size()) + " expected");
-    }
-    for (size_t i = 0; i < meta.names.size(); ++i) {
-        if (meta.names[i] != shape.memberNames[i]) {
-            Fail(meta.at, "member " + std::to_string(i) + " of class " + Quoted(meta.name) + " is " +
-                              Quoted(meta.names[i]) + ", expected " + Quoted(shape.memberNames[i]));
+    // By name, as the platform's reader matches them; every member of the shape exactly once.
+    constexpr uint32_t None = UINT32_MAX;
+    const size_t count = shape.memberNames.size();
+    meta.fieldOf.assign(meta.names.size(), None);
+    meta.memberOf.assign(count, None);
+    for (size_t j = 0; j < meta.names.size(); ++j) {
+        size_t i = j < count && meta.names[j] == shape.memberNames[j] ? j : count; // usually in order
+        for (size_t k = 0; i == count && k < count; ++k) {
+            if (meta.names[j] == shape.memberNames[k]) i = k;
         }
-        const MemberType& got = meta.types[i];
+        if (i == count) {
+            Fail(meta.at, "class " + Quoted(meta.name) + " has a member " + Quoted(meta.names[j]) +
+                              ", which the record has no field for");
+        }
+        if (meta.memberOf[i] != None) {
+            Fail(meta.at, "class " + Quoted(meta.name) + " has member " + Quoted(meta.names[j]) + " twice");
+        }
+        const MemberType& got = meta.types[j];
         const NrbfMemberType& want = shape.memberTypes[i];
         if (got.binary != want.binary || got.primitive != want.primitive || got.className != want.className) {
-            Fail(meta.at, "member " + Quoted(meta.names[i]) + " of class " + Quoted(meta.name) + " is declared " +
+            Fail(meta.at, "member " + Quoted(meta.names[j]) + " of class " + Quoted(meta.name) + " is declared " +
                               Describe(got.binary, got.primitive, got.className) + ", expected " +
                               Describe(want.binary, want.primitive, want.className));
         }
-        if (got.binary == NrbfBinaryType::Class) CheckLibrary(got.library, meta.at, "the type of member " + Quoted(meta.names[i]));
+        if (got.binary == NrbfBinaryType::Class) {
+            CheckLibrary(got.library, meta.at, "the type of member " + Quoted(meta.names[j]));
+        }
+        meta.fieldOf[j] = static_cast<uint32_t>(i);
+        meta.memberOf[i] = static_cast<uint32_t>(j);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (meta.memberOf[i] == None) {
+            Fail(meta.at, "class " + Quoted(meta.name) + " has no member " + Quoted(shape.memberNames[i]));
+        }
     }
     meta.matched = &shape;
 }
@@ -578,8 +594,9 @@ void NrbfReader::FillMembers(const Object& o, int depth, const FieldSlot* fields
     const ClassMeta& meta = Meta(o);
     size_t at = static_cast<size_t>(o.data - bytes_.data());
     const Value* v = values_.data() + o.first;
-    for (size_t i = 0; i < count; ++i) {
-        const FieldSlot& f = fields[i];
+    const uint32_t* fieldOf = meta.fieldOf.data();
+    for (size_t i = 0; i < count; ++i) { // in the order of the data
+        const FieldSlot& f = fields[fieldOf[i]];
         void* value = record ? FieldLayout::At(record, f) : f.value;
         if (const size_t size = meta.sizes[i]) {
             FillPrimitive(*f.type, value, at, meta.types[i].primitive, f.name);
@@ -671,8 +688,9 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
         if (type.growable) {
             Object& o = Use(v, depth + 1, member);
             if (o.kind != Kind::Class) Fail(v.at, "member '" + std::string(member) + "' is not a list object");
-            Match(Meta(o), shapes_.Class(type), o);
-            const size_t sizeAt = MemberAt(o, 1); // items, size, version
+            ClassMeta& meta = Meta(o);
+            Match(meta, shapes_.Class(type), o);
+            const size_t sizeAt = MemberAt(o, meta.memberOf[1]); // items, size, version; items the one reference
             int32_t n;
             std::memcpy(&n, bytes_.data() + sizeAt, 4);
             if (n < 0) Fail(static_cast<uint32_t>(sizeAt), "a list of " + std::to_string(n) + " items");
@@ -691,7 +709,8 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
         Object& o = Use(v, depth + 1, member);
         if (o.kind != Kind::Class) Fail(v.at, "member '" + std::string(member) + "' is not a class");
         const NrbfClassShape& shape = shapes_.Class(type);
-        Match(Meta(o), shape, o);
+        ClassMeta& meta = Meta(o);
+        Match(meta, shape, o);
         // Every member is a 32-bit primitive (the match says so), one after another in the bytes.
         const char* from = bytes_.data() + MemberAt(o, 0);
         if (type.kind == FieldKind::Enum) {
@@ -699,7 +718,9 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
             std::memcpy(&e, from, 4);
             type.enumSet(value, e);
         } else {
-            std::memcpy(value, from, 4 * shape.memberNames.size());
+            for (size_t j = 0; j < meta.fieldOf.size(); ++j) {
+                std::memcpy(static_cast<char*>(value) + 4 * meta.fieldOf[j], from + 4 * j, 4);
+            }
         }
         return;
     }

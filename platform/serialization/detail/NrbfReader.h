@@ -15,6 +15,7 @@
 #include "platform/reflect/FieldLayout.h"
 #include "platform/reflect/FieldType.h"
 #include "platform/reflect/Fields.h"
+#include "platform/serialization/detail/NrbfBudget.h"
 #include "platform/serialization/detail/NrbfShapes.h"
 
 namespace Engine::detail {
@@ -60,6 +61,10 @@ private:
         std::vector<uint8_t> sizes;              // per member: a primitive's bytes, 0 for a value of the table
         uint32_t values = 0;                     // members that are not primitives
         const NrbfClassShape* matched = nullptr; // the shape it was last found equal to
+        // Members match by name, in any order: per member here, the shape's member it is; per member of
+        // the shape, the member here.
+        std::vector<uint32_t> fieldOf;
+        std::vector<uint32_t> memberOf;
     };
     enum class Kind : uint8_t { Class, String, PrimitiveArray, StringArray, ClassArray };
     // Laid out without padding holes: a file holds tens of thousands of these.
@@ -128,7 +133,7 @@ private:
     }
     void Spend(size_t units, uint32_t at);
     void SpendText(size_t bytes, uint32_t at);
-    size_t SpendLimit() const { return 16 * bytes_.size() + (size_t{1} << 16); }
+    size_t SpendLimit() const { return NrbfBudget::Values(bytes_.size()); }
     // The faults, out of line so the paths that find none stay small.
     [[noreturn, gnu::cold, gnu::noinline]] void Overspent(size_t limit, const char* what, uint32_t at) const;
     [[noreturn, gnu::cold, gnu::noinline]] void Unusable(const Value& v, const Object* found, const char* member) const;

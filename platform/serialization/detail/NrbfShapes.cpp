@@ -103,11 +103,15 @@ NrbfMemberType NrbfShapes::Member(const FieldType& type, const std::string& wher
         m.className = ClassName(*type.valueType);
         return m;
     case FieldKind::Optional:
-        if (type.element->kind == FieldKind::String || type.element->kind == FieldKind::Record) {
-            return Member(*type.element, where);
+        // Declared as the value it may hold; only a reference can be null.
+        switch (type.element->kind) {
+        case FieldKind::String:
+        case FieldKind::Record:
+        case FieldKind::List: return Member(*type.element, where);
+        default:
+            throw NrbfError(where + ": only text, records, arrays and lists can be null in MS-NRBF; this optional "
+                                    "holds " + type.element->NameWithArticle());
         }
-        throw NrbfError(where + ": only text and records can be null in MS-NRBF; this optional holds " +
-                        type.element->NameWithArticle());
     case FieldKind::List:
         if (type.growable) {
             m.binary = NrbfBinaryType::SystemClass;

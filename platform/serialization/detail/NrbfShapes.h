@@ -26,7 +26,8 @@ struct NrbfMemberType {
 enum class NrbfShapeKind : uint8_t { Record, Enum, Vector, List };
 
 // A class as a record of the file names it: its name, whether it is a system class (no library),
-// whether it is written inline (a value type) and its members in order.
+// whether it is written inline (a value type) and its members in declaration order (the order the
+// writer writes them in; a reader matches a file's members to them by name).
 struct NrbfClassShape {
     NrbfShapeKind kind = NrbfShapeKind::Record;
     const FieldType* type = nullptr;

@@ -6,6 +6,7 @@
 
 #include "platform/reflect/Fields.h"
 #include "platform/serialization/NrbfError.h"
+#include "platform/serialization/detail/NrbfBudget.h"
 #include "platform/serialization/detail/Utf8.h"
 
 namespace Engine::detail {
@@ -132,6 +133,9 @@ std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
 
 void NrbfWriter::EnsureLibrary() {
     if (libraryId_) return;
+    if (shapes_.Library().empty() || !IsValidUtf8(shapes_.Library())) {
+        throw NrbfError("the library name is empty or not valid UTF-8");
+    }
     libraryId_ = Next();
     U8(static_cast<uint8_t>(NrbfRecord::BinaryLibrary));
     I32(libraryId_);
@@ -285,31 +289,44 @@ void NrbfWriter::WriteValueClass(const FieldType& type, const void* value) {
 }
 
 void NrbfWriter::WriteString(std::string_view s, const char* name) {
-    // Equal texts become one object, as one string instance does on the platform.
+    // Equal texts become one object, as one string instance does on the platform, as long as the file
+    // stays within the text a reader takes from its bytes; past that a text is written again.
     const uint32_t hash = static_cast<uint32_t>(HashText(s));
-    if (const int32_t* known = FindString(s, hash)) {
+    const int32_t* known = FindString(s, hash);
+    textSpent_ += s.size();
+    if (known && textSpent_ <= NrbfBudget::Text(used_ + 5)) {
         U8(static_cast<uint8_t>(NrbfRecord::MemberReference));
         I32(*known);
         return;
     }
-    if (!IsValidUtf8(s)) throw NrbfError(std::string("field '") + name + "': the text is not valid UTF-8");
+    if (!known && !IsValidUtf8(s)) throw NrbfError(std::string("field '") + name + "': the text is not valid UTF-8");
     const int32_t id = Next();
-    KeepString(s, hash, id);
+    if (!known) KeepString(s, hash, id);
     U8(static_cast<uint8_t>(NrbfRecord::BinaryObjectString));
     I32(id);
     Text(s);
 }
 
 void NrbfWriter::Nulls(size_t count) {
-    if (count == 0) return;
-    if (count == 1) {
-        U8(static_cast<uint8_t>(NrbfRecord::ObjectNull));
-    } else if (count < 256) {
-        U8(static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple256));
-        U8(static_cast<uint8_t>(count));
-    } else {
-        U8(static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple));
-        I32(static_cast<int32_t>(count));
+    while (count) {
+        // A record of several nulls stands for them all in a few bytes: as many as the bytes so far allow
+        // (a record of two bytes at least follows), and one null a byte when none are left.
+        const size_t allowed = NrbfBudget::NullRuns(used_ + 2);
+        const size_t run = std::min(count, allowed > nullsSpent_ ? allowed - nullsSpent_ : 0);
+        if (run <= 1) {
+            U8(static_cast<uint8_t>(NrbfRecord::ObjectNull));
+            --count;
+            continue;
+        }
+        if (run < 256) {
+            U8(static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple256));
+            U8(static_cast<uint8_t>(run));
+        } else {
+            U8(static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple));
+            I32(static_cast<int32_t>(run));
+        }
+        nullsSpent_ += run;
+        count -= run;
     }
 }
 

@@ -79,6 +79,9 @@ private:
     std::string out_;
     size_t used_ = 0;
     int32_t nextId_ = 1;
+    // What a reader will spend on this file (NrbfBudget): text at every use, nulls in runs.
+    size_t textSpent_ = 0;
+    size_t nullsSpent_ = 0;
     int32_t libraryId_ = 0;
     std::vector<std::pair<const NrbfClassShape*, int32_t>> metadata_; // few classes: a scan beats a hash
     std::deque<RecordLayout> recordShapes_; // few record types: a scan beats a hash
