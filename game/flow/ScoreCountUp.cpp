@@ -69,6 +69,6 @@ void ScoreCountUp::Show() {
         if (!r) continue;
         // Half a sine wave over a quarter second: the star jumps as it lights, then rests at its size.
         const float u = on ? std::clamp((elapsed - litAt_[i]) / 0.25f, 0.0f, 1.0f) : 1.0f;
-        r->sizeDelta = sizes_[i] * (1 + swell * std::sin(std::numbers::pi_v<float> * u));
+        r->sizeDelta = u >= 1 ? sizes_[i] : sizes_[i] * (1 + swell * std::sin(std::numbers::pi_v<float> * u));
     }
 }
