@@ -22,6 +22,7 @@
 #include "game/flow/SwipeDemo.h"
 #include "game/flow/TableHint.h"
 #include "game/flow/UIManager.h"
+#include "game/flow/WinBurst.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
 #include "game/stations/Carver.h"
@@ -70,6 +71,7 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(SwipeDemo);
     WOODLINE_COMPONENT(TableHint);
     WOODLINE_COMPONENT(UIManager);
+    WOODLINE_COMPONENT(WinBurst);
     WOODLINE_COMPONENT(Wood);
     WOODLINE_COMPONENT(WoodManager);
     WoodTextures::Register();

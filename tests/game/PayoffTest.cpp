@@ -8,6 +8,7 @@
 #include "game/flow/ScoreCountUp.h"
 #include "game/flow/SwipeDemo.h"
 #include "game/flow/TableHint.h"
+#include "game/flow/WinBurst.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
@@ -216,6 +217,33 @@ TEST_F(Payoff, ConfettiFliesInFrontOfThePanelInTheLevelsColours) {
     EXPECT_TRUE(crossedMiddle);
     Frames(static_cast<int>(confetti.lifetime / 0.02f));
     for (auto& p : pieces) EXPECT_FALSE(p->sceneObject().activeSelf());
+}
+
+TEST_F(Payoff, TheWorldsBurstRisesLowInFrontOfTheCameraInTheLevelsColours) {
+    LevelGoal goal;
+    goal.swatch = Color(0.1f, 0.3f, 0.9f, 1);
+    StartLevel(goal);
+    Camera& camera = MakeCamera();
+    camera.transform().SetPosition({0, 5, 60});
+    camera.transform().SetEulerAngles({15, 0, 0});
+    SceneObject& root = world.CreateObject("Celebration");
+    root.SetActive(false);
+    auto& burst = root.AddComponent<WinBurst>();
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& child = world.CreateObject("system");
+        child.transform().SetParent(&root.transform(), false);
+        burst.systems.emplace_back(child.AddComponent<ParticleSystem>());
+    }
+    root.SetActive(true); // the win
+    const Vector3 s = camera.WorldToScreenPoint(root.transform().position());
+    EXPECT_NEAR(s.x, 0.5f * 1536, 0.5f);
+    EXPECT_NEAR(s.y, burst.viewportPoint.y * 2048, 0.5f);
+    EXPECT_NEAR(s.z, burst.distance, 1e-3f);
+    const Vector3 up = root.transform().rotation() * Vector3(0, 0, 1); // the cone's axis
+    EXPECT_GT(up.y, 0.99f);
+    EXPECT_EQ(burst.systems[0]->startColor, goal.swatch);
+    EXPECT_EQ(burst.systems[1]->startColor, burst.colors[0]);
+    EXPECT_EQ(burst.systems[2]->startColor, burst.colors[1]);
 }
 
 TEST_F(Payoff, TheSwipeSwingsOnTheFirstLevelOnly) {
