@@ -12,6 +12,7 @@
 using namespace Engine;
 
 void SwipeDemo::Reflect(Fields& f) {
+    f("root", root);
     f("hand", hand);
     f("from", from);
     f("to", to);
@@ -39,7 +40,7 @@ void SwipeDemo::OnFrame() {
 void SwipeDemo::Show() {
     Ref<GameManager> gm = FindFirst<GameManager>();
     const bool shown = gm && gm->levelCount < belowLevel;
-    if (hand->activeSelf() != shown) hand->SetActive(shown);
+    if (root->activeSelf() != shown) root->SetActive(shown);
     if (!shown) return;
     if (Ref<RectTransform> r = hand->GetComponent<RectTransform>()) r->anchoredPosition = At(from, to, period, elapsed);
 }

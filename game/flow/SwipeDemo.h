@@ -8,7 +8,8 @@
 
 class SwipeDemo : public Engine::Component {
 public:
-    Engine::Ref<Engine::SceneObject> hand; // authored: the hand picture, with a RectTransform; moved and shown here
+    Engine::Ref<Engine::SceneObject> root; // authored: the lesson's pictures (the track, the hand), shown and hidden here
+    Engine::Ref<Engine::SceneObject> hand; // authored: the hand picture under root, with a RectTransform; moved here
     Engine::Vector2 from{-300, -520};      // anchored positions of the swipe's ends, canvas units
     Engine::Vector2 to{300, -520};
     float period = 1.8f;        // seconds of real time for a swipe there and back

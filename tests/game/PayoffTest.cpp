@@ -261,7 +261,9 @@ TEST_F(Payoff, TheSwipeSwingsOnTheFirstLevelOnly) {
     auto& demo = demoObject.AddComponent<SwipeDemo>();
     demo.from = from;
     demo.to = to;
-    demo.hand = Element("Hand", &demoObject);
+    demo.root = Element("Swipe", &demoObject);
+    SceneObject& track = Element("Track", demo.root.Get());
+    demo.hand = Element("Hand", demo.root.Get());
     Ref<RectTransform> hand = demo.hand->GetComponent<RectTransform>();
     Frames(1);
     ASSERT_TRUE(demo.hand->activeInHierarchy());
@@ -270,12 +272,14 @@ TEST_F(Payoff, TheSwipeSwingsOnTheFirstLevelOnly) {
     EXPECT_GT(glm::length(hand->anchoredPosition - first), 200.0f); // it moves: not a still picture
     EXPECT_NEAR(hand->anchoredPosition.y, from.y, 1e-3f);
 
-    gm.levelCount = 1; // any later level: no lesson
+    gm.levelCount = 1; // any later level: no lesson, neither its hand nor its track
     Frames(1);
-    EXPECT_FALSE(demo.hand->activeSelf());
+    EXPECT_FALSE(demo.hand->activeInHierarchy());
+    EXPECT_FALSE(track.activeInHierarchy());
     gm.levelCount = 0;
     Frames(1);
-    EXPECT_TRUE(demo.hand->activeSelf());
+    EXPECT_TRUE(demo.hand->activeInHierarchy());
+    EXPECT_TRUE(track.activeInHierarchy());
     UIManager::Instance().PanelActiveControls(UIManager::InGamePanel); // the first touch
     Frames(1);
     EXPECT_FALSE(demo.hand->activeInHierarchy());
