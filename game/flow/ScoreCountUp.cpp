@@ -58,7 +58,12 @@ void ScoreCountUp::Show() {
     Ref<GameManager> gm = FindFirst<GameManager>();
     const int32_t score = gm ? gm->totalPoint : 0;
     shown = Count(score, elapsed, duration);
-    if (label) label->text = "%" + std::to_string(shown);
+    if (label) {
+        // Appended rather than "%" + ...: the Release compiler warns falsely on that form.
+        std::string text = "%";
+        text += std::to_string(shown);
+        label->text = std::move(text);
+    }
     const int32_t lit = Stars(shown, thresholds);
     for (size_t i = 0; i < stars.size(); ++i) {
         if (!stars[i]) continue;
