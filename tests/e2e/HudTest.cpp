@@ -57,6 +57,14 @@ protected:
         return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.x + inner.width <= outer.x + outer.width + 0.5f &&
                inner.y + inner.height <= outer.y + outer.height + 0.5f;
     }
+    // The object of that name below `t`, active or not.
+    static Ref<SceneObject> InSubtree(Transform& t, const std::string& name) {
+        if (t.sceneObject().name() == name) return Ref<SceneObject>(&t.sceneObject());
+        for (Transform* c : t.children()) {
+            if (Ref<SceneObject> found = InSubtree(*c, name)) return found;
+        }
+        return {};
+    }
     // The level's goal, added to the level's root when its template carries none.
     static LevelGoal& Goal() {
         Ref<Level> level = GameManager::Instance().currentLevel;
@@ -194,7 +202,14 @@ TEST_F(Hud, TheFirstLevelStartsWithItsGoalAndASwipeUntilTheFirstTouch) {
         const ScreenRect line = RectNamed(app.world(), "Goal Line");
         EXPECT_TRUE(Inside(swatch, plate));
         EXPECT_GE(line.x, swatch.x + swatch.width);
-        EXPECT_TRUE(Inside(plate, ScreenRect{0, 0, static_cast<float>(c.width), static_cast<float>(c.height)}));
+        // Every plate of the goals, hints and payoffs fits the screen, shown now or not.
+        const ScreenRect screen{0, 0, static_cast<float>(c.width), static_cast<float>(c.height)};
+        Transform& canvas = app.world().FindFirst<Canvas>()->transform();
+        for (const char* name : {"Goal Plate", "Table Hint Plate", "Win Plate", "Stars", "Swipe Track"}) {
+            Ref<SceneObject> o = InSubtree(canvas, name);
+            ASSERT_TRUE(o) << name;
+            EXPECT_TRUE(Inside(RectTransform::RectOf(*o), screen)) << name;
+        }
 
         // The swipe moves until the first touch, then goes with the start panel.
         std::vector<float> xs;
