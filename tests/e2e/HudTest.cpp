@@ -15,6 +15,7 @@
 #include "game/flow/ScoreCountUp.h"
 #include "game/flow/TableHint.h"
 #include "game/flow/UIManager.h"
+#include "game/line/Wood.h"
 #include "game/flow/ProgressBar.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
@@ -141,6 +142,45 @@ TEST_F(Hud, TheHandOnTheFirstLevelShowsOnePictureByThePointer) {
         5000);
     EXPECT_GT(pressedFrames, 0);
     EXPECT_LT(pressedFrames, frames);
+}
+
+TEST_F(Hud, TheMirroringHandLeavesTheDraggedPieceInSight) {
+    Application app(settings);
+    AutoPlayer player(app.world(), false);
+    app.SetLiveInput(&player);
+    ASSERT_TRUE(app.Start());
+    HeadlessRunner runner(app.world());
+    GameManager& gm = GameManager::Instance();
+    Ref<Hand> hand = app.world().FindFirst<Hand>();
+    ASSERT_TRUE(hand);
+    int dragFrames = 0, covered = 0;
+    runner.RunUntil(
+        [&] {
+            if (UIManager::Instance().generalPanels[UIManager::WinPanel]->activeSelf()) return true;
+            if (!gm.endgame || !gm.endgame->offset) return false;
+            ++dragFrames;
+            // The dragged piece's middle on screen, traced back onto the shown picture's plane.
+            Ref<Wood> wood = gm.endgame->offset->GetComponentsInSubtree<Wood>().front();
+            Camera& camera = *Camera::Main();
+            const Vector3 s = camera.WorldToScreenPoint(wood->meshRenderer->worldBounds().center());
+            const Ray ray = camera.ScreenPointToRay({s.x, s.y});
+            SpriteRenderer& picture = *hand->handSpriteRenderers[Input::GetPointer() ? 0 : 1];
+            const Transform& t = picture.transform();
+            const Vector3 normal = t.rotation() * Vector3(0, 0, 1);
+            const float along = glm::dot(t.position() - ray.origin, normal) / glm::dot(ray.direction, normal);
+            const Vector3 local = glm::inverse(t.rotation()) * (ray.origin + ray.direction * along - t.position());
+            const Vector2 size = picture.size() * Vector2(t.lossyScale());
+            const float u = local.x / size.x + 0.5f, v = local.y / size.y + 0.5f;
+            if (u < 0 || u >= 1 || v < 0 || v >= 1) return false;
+            const Texture2D& tex = *picture.sprite;
+            const Color texel = tex.GetPixel(static_cast<int32_t>(u * static_cast<float>(tex.width())),
+                                             static_cast<int32_t>(v * static_cast<float>(tex.height())));
+            covered += texel.a > 0.5f;
+            return false;
+        },
+        5000);
+    EXPECT_GT(dragFrames, 30);
+    EXPECT_EQ(covered, 0) << "of " << dragFrames << " frames of dragging";
 }
 
 TEST_F(Hud, TheCanvasReferenceFollowsTheScreensShape) {
