@@ -36,7 +36,8 @@ std::vector<Color> Confetti::LevelColours(const std::vector<Color>& fallback, in
         c.a = 1;
         if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
     };
-    if (Ref<LevelGoal> goal = GoalReadout::CurrentGoal(); goal && GoalReadout::ShowsSwatch(goal->swatch)) add(goal->swatch);
+    if (Ref<LevelGoal> goal = GoalReadout::CurrentGoal(); goal && GoalReadout::ShowsSwatch(goal->swatch))
+        add(goal->swatch);
     if (Ref<GameManager> gm = FindFirst<GameManager>()) {
         for (auto& wood : gm->woods) {
             if (wood && wood->painting) add(wood->correctColor);
@@ -61,7 +62,9 @@ void Confetti::OnActivate() {
     const float scale = std::max(canvas->scaleFactor(), 1e-3f);
     const Vector2 size = area->screenRect().size() / scale;
     const std::vector<Color> palette = LevelColours(colors, minColors);
-    rng_ = static_cast<uint32_t>(seed);
+    // A pattern of its own per level, the same on every replay of it.
+    Ref<GameManager> gm = FindFirst<GameManager>();
+    rng_ = static_cast<uint32_t>(seed) + 7919u * static_cast<uint32_t>(gm ? gm->levelCount : 0);
     elapsed = 0;
     pieces_.assign(static_cast<size_t>(std::max(count, 0)), {});
     while (objects_.size() < pieces_.size()) {
@@ -87,7 +90,8 @@ void Confetti::OnActivate() {
         image->color = palette.empty() ? Color::White() : palette[(i / 2) % palette.size()];
         image->cornerRadius = 3;
     }
-    for (size_t i = pieces_.size(); i < objects_.size(); ++i) objects_[i]->SetActive(false);
+    for (size_t i = pieces_.size(); i < objects_.size(); ++i)
+        objects_[i]->SetActive(false);
     Place();
 }
 
@@ -103,7 +107,8 @@ void Confetti::OnFrame() {
         p.phase += p.spin * dt;
     }
     if (elapsed >= lifetime) {
-        for (auto& o : objects_) o->SetActive(false);
+        for (auto& o : objects_)
+            o->SetActive(false);
         return;
     }
     Place();

@@ -12,15 +12,18 @@
 
 class Confetti : public Engine::Component {
 public:
-    int32_t count = 90;                   // pieces of one burst
-    Engine::Vector2 pieceSize{30, 16};    // canvas units
-    Engine::Vector2 speed{2200, 3400};    // launch speed range, canvas units per second
-    float gravity = 1500;                 // canvas units per second squared
-    float drag = 2.4f;                    // share of the speed lost per second, so pieces flutter rather than fall
-    float lifetime = 3.2f;                // seconds of real time a burst lasts
-    int32_t seed = 7;                     // its own draws, so a celebration changes no game random
-    std::vector<Engine::Color> colors{    // after the level's own colours, until there are `minColors`
-        {1, 0.8f, 0.2f, 1}, {1, 1, 1, 1}, {0.96f, 0.45f, 0.5f, 1}, {0.35f, 0.7f, 0.95f, 1}};
+    int32_t count = 90;                // pieces of one burst
+    Engine::Vector2 pieceSize{30, 16}; // canvas units
+    Engine::Vector2 speed{2200, 3400}; // launch speed range, canvas units per second
+    float gravity = 1500;              // canvas units per second squared
+    float drag = 2.4f;                 // share of the speed lost per second, so pieces flutter rather than fall
+    float lifetime = 3.2f;             // seconds of real time a burst lasts
+    int32_t seed = 7;                  // its own draws (and the level counter), so a celebration changes no game random
+    std::vector<Engine::Color> colors{ // after the level's own colours, until there are `minColors`
+                                      {1, 0.8f, 0.2f, 1},
+                                      {1, 1, 1, 1},
+                                      {0.96f, 0.45f, 0.5f, 1},
+                                      {0.35f, 0.7f, 0.95f, 1}};
     int32_t minColors = 4;
     float elapsed = 0;
 

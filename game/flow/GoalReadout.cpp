@@ -29,8 +29,10 @@ Ref<LevelGoal> GoalReadout::CurrentGoal() {
 
 void GoalReadout::OnFrame() {
     const bool starting = startPanel && startPanel->activeSelf();
-    if (starting) sinceStart = 0;
-    else sinceStart += Time::unscaledDeltaTime();
+    if (starting)
+        sinceStart = 0;
+    else
+        sinceStart += Time::unscaledDeltaTime();
     Ref<LevelGoal> goal = CurrentGoal();
     const bool shown = goal && !goal->goal.empty() && (starting || sinceStart < linger);
     if (plate->activeSelf() != shown) plate->SetActive(shown);

@@ -12,14 +12,14 @@ class LevelGoal;
 
 class GoalReadout : public Engine::Component {
 public:
-    Engine::Ref<Engine::SceneObject> startPanel; // authored: the goal shows while this is active
-    Engine::Ref<Engine::SceneObject> plate;      // authored: the goal line's plate, shown and hidden here
-    Engine::Ref<Engine::TextLabel> text;         // authored: the goal line
+    Engine::Ref<Engine::SceneObject> startPanel;  // authored: the goal shows while this is active
+    Engine::Ref<Engine::SceneObject> plate;       // authored: the goal line's plate, shown and hidden here
+    Engine::Ref<Engine::TextLabel> text;          // authored: the goal line
     Engine::Ref<Engine::SceneObject> swatchPlate; // authored: shown only when colour matters
-    Engine::Ref<Engine::Image> swatch;           // authored: tinted with the colour to take
-    float linger = 2.5f;                         // seconds of real time the goal stays after the first touch
-    float swatchInset = 120;                     // canvas units the line moves right to clear the swatch
-    float sinceStart = 0;                        // seconds since the start panel closed
+    Engine::Ref<Engine::Image> swatch;            // authored: tinted with the colour to take
+    float linger = 2.5f;                          // seconds of real time the goal stays after the first touch
+    float swatchInset = 120;                      // canvas units the line moves right to clear the swatch
+    float sinceStart = 0;                         // seconds since the start panel closed
 
     void Reflect(Engine::Fields& f) override;
     void OnFrame() override;

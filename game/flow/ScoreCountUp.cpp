@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "game/flow/GameManager.h"
 #include "platform/core/SceneObject.h"
@@ -25,7 +26,8 @@ void ScoreCountUp::Reflect(Fields& f) {
 }
 
 int32_t ScoreCountUp::Stars(int32_t score, const std::vector<int32_t>& thresholds) {
-    return static_cast<int32_t>(std::count_if(thresholds.begin(), thresholds.end(), [&](int32_t t) { return score >= t; }));
+    return static_cast<int32_t>(
+        std::count_if(thresholds.begin(), thresholds.end(), [&](int32_t t) { return score >= t; }));
 }
 
 int32_t ScoreCountUp::Count(int32_t score, float elapsed, float duration) {

@@ -11,9 +11,9 @@
 
 class ScoreCountUp : public Engine::Component {
 public:
-    Engine::Ref<Engine::TextLabel> label;         // authored: the score read-out, "%" followed by the count
+    Engine::Ref<Engine::TextLabel> label;          // authored: the score read-out, "%" followed by the count
     std::vector<Engine::Ref<Engine::Image>> stars; // authored: left to right
-    std::vector<int32_t> thresholds{0, 80, 95};   // the score at which each star lights; a win earns the first
+    std::vector<int32_t> thresholds{0, 80, 95};    // the score at which each star lights; a win earns the first
     Engine::Color litColor{1, 0.8f, 0.2f, 1};
     Engine::Color unlitColor{0.35f, 0.3f, 0.26f, 0.8f};
     float duration = 1.2f; // seconds of real time from 0 to the score

@@ -8,12 +8,13 @@
 
 class SwipeDemo : public Engine::Component {
 public:
-    Engine::Ref<Engine::SceneObject> root; // authored: the lesson's pictures (the track, the hand), shown and hidden here
+    Engine::Ref<Engine::SceneObject>
+        root; // authored: the lesson's pictures (the track, the hand), shown and hidden here
     Engine::Ref<Engine::SceneObject> hand; // authored: the hand picture under root, with a RectTransform; moved here
     Engine::Vector2 from{-300, -520};      // anchored positions of the swipe's ends, canvas units
     Engine::Vector2 to{300, -520};
-    float period = 1.8f;        // seconds of real time for a swipe there and back
-    int32_t belowLevel = 1;     // shown while the level counter is below this: the first level only
+    float period = 1.8f;    // seconds of real time for a swipe there and back
+    int32_t belowLevel = 1; // shown while the level counter is below this: the first level only
     float elapsed = 0;
 
     void Reflect(Engine::Fields& f) override;

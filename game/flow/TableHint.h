@@ -11,12 +11,12 @@
 
 class TableHint : public Engine::Component {
 public:
-    Engine::Ref<Engine::SceneObject> plate; // authored: the hint line's plate
-    Engine::Ref<Engine::TextLabel> text;    // authored: the hint line
-    Engine::Ref<Engine::SceneObject> hand;  // authored: a hand picture with a RectTransform, fingertip at its pivot
+    Engine::Ref<Engine::SceneObject> plate;  // authored: the hint line's plate
+    Engine::Ref<Engine::TextLabel> text;     // authored: the hint line
+    Engine::Ref<Engine::SceneObject> hand;   // authored: a hand picture with a RectTransform, fingertip at its pivot
     Engine::Ref<Engine::Object> pressSprite; // authored: the hand's picture while it carries the piece
     Engine::Ref<Engine::Object> pointSprite; // authored: while it does not
-    float period = 2.2f; // seconds of real time for one demonstration
+    float period = 2.2f;                     // seconds of real time for one demonstration
     float elapsed = 0;
 
     void Reflect(Engine::Fields& f) override;

@@ -17,7 +17,8 @@ void WinBurst::Reflect(Fields& f) {
 void WinBurst::OnActivate() {
     if (Ref<Camera> camera = Camera::Main()) {
         const Vector2 screen(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()));
-        transform().SetPosition(camera->ScreenToWorldPoint({viewportPoint.x * screen.x, viewportPoint.y * screen.y, distance}));
+        transform().SetPosition(
+            camera->ScreenToWorldPoint({viewportPoint.x * screen.x, viewportPoint.y * screen.y, distance}));
         transform().SetEulerAngles({-90, 0, 0}); // the cone along +Z, turned to the sky
     }
     const std::vector<Color> palette = Confetti::LevelColours(colors, static_cast<int32_t>(systems.size()));

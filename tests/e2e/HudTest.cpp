@@ -55,8 +55,8 @@ protected:
         return o ? RectTransform::RectOf(*o) : ScreenRect{};
     }
     static bool Inside(const ScreenRect& inner, const ScreenRect& outer) {
-        return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.x + inner.width <= outer.x + outer.width + 0.5f &&
-               inner.y + inner.height <= outer.y + outer.height + 0.5f;
+        const Vector2 a = inner.min(), b = inner.max(), lo = outer.min(), hi = outer.max();
+        return a.x >= lo.x - 0.5f && a.y >= lo.y - 0.5f && b.x <= hi.x + 0.5f && b.y <= hi.y + 0.5f;
     }
     // The object of that name below `t`, active or not.
     static Ref<SceneObject> InSubtree(Transform& t, const std::string& name) {
@@ -368,7 +368,9 @@ TEST_F(Hud, TheWinCountsTheScoreUpLightsItsStarsAndThrowsConfettiInFront) {
     for (int i = 0; i < 120; ++i) {
         runner.Run(1);
         const ScreenRect p = RectTransform::RectOf(*plate);
-        for (Transform* t : pieces) overPlate += t->sceneObject().activeSelf() && p.Contains(RectTransform::RectOf(t->sceneObject()).center());
+        for (Transform* t : pieces) {
+            overPlate += t->sceneObject().activeSelf() && p.Contains(RectTransform::RectOf(t->sceneObject()).center());
+        }
     }
     EXPECT_GT(overPlate, 100);
     EXPECT_EQ(ui.point->text, "%" + std::to_string(score));

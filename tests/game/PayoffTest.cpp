@@ -140,7 +140,8 @@ TEST_F(Payoff, TheScoreCountsUpAndLightsOneToThreeStars) {
     }
     auto lit = [&] {
         std::string s;
-        for (auto& star : count.stars) s += star->color == count.litColor ? '*' : '.';
+        for (auto& star : count.stars)
+            s += star->color == count.litColor ? '*' : '.';
         return s;
     };
     for (const int32_t score : {90, 70}) {
@@ -156,7 +157,8 @@ TEST_F(Payoff, TheScoreCountsUpAndLightsOneToThreeStars) {
         Frames(static_cast<int>(count.duration / 0.02f) + 20);
         EXPECT_EQ(ui.point->text, "%" + std::to_string(score)); // where the table's rule leaves it
         EXPECT_EQ(lit(), score == 90 ? "**." : "*..");
-        for (auto& star : count.stars) EXPECT_EQ(star->GetComponent<RectTransform>()->sizeDelta, Vector2(150, 150));
+        for (auto& star : count.stars)
+            EXPECT_EQ(star->GetComponent<RectTransform>()->sizeDelta, Vector2(150, 150));
         ui.PanelActiveControls(UIManager::NoPanel); // the next showing counts from the start again
     }
 }
@@ -188,7 +190,8 @@ TEST_F(Payoff, ConfettiFliesInFrontOfThePanelInTheLevelsColours) {
     confetti.count = 40;
     gm.LevelWin();
     std::vector<Ref<Image>> pieces;
-    for (Transform* t : confettiObject.transform().children()) pieces.emplace_back(t->sceneObject().GetComponent<Image>());
+    for (Transform* t : confettiObject.transform().children())
+        pieces.emplace_back(t->sceneObject().GetComponent<Image>());
     ASSERT_EQ(pieces.size(), 40u);
     // Drawn after the plate: in front of it.
     const auto order = canvas->GetComponent<Canvas>()->Elements();
@@ -216,7 +219,8 @@ TEST_F(Payoff, ConfettiFliesInFrontOfThePanelInTheLevelsColours) {
     EXPECT_GT(highest, screen.y * 0.5f);
     EXPECT_TRUE(crossedMiddle);
     Frames(static_cast<int>(confetti.lifetime / 0.02f));
-    for (auto& p : pieces) EXPECT_FALSE(p->sceneObject().activeSelf());
+    for (auto& p : pieces)
+        EXPECT_FALSE(p->sceneObject().activeSelf());
 }
 
 TEST_F(Payoff, TheWorldsBurstRisesLowInFrontOfTheCameraInTheLevelsColours) {
@@ -291,12 +295,12 @@ TEST(TableHintPose, PressesCarriesHoldsAndLifts) {
         bool pressed;
     };
     const Case cases[] = {
-        {0, 0, false},       // the hand arrives over the piece
-        {0.1f, 0, true},     // presses it
+        {0, 0, false},        // the hand arrives over the piece
+        {0.1f, 0, true},      // presses it
         {0.425f, 0.5f, true}, // half way, still pressing
-        {0.75f, 1, true},    // on the base
-        {0.9f, 1, false},    // lifted
-        {1.1f, 0, true},     // the next round
+        {0.75f, 1, true},     // on the base
+        {0.9f, 1, false},     // lifted
+        {1.1f, 0, true},      // the next round
     };
     for (const Case& c : cases) {
         const TableHint::Pose p = TableHint::At(c.t);
@@ -307,4 +311,3 @@ TEST(TableHintPose, PressesCarriesHoldsAndLifts) {
 
 } // namespace
 } // namespace GameTesting
-
