@@ -10,13 +10,19 @@
 #include "game/debug/FPSCounter.h"
 #include "game/debug/GizmoOutline.h"
 #include "game/debug/SceneReloader.h"
+#include "game/flow/Confetti.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GoalReadout.h"
 #include "game/flow/Hand.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelGoal.h"
 #include "game/flow/PanelIntro.h"
 #include "game/flow/ProgressBar.h"
+#include "game/flow/ScoreCountUp.h"
+#include "game/flow/SwipeDemo.h"
+#include "game/flow/TableHint.h"
 #include "game/flow/UIManager.h"
+#include "game/flow/WinBurst.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
 #include "game/stations/Carver.h"
@@ -37,12 +43,14 @@ void RegisterGameComponents() {
     using CoreKit::FPSCounter; // registered under its own name, as scene files write it
     WOODLINE_COMPONENT(Carver);
     WOODLINE_COMPONENT(CarverPointTrigger);
+    WOODLINE_COMPONENT(Confetti);
     WOODLINE_COMPONENT(DebugManager);
     WOODLINE_COMPONENT(DebugValues);
     WOODLINE_COMPONENT(EndGame);
     WOODLINE_COMPONENT(FPSCounter);
     WOODLINE_COMPONENT(GameManager);
     WOODLINE_COMPONENT(GizmoOutline);
+    WOODLINE_COMPONENT(GoalReadout);
     WOODLINE_COMPONENT(Hand);
     WOODLINE_COMPONENT(Knife);
     WOODLINE_COMPONENT(Level);
@@ -55,11 +63,15 @@ void RegisterGameComponents() {
     WOODLINE_COMPONENT(RotationDoor);
     WOODLINE_COMPONENT(Saw);
     WOODLINE_COMPONENT(SceneReloader);
+    WOODLINE_COMPONENT(ScoreCountUp);
     WOODLINE_COMPONENT(ShapeShifter);
     WOODLINE_COMPONENT(ShaperAnimation);
     WOODLINE_COMPONENT(Slice);
     WOODLINE_COMPONENT(SnapPop);
+    WOODLINE_COMPONENT(SwipeDemo);
+    WOODLINE_COMPONENT(TableHint);
     WOODLINE_COMPONENT(UIManager);
+    WOODLINE_COMPONENT(WinBurst);
     WOODLINE_COMPONENT(Wood);
     WOODLINE_COMPONENT(WoodManager);
     WoodTextures::Register();

@@ -183,8 +183,9 @@ void GuiLayer::DrawCanvases() {
                 if (auto button = object->GetComponent<Button>(); button && button->isPressed()) c.r *= 0.8f, c.g *= 0.8f, c.b *= 0.8f;
                 const float rounding = std::min(image->cornerRadius * scale * kx, std::min(b.x - a.x, b.y - a.y) * 0.5f);
                 if (uint64_t tex = GuiTextures::HandleOf(image->sprite.Get())) {
-                    list.AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), a, b, ImVec2(0, 0),
-                                         ImVec2(1, 1), ToImColor(c), rounding);
+                    // Texture row 0 is the bottom one; the draw list's corner a is the top-left.
+                    list.AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), a, b, ImVec2(0, 1),
+                                         ImVec2(1, 0), ToImColor(c), rounding);
                 } else {
                     list.AddRectFilled(a, b, ToImColor(c), rounding);
                 }

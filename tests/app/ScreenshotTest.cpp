@@ -99,6 +99,11 @@ TEST(LevelScreenshot, ARunThatEndsEarlyWritesItsLastFrame) {
     auto next = png.At(270, 810);
     EXPECT_GT(next[1], next[0] + 60) << "the Next button";
     EXPECT_GT(next[1], next[2] + 30) << "the Next button";
+    // The first star is lit and stands on its legs, point up: canvas pictures are not drawn upside down.
+    auto tip = png.At(175, 238), notch = png.At(175, 285);
+    EXPECT_GT(tip[0], 200) << "the first star's upper point";
+    EXPECT_LT(tip[2], 120) << "the first star's upper point";
+    EXPECT_LT(notch[0], 150) << "between the first star's legs";
     fs::remove_all(dir);
 }
 
