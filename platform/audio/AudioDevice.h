@@ -22,11 +22,12 @@ public:
     virtual ~AudioDevice() = default;
     // A voice id, or -1 when nothing could start (no channel free).
     virtual int64_t Play(const Start& start) = 0;
-    virtual void Stop(int64_t voice) = 0;
+    // `frame`: the World's, for the record.
+    virtual void Stop(int64_t voice, uint64_t frame) = 0;
     virtual void SetVolume(int64_t voice, float volume) = 0;
     virtual bool IsPlaying(int64_t voice) const = 0;
     // Game time passed since the last call; a device that mixes on its own thread ignores it.
-    virtual void Advance(double seconds) = 0;
+    virtual void Advance(double seconds, uint64_t frame) = 0;
     // The clip is going away: drop anything made from it.
     virtual void Forget(const AudioClip&) {}
 };

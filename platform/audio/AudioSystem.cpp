@@ -48,7 +48,7 @@ AudioSystem::AudioSystem(World& world) : world_(world), device_(std::make_unique
 
 AudioSystem::~AudioSystem() {
     for (Voice& v : voices_)
-        device_->Stop(v.id);
+        device_->Stop(v.id, world_.clock().frameCount);
     device_.reset(); // before the clips whose copies it plays
     world_.RemoveSystem(*this);
 }
@@ -85,7 +85,7 @@ void AudioSystem::OpenOutput() {
 
 void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     for (Voice& v : voices_)
-        device_->Stop(v.id);
+        device_->Stop(v.id, world_.clock().frameCount);
     std::erase_if(voices_, [](const Voice& v) { return !v.loop || !v.source || !v.clip; });
     device_ = std::move(device);
     for (Voice& v : voices_) {
@@ -112,7 +112,7 @@ float AudioSystem::Final(const Voice& voice) const {
 void AudioSystem::Play(AudioSource& source, const Ref<AudioClip>& clip, float volumeScale, bool main) {
     if (main) {
         std::erase_if(voices_, [&](const Voice& v) {
-            if (v.main && v.source.Get() == &source) device_->Stop(v.id);
+            if (v.main && v.source.Get() == &source) device_->Stop(v.id, world_.clock().frameCount);
             return v.main && v.source.Get() == &source;
         });
     }
@@ -127,7 +127,7 @@ void AudioSystem::Play(AudioSource& source, const Ref<AudioClip>& clip, float vo
 void AudioSystem::Stop(AudioSource& source) {
     std::erase_if(voices_, [&](const Voice& v) {
         if (v.source.Get() != &source) return false;
-        device_->Stop(v.id);
+        device_->Stop(v.id, world_.clock().frameCount);
         return true;
     });
 }
@@ -150,17 +150,17 @@ void AudioSystem::Sync() {
 void AudioSystem::ObjectRemoved(Object& object) {
     std::erase_if(voices_, [&](const Voice& v) {
         if (v.source.Get() != &object && v.clip.Get() != &object) return false;
-        device_->Stop(v.id);
+        device_->Stop(v.id, world_.clock().frameCount);
         return true;
     });
 }
 
 void AudioSystem::Run(FrameStage stage) {
     if (stage != FrameStage::Render) return;
-    device_->Advance(world_.clock().deltaTime);
+    device_->Advance(world_.clock().deltaTime, world_.clock().frameCount);
     std::erase_if(voices_, [&](const Voice& v) {
         if (v.source && device_->IsPlaying(v.id)) return false;
-        device_->Stop(v.id);
+        device_->Stop(v.id, world_.clock().frameCount);
         return true;
     });
     Sync();

@@ -117,7 +117,7 @@ int MixerAudioDevice::Channel(int64_t voice) const {
     return -1;
 }
 
-void MixerAudioDevice::Stop(int64_t voice) {
+void MixerAudioDevice::Stop(int64_t voice, uint64_t) {
     const int c = Channel(voice);
     if (c >= 0) Mix_HaltChannel(c);
 }

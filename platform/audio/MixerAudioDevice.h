@@ -30,10 +30,10 @@ public:
     MixerAudioDevice& operator=(const MixerAudioDevice&) = delete;
 
     int64_t Play(const Start& start) override;
-    void Stop(int64_t voice) override;
+    void Stop(int64_t voice, uint64_t frame) override;
     void SetVolume(int64_t voice, float volume) override;
     bool IsPlaying(int64_t voice) const override;
-    void Advance(double) override {}
+    void Advance(double, uint64_t) override {}
     void Forget(const AudioClip& clip) override;
 
     // The copies made so far (clip and pitch), for tests.

@@ -101,6 +101,9 @@ TEST_F(AudioFiles, NullDeviceRecordsWhatASceneStartsAndEndsOneShotsByTheirLength
     Run(6);
     EXPECT_FALSE(Source("Tick")->isPlaying());
     EXPECT_TRUE(Source("Belt")->isPlaying());
+    EXPECT_GT(Played()[1].endFrame, 1);
+    EXPECT_LE(Played()[1].endFrame, 7);
+    EXPECT_EQ(Played()[0].endFrame, -1);
 
     Source("Quiet")->PlayOneShot(audio->LoadClip("sounds/hum.wav"), 0.5f);
     EXPECT_EQ(Played().back().frame, 7u);
@@ -109,6 +112,7 @@ TEST_F(AudioFiles, NullDeviceRecordsWhatASceneStartsAndEndsOneShotsByTheirLength
     // Disabling, destroying and Stop all end what a source plays.
     Source("Belt")->SetEnabled(false);
     EXPECT_FALSE(Source("Belt")->isPlaying());
+    EXPECT_EQ(Played()[0].endFrame, 7);
     Source("Quiet")->Stop();
     EXPECT_EQ(audio->nullDevice()->PlayingCount(), 0u);
     Source("Belt")->SetEnabled(true); // playOnAwake: plays again when enabled
