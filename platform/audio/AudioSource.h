@@ -12,7 +12,7 @@ class AudioSource : public Component {
 public:
     Ref<AudioClip> clip; // what Play plays
     float volume = 1;    // 0..1; a change reaches the playing sound at the end of the frame
-    float pitch = 1;     // playback rate (2 is an octave up), taken when the sound starts
+    float pitch = 1;     // playback rate (2 is an octave up), 0.1 to 4, taken when the sound starts
     bool loop = false;
     bool playOnAwake = false; // play when the object first runs a frame, and each time it is enabled after
 

@@ -117,7 +117,7 @@ void AudioSystem::Play(AudioSource& source, const Ref<AudioClip>& clip, float vo
         });
     }
     if (!clip || clip->empty()) return;
-    const float pitch = main && source.pitch > 0 ? source.pitch : 1;
+    const float pitch = main ? std::clamp(source.pitch, 0.1f, 4.0f) : 1;
     Voice voice{Ref<AudioSource>(&source), clip, -1, main ? 1 : volumeScale, 0, pitch, main && source.loop, main};
     voice.volume = Final(voice);
     voice.id = device_->Play({clip.Get(), voice.volume, pitch, voice.loop, world_.clock().frameCount});

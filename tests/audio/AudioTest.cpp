@@ -236,6 +236,14 @@ TEST_F(AudioFiles, TheMixerPlaysOnARealOutputAndConvertsAClipOncePerPitch) {
     Source("Quiet")->pitch = 1.251f; // the same hundredth
     Source("Quiet")->Play();
     EXPECT_EQ(mixer->ConvertedCount(), 3u);
+    // Pitches beyond 0.1..4 are held there, so every one still plays.
+    for (float pitch : {0.001f, 50.0f}) {
+        Source("Quiet")->pitch = pitch;
+        Source("Quiet")->Play();
+        EXPECT_TRUE(Source("Quiet")->isPlaying()) << pitch;
+    }
+    EXPECT_EQ(mixer->ConvertedCount(), 5u);
+    EXPECT_FALSE(Log::Contains(LogLevel::Error, "")) << "no conversion failed";
     {
         // A second output in the same process is refused: the null device takes over.
         World other;
