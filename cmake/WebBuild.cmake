@@ -2,7 +2,7 @@
 # dependency prefix instead of the system, found through the modules in cmake/web and the
 # prefix's pkg-config files. Only included when CMAKE_SYSTEM_NAME is Emscripten.
 set(WOODLINE_WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH "Prefix of the web dependency builds")
-if(NOT EXISTS "${WOODLINE_WEB_DEPS}/lib/libSDL2.a")
+if(NOT EXISTS "${WOODLINE_WEB_DEPS}/lib/libSDL2.a" OR NOT EXISTS "${WOODLINE_WEB_DEPS}/lib/libSDL2_mixer.a")
   message(FATAL_ERROR "No web dependencies in ${WOODLINE_WEB_DEPS}: run scripts/build-web-deps.sh (make web does)")
 endif()
 

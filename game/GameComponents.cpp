@@ -2,6 +2,8 @@
 
 #include "game/assembly/EndGame.h"
 #include "game/assembly/SnapPop.h"
+#include "game/audio/GameSounds.h"
+#include "game/audio/StationSound.h"
 #include "game/content/BeltTexture.h"
 #include "game/content/WoodMeshes.h"
 #include "game/content/WoodTextures.h"
@@ -36,12 +38,15 @@
 #include "game/stations/ShapeShifter.h"
 #include "game/stations/ShaperAnimation.h"
 #include "game/stations/Slice.h"
+#include "platform/audio/AudioComponents.h"
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/slicer/SlicerComponents.h"
 
 void RegisterGameComponents() {
     using CoreKit::FPSCounter; // registered under its own name, as scene files write it
     WOODLINE_COMPONENT(Carver);
+    WOODLINE_COMPONENT(GameSounds);
+    WOODLINE_COMPONENT(StationSound);
     WOODLINE_COMPONENT(CarverPointTrigger);
     WOODLINE_COMPONENT(Confetti);
     WOODLINE_COMPONENT(DebugManager);
@@ -82,4 +87,6 @@ void RegisterGameComponents() {
     // The knife's pieces carry the slicer's components once cut.
     Engine::RegisterSlicerComponents();
     BeltTexture::Register();
+    // The game's sounds play through AudioSources it adds to its objects.
+    Engine::RegisterAudioComponents();
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the browser build's libraries from Debian's source packages with emscripten: SDL2 and
-# Bullet through emcmake, Dear ImGui (with its SDL2 and WebGL 2 backends), SQLite and the stb
+# Builds the browser build's libraries from Debian's source packages with emscripten: SDL2,
+# SDL2_mixer and Bullet through emcmake, Dear ImGui (with its SDL2 and WebGL 2 backends), SQLite and the stb
 # implementations with emcc. The header-only libraries (glm, nlohmann-json, CLI11, stb) are taken
 # from the installed Debian packages. Everything lands in DEPS (default build/web-deps): sources
 # under src/, the installed prefix under prefix/. A finished prefix is kept; remove it to rebuild.
@@ -11,7 +11,7 @@ deps="${1:-$root/build/web-deps}"
 jobs="${JOBS:-4}"
 src="$deps/src"
 prefix="$deps/prefix"
-stamp="$prefix/.complete-v1"
+stamp="$prefix/.complete-v2"
 
 # pkg-config files for the libraries whose Debian build writes its own (imgui, stb).
 write_pc() { # name, cflags, libs
@@ -50,6 +50,17 @@ emcmake cmake -S "$sdl" -B "$deps/build-sdl2" -DCMAKE_BUILD_TYPE=Release -DCMAKE
 cmake --build "$deps/build-sdl2" -j "$jobs" >>"$deps/sdl2.log"
 cmake --install "$deps/build-sdl2" >>"$deps/sdl2.log"
 
+echo "build-web-deps: SDL2_mixer"
+# Only its mixing: the engine decodes clips itself (stb_vorbis), so no codec library comes along.
+mixer="$(fetch libsdl2-mixer 'libsdl2-mixer-*')"
+emcmake cmake -S "$mixer" -B "$deps/build-sdl2-mixer" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
+  -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF \
+  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \
+  -DCMAKE_C_FLAGS="$flags" >"$deps/sdl2-mixer.log"
+cmake --build "$deps/build-sdl2-mixer" -j "$jobs" >>"$deps/sdl2-mixer.log"
+cmake --install "$deps/build-sdl2-mixer" >>"$deps/sdl2-mixer.log"
+
 echo "build-web-deps: Bullet"
 bullet="$(fetch bullet 'bullet-*')"
 emcmake cmake -S "$bullet" -B "$deps/build-bullet" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
@@ -77,6 +88,8 @@ cat >"$obj/stb.c" <<'C'
 #include <stb/stb_image_write.h>
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
+/* Last: its implementation defines short macros of its own. */
+#include <stb/stb_vorbis.h>
 C
 emcc $flags -I"$prefix/include" -c "$obj/stb.c" -o "$obj/stb.o"
 emar rcs "$prefix/lib/libstb.a" "$obj/stb.o"

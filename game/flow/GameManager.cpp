@@ -5,6 +5,7 @@
 
 #include "corekit/input/InputPanel.h"
 #include "game/assembly/EndGame.h"
+#include "game/audio/GameSounds.h"
 #include "game/flow/UIManager.h"
 #include "game/flow/detail/Analytics.h"
 #include "game/line/Wood.h"
@@ -43,6 +44,7 @@ void GameManager::OnCreate() {
     Time::SetTargetFrameRate(60);
     CreateLevel();
     FindObjects();
+    if (!GetComponent<GameSounds>()) sceneObject().AddComponent<GameSounds>(); // unless the scene authors it
 }
 
 void GameManager::OnFirstFrame() { Initialize(); }

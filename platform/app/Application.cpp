@@ -4,6 +4,8 @@
 #include <malloc.h>
 #endif
 
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/NullAudioDevice.h"
 #include "platform/core/Random.h"
 #include "platform/render/GlBackend.h"
 #include "platform/render/RenderAssets.h"
@@ -41,6 +43,7 @@ Application::Application(const AppSettings& settings) : settings_(settings) {
     loader_->Attach();
     world_->SetBuildScenes({settings.mainScene});
     RenderAssets::Install(*world_, *loader_);
+    AudioSystem::Install(*world_, *loader_); // silent (the null device) until a window opens the output
     input_ = std::make_unique<Input>(*world_);
     events_ = std::make_unique<EventSystem>(*world_, *input_); // after Input: it reads this frame's pointer
     renderer_ = std::make_unique<Renderer>(*world_);
@@ -82,9 +85,24 @@ void Application::AttachWindow(SDL_Window* window, void* glContext) {
         auto* t = dynamic_cast<const Texture2D*>(&o);
         return t ? GlBackend::TextureName(*t) : 0;
     });
+#ifdef __EMSCRIPTEN__
+    // Browsers refuse sound before a gesture: the output opens at the first touch.
+    input_->AddListener([this, opened = false](uint64_t, const std::vector<PointerEvent>& events) mutable {
+        if (opened) return;
+        for (const PointerEvent& e : events) {
+            if (e.action != PointerAction::Down) continue;
+            opened = true;
+            AudioSystem::Of(*world_).OpenOutput();
+            return;
+        }
+    });
+#else
+    AudioSystem::Of(*world_).OpenOutput();
+#endif
 }
 
 void Application::DetachWindow() {
+    AudioSystem::Of(*world_).SetDevice(std::make_unique<NullAudioDevice>());
     GuiTextures::SetSource(nullptr);
     gui_.reset();
     renderer_->SetBackend(nullptr);

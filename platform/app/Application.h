@@ -1,8 +1,9 @@
 // Boots the engine for one run: the World, the scene loader with the render
 // assets, the input system (fed by a window, a replayed recording or nothing)
 // with the UI event system, the renderer and the GUI layer, an optional
-// recording of the pointer, the shared random seed and the data folder; then
-// loads the first scene. Depends on platform/core, assets, input, render, ui and services.
+// recording of the pointer, the shared random seed and the data folder, and the audio system
+// (silent headless; the real output once a window is attached, in the browser at the first touch);
+// then loads the first scene. Depends on platform/core, assets, input, render, ui, audio and services.
 #pragma once
 
 #include <cstdint>

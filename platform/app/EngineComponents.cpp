@@ -1,6 +1,7 @@
 #include "platform/app/EngineComponents.h"
 
 #include "platform/anim/AnimComponents.h"
+#include "platform/audio/AudioComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/UiComponents.h"
@@ -12,6 +13,7 @@ void RegisterEngineComponents() {
     RegisterRenderComponents();
     RegisterUiComponents();
     RegisterAnimComponents();
+    RegisterAudioComponents();
 }
 
 } // namespace Engine

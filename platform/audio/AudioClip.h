@@ -1,0 +1,40 @@
+// A sound decoded once into 16-bit samples at its own rate (Ogg Vorbis through stb_vorbis, WAV through
+// SDL), shared by every source that names its path. Owned by the World's AudioSystem. An empty clip
+// stands in for a file that could not be read, so the game goes on silent for it. Depends on platform/core.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+
+namespace Engine {
+
+class AudioClip : public Object {
+public:
+    explicit AudioClip(std::string path);
+    // Decodes `bytes` by the path's extension (.ogg, .wav); throws std::runtime_error saying what
+    // was wrong with them.
+    static std::unique_ptr<AudioClip> Decode(const std::string& path, const std::vector<uint8_t>& bytes);
+    // A clip made in code: interleaved samples, `channels` 1 or 2.
+    static std::unique_ptr<AudioClip> FromSamples(std::string path, int32_t sampleRate, int32_t channels,
+                                                  std::vector<int16_t> samples);
+
+    int32_t sampleRate() const { return sampleRate_; }
+    int32_t channels() const { return channels_; }
+    // Interleaved, channels() per frame.
+    const std::vector<int16_t>& samples() const { return samples_; }
+    size_t frames() const { return channels_ > 0 ? samples_.size() / static_cast<size_t>(channels_) : 0; }
+    double seconds() const { return sampleRate_ > 0 ? static_cast<double>(frames()) / sampleRate_ : 0; }
+    bool empty() const { return samples_.empty(); }
+
+private:
+    int32_t sampleRate_ = 0;
+    int32_t channels_ = 0;
+    std::vector<int16_t> samples_;
+};
+
+} // namespace Engine

@@ -1,0 +1,5 @@
+#include "tests/common/TestComponents.h"
+
+#include "platform/audio/AudioComponents.h"
+
+void RegisterTestComponents() { Engine::RegisterAudioComponents(); }
