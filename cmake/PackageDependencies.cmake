@@ -70,3 +70,37 @@ macro(package_find key)
     target_link_libraries(imgui_with_backends INTERFACE PkgConfig::IMGUI SDL2::SDL2 OpenGL::OpenGL)
   endif()
 endmacro()
+
+# An installed package was built by another project, so the client's own name replaces the built-in
+# one: ENGINE_APP_NAME if the client sets it, else its top-level project's name. Every target that
+# links the component compiles a file that sets it before main (copies agree, so more than one is fine);
+# a call to the setter at run time still wins.
+function(package_client_app_name component)
+  if(DEFINED ENGINE_APP_NAME)
+    set(name "${ENGINE_APP_NAME}")
+  else()
+    set(name "${CMAKE_PROJECT_NAME}")
+  endif()
+  if(name MATCHES "^\\.?\\.?$" OR name MATCHES "[/\"\\\\]")
+    message(FATAL_ERROR "Engine: application name '${name}' must be one plain folder name (set ENGINE_APP_NAME)")
+  endif()
+  string(TOLOWER "${name}" folder)
+  if(component STREQUAL "Paths")
+    set(include "platform/services/AppPaths.h")
+    set(call "Engine::AppPaths::SetApplicationName(\"${folder}\")")
+  else()
+    set(include "platform/serialization/NrbfCodec.h")
+    set(call "Engine::NrbfCodec::SetDefaultLibrary(\"${name}, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null\")")
+  endif()
+  set(file "${CMAKE_BINARY_DIR}/engine-app-name/${component}.cpp")
+  file(CONFIGURE OUTPUT "${file}" CONTENT "// Written by find_package(Engine): this project's name for the engine's defaults.
+#include \"${include}\"
+
+namespace {
+struct ClientName {
+    ClientName() { ${call}; }
+} clientName;
+} // namespace
+")
+  set_property(TARGET Engine::${component} APPEND PROPERTY INTERFACE_SOURCES "${file}")
+endfunction()
