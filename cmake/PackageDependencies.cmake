@@ -1,5 +1,8 @@
 # Shared by EngineConfig.cmake and CoreKitConfig.cmake: the closure of the components asked for, and
 # how each third-party package a component links is found again (the same way the build found it).
+# The functions keep the policies they were defined under, whatever the client's minimum version.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.25)
 
 # package_closure(<namespace> <components> <out components> <out packages> <out foreign>): the
 # components with all they link, dependencies first; the third-party keys; the other namespace's.
@@ -104,3 +107,5 @@ struct ClientName {
 ")
   set_property(TARGET Engine::${component} APPEND PROPERTY INTERFACE_SOURCES "${file}")
 endfunction()
+
+cmake_policy(POP)
