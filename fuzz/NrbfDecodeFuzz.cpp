@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Try<Demo::PlayerData>(bytes, Demo::VectorLibrary);
     Try<Demo::Inventory>(bytes, Demo::VectorLibrary);
     Try<Demo::TextRecord>(bytes, Demo::VectorLibrary);
-    Try<Demo::Shapes>(bytes, Engine::NrbfCodec::DefaultLibrary);
-    Try<Demo::Node>(bytes, Engine::NrbfCodec::DefaultLibrary);
-    Try<Demo::Loadout>(bytes, Engine::NrbfCodec::DefaultLibrary);
+    Try<Demo::Shapes>(bytes, Engine::NrbfCodec::DefaultLibrary());
+    Try<Demo::Node>(bytes, Engine::NrbfCodec::DefaultLibrary());
+    Try<Demo::Loadout>(bytes, Engine::NrbfCodec::DefaultLibrary());
     return 0;
 }

@@ -93,6 +93,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // The game's own folder name, whatever project builds it.
+    Engine::AppPaths::SetApplicationName("woodline");
     CLI::App cli{"Woodline: steer a column of workpieces through the workshop, then assemble them."};
     bool headless = false;
     uint64_t frames = 0;

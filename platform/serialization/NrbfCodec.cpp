@@ -1,9 +1,42 @@
 #include "platform/serialization/NrbfCodec.h"
 
+#include <mutex>
+#include <stdexcept>
+
 #include "platform/serialization/detail/NrbfReader.h"
 #include "platform/serialization/detail/NrbfWriter.h"
 
+#ifndef ENGINE_APP_NAME
+#error "ENGINE_APP_NAME (the default application name) is set by platform/serialization/CMakeLists.txt"
+#endif
+
 namespace Engine {
+namespace {
+
+struct LibraryState {
+    std::mutex mutex;
+    std::string library = ENGINE_APP_NAME ", Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+};
+
+LibraryState& Library() {
+    static LibraryState state;
+    return state;
+}
+
+} // namespace
+
+std::string NrbfCodec::DefaultLibrary() {
+    auto& s = Library();
+    std::lock_guard lock(s.mutex);
+    return s.library;
+}
+
+void NrbfCodec::SetDefaultLibrary(std::string library) {
+    if (library.empty()) throw std::invalid_argument("NrbfCodec: the default library name is empty");
+    auto& s = Library();
+    std::lock_guard lock(s.mutex);
+    s.library = std::move(library);
+}
 
 std::string NrbfCodec::Encode(const FieldType& type, const void* record, std::string_view library) {
     return detail::NrbfWriter(std::string(library)).Write(type, record);

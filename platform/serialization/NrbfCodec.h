@@ -20,15 +20,20 @@ namespace Engine {
 // member, of its type, and every member its field.
 class NrbfCodec {
 public:
-    static constexpr std::string_view DefaultLibrary = "Woodline, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    // The library a file names when neither its record nor its caller does: what SetDefaultLibrary
+    // set, else "<name>, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null" with the build's
+    // ENGINE_APP_NAME setting as <name>, which defaults to the top-level CMake project's name.
+    static std::string DefaultLibrary();
+    // Throws std::invalid_argument for an empty name. Set it at start-up, before any saver is made.
+    static void SetDefaultLibrary(std::string library);
 
     // The library whose classes a file of T holds: T's own when it names one, as in
     //   static constexpr std::string_view NrbfLibrary = "Game, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
-    // else DefaultLibrary. Every class of the record's but the system ones is taken to be in it.
+    // else DefaultLibrary(). Every class of the record's but the system ones is taken to be in it.
     template <class T>
-    static constexpr std::string_view LibraryOf() {
-        if constexpr (requires { std::string_view(T::NrbfLibrary); }) return T::NrbfLibrary;
-        else return DefaultLibrary;
+    static std::string LibraryOf() {
+        if constexpr (requires { std::string_view(T::NrbfLibrary); }) return std::string(T::NrbfLibrary);
+        else return DefaultLibrary();
     }
 
     // Throws NrbfError when the record holds something the format cannot (a scene reference,

@@ -6,11 +6,16 @@
 #include <string>
 #include <system_error>
 
+#ifndef ENGINE_APP_NAME
+#error "ENGINE_APP_NAME (the default application name) is set by platform/services/CMakeLists.txt"
+#endif
+
 namespace Engine {
 namespace {
 
 struct PathsState {
     std::mutex mutex;
+    std::string applicationName = ENGINE_APP_NAME;
     std::filesystem::path dataDirOverride;
     std::filesystem::path cacheDirOverride;
     bool insideEditor = false;
@@ -27,18 +32,19 @@ std::filesystem::path EnvPath(const char* name) {
     return value;
 }
 
-// $XDG_variable/woodline, else $HOME/homeRelative.
+// $XDG_variable/<app>, else $HOME/homeRelative/<app>.
 std::filesystem::path DefaultDir(const char* variable, const std::filesystem::path& homeRelative, const char* what) {
+    const std::string app = AppPaths::ApplicationName();
     // Relative XDG values are invalid by the convention's own rules; fall
     // back to HOME rather than scatter files relative to the working folder.
     std::filesystem::path xdg = EnvPath(variable);
-    if (xdg.is_absolute()) return xdg / "woodline";
+    if (xdg.is_absolute()) return xdg / app;
     std::filesystem::path home = EnvPath("HOME");
     if (home.empty()) {
         throw std::runtime_error(std::string("AppPaths: neither ") + variable + " nor HOME is set; cannot place the " +
                                  what);
     }
-    return home / homeRelative;
+    return home / homeRelative / app;
 }
 
 // Checked every call: the folder may be removed while the app runs.
@@ -73,7 +79,7 @@ std::filesystem::path AppPaths::DataDir() {
         dir = s.dataDirOverride;
     }
     if (dir.empty()) {
-        dir = DefaultDir("XDG_DATA_HOME", std::filesystem::path(".local") / "share" / "woodline", "data folder");
+        dir = DefaultDir("XDG_DATA_HOME", std::filesystem::path(".local") / "share", "data folder");
     }
     return Created(dir, "data folder");
 }
@@ -87,7 +93,7 @@ std::filesystem::path AppPaths::CacheDir() {
               : !s.dataDirOverride.empty() ? s.dataDirOverride / "cache"
                                            : std::filesystem::path();
     }
-    if (dir.empty()) dir = DefaultDir("XDG_CACHE_HOME", std::filesystem::path(".cache") / "woodline", "cache folder");
+    if (dir.empty()) dir = DefaultDir("XDG_CACHE_HOME", ".cache", "cache folder");
     return Created(dir, "cache folder");
 }
 
@@ -103,6 +109,22 @@ void AppPaths::SetCacheDirOverride(const std::filesystem::path& path) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.cacheDirOverride = resolved;
+}
+
+std::string AppPaths::ApplicationName() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.applicationName;
+}
+
+void AppPaths::SetApplicationName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\0", 2)) != std::string::npos) {
+        throw std::invalid_argument("AppPaths: application name '" + name +
+                                    "' is not one plain folder name (not empty, '.', '..', nor holding '/' or NUL)");
+    }
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.applicationName = name;
 }
 
 bool AppPaths::InsideEditor() {

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <limits>
+#include <stdexcept>
 
 #include "corekit/persistence/BinarySaver.h"
 #include "corekit/persistence/JsonSaver.h"
@@ -366,10 +367,28 @@ TEST_F(BinaryFiles, AnotherProgramsFileReadsWhenTheSaverIsToldItsLibrary) {
     EXPECT_EQ(FileText(DataFile("data.bin")), theirs) << "written back as the other program wrote it";
 }
 
+// The default library comes from the project that builds the libraries (this one: the files stay as
+// they were); a client's own replaces it for every saver made after, but not a record's own.
+TEST_F(BinaryFiles, TheDefaultLibraryIsTheProjectsAndCanBeSet) {
+    EXPECT_EQ(Engine::NrbfCodec::DefaultLibrary(), "Woodline, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
+    const std::string client = "Client, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    Engine::NrbfCodec::SetDefaultLibrary(client);
+    BinarySaver<Progress> saver;
+    const std::string branded = BinarySaver<Saves::Branded>().Library();
+    Engine::NrbfCodec::SetDefaultLibrary("Woodline, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
+    EXPECT_EQ(saver.Library(), client);
+    EXPECT_EQ(branded, Saves::Branded::NrbfLibrary);
+    saver.Save(Progress{});
+    const std::string bytes = FileText(DataFile("data.bin"));
+    EXPECT_NE(bytes.find(client), std::string::npos);
+    EXPECT_EQ(bytes.find("Woodline"), std::string::npos);
+    EXPECT_THROW(Engine::NrbfCodec::SetDefaultLibrary(""), std::invalid_argument);
+}
+
 TEST_F(BinaryFiles, ARecordTypeNamesItsLibrary) {
     BinarySaver<Saves::Branded> saver;
     EXPECT_EQ(saver.Library(), Saves::Branded::NrbfLibrary);
-    EXPECT_EQ(BinarySaver<Progress>().Library(), Engine::NrbfCodec::DefaultLibrary);
+    EXPECT_EQ(BinarySaver<Progress>().Library(), Engine::NrbfCodec::DefaultLibrary());
     Saves::Branded b;
     b.level = 9;
     saver.Save(b);

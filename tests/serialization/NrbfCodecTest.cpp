@@ -334,7 +334,7 @@ TEST(Nrbf, RefusesUnknownMissingAndMistypedMembers) {
 TEST(Nrbf, NullArraysAndListsAreEmptyOptionals) {
     // What the platform writes for a record whose arrays and list were never assigned: each member declared
     // with its type as usual, its value one ObjectNull record.
-    const std::string lib(NrbfCodec::DefaultLibrary);
+    const std::string lib(NrbfCodec::DefaultLibrary());
     const std::string listOfInt = "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, "
                                   "Culture=neutral, PublicKeyToken=b77a5c561934e089]]";
     const std::string nulls = VectorFile("settings-primitives.bin").substr(0, 17) + "\x0c" + Le32(2) +
@@ -370,7 +370,7 @@ TEST(Nrbf, RecordsNameTheirLibrary) {
     EXPECT_NE(bytes.find(std::string(Demo::Elsewhere::NrbfLibrary)), std::string::npos);
     EXPECT_EQ(bytes.find("Woodline"), std::string::npos);
     EXPECT_EQ(NrbfCodec::Decode<Demo::Elsewhere>(bytes).at, (Demo::Position{1, 2, 3}));
-    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Elsewhere>(bytes, NrbfCodec::DefaultLibrary); }),
+    EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Elsewhere>(bytes, NrbfCodec::DefaultLibrary()); }),
                 HasSubstr("from library 'Elsewhere, Version=1.2.0.0"));
     // Told another library, the codec writes and reads that one.
     const std::string other = NrbfCodec::Encode(Demo::Elsewhere{}, VectorLibrary);
@@ -404,7 +404,7 @@ TEST(Nrbf, RefusesNestingTenThousandDeep) {
 
     // Inline: each class record holds the next in its member's place.
     std::string inlined = byReference.substr(0, 17); // the header
-    const std::string lib(NrbfCodec::DefaultLibrary);
+    const std::string lib(NrbfCodec::DefaultLibrary());
     inlined += "\x0c" + Le32(2) + static_cast<char>(lib.size()) + lib;
     const std::string cls = "Demo.Node";
     inlined += "\x05" + Le32(1) + static_cast<char>(cls.size()) + cls + Le32(1) + "\x04next" + "\x04" +
@@ -417,7 +417,7 @@ TEST(Nrbf, RefusesNestingTenThousandDeep) {
 TEST(Nrbf, SharedObjectsCannotBlowUp) {
     // Each level's two children are one object: 2^25 nodes from a few hundred bytes.
     std::string bytes = VectorFile("settings-primitives.bin").substr(0, 17);
-    const std::string lib(NrbfCodec::DefaultLibrary);
+    const std::string lib(NrbfCodec::DefaultLibrary());
     bytes += "\x0c" + Le32(100000) + static_cast<char>(lib.size()) + lib;
     const std::string cls = "Demo.Node";
     const std::string arrayOfNodes = "Demo.Node[]";
@@ -475,7 +475,7 @@ TEST(Nrbf, ReadsWhateverItWrites) {
 TEST(Nrbf, SharedTextAndRunsOfNullsCannotBlowUp) {
     // A record of one array of texts, its elements after the array's header.
     auto words = [](int32_t length, const std::string& elements) {
-        const std::string lib(NrbfCodec::DefaultLibrary);
+        const std::string lib(NrbfCodec::DefaultLibrary());
         return VectorFile("settings-primitives.bin").substr(0, 17) + "\x0c" + Le32(2) +
                static_cast<char>(lib.size()) + lib + "\x05" + Le32(1) + "\x0a" + "Demo.Words" + Le32(1) + "\x05" +
                "words" + "\x06" + Le32(2) + "\x09" + Le32(3) + "\x11" + Le32(3) + Le32(length) + elements + "\x0b";

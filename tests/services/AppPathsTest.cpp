@@ -79,6 +79,28 @@ TEST_F(ServicesAppPaths, OverrideWinsUntilCleared) {
     EXPECT_EQ(AppPaths::DataDir(), scratch / "xdg" / "woodline");
 }
 
+// The default is this tree's project name in lower case; a client's name replaces it in both folders,
+// and a name that would leave the XDG folders is refused, keeping the one before.
+TEST_F(ServicesAppPaths, ApplicationNameNamesBothFolders) {
+    EXPECT_EQ(AppPaths::ApplicationName(), "woodline");
+    PutEnv("XDG_DATA_HOME", (scratch / "xdg").string());
+    PutEnv("XDG_CACHE_HOME", (scratch / "xdg-cache").string());
+
+    AppPaths::SetApplicationName("Client Tool");
+    EXPECT_EQ(AppPaths::DataDir(), scratch / "xdg" / "Client Tool");
+    EXPECT_EQ(AppPaths::CacheDir(), scratch / "xdg-cache" / "Client Tool");
+    PutEnv("XDG_DATA_HOME", std::nullopt);
+    EXPECT_EQ(AppPaths::DataDir(), home / ".local" / "share" / "Client Tool");
+
+    const std::string refused[] = {"", ".", "..", "a/b", "/abs", std::string("a\0b", 3)};
+    for (const std::string& bad : refused) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(AppPaths::SetApplicationName(bad), std::invalid_argument);
+        EXPECT_EQ(AppPaths::ApplicationName(), "Client Tool");
+    }
+    AppPaths::SetApplicationName("woodline");
+}
+
 TEST_F(ServicesAppPaths, CacheFolderFollowsItsOverrideThenTheDataOverrideThenTheEnvironment) {
     const fs::path fromHome = home / ".cache" / "woodline";
     struct Case {
