@@ -20,6 +20,7 @@
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
 #include "game/stations/Carver.h"
+#include "game/stations/ClearView.h"
 #include "game/stations/CarverPointTrigger.h"
 #include "game/stations/Knife.h"
 #include "game/stations/Painter.h"
@@ -36,6 +37,7 @@
 void RegisterGameComponents() {
     using CoreKit::FPSCounter; // registered under its own name, as scene files write it
     WOODLINE_COMPONENT(Carver);
+    WOODLINE_COMPONENT(ClearView);
     WOODLINE_COMPONENT(CarverPointTrigger);
     WOODLINE_COMPONENT(DebugManager);
     WOODLINE_COMPONENT(DebugValues);
