@@ -22,6 +22,7 @@ using namespace Engine;
 namespace {
 
 constexpr float ThinAcross = 0.15f;
+constexpr float HalfGone = 0.45f;
 
 // The object that stands for the whole station: the child of the level root it sits under.
 SceneObject* StationRoot(SceneObject& part) {
@@ -136,14 +137,19 @@ void ClearView::OnLateFrame() {
     const float step = fadeSpeed * Time::deltaTime();
     for (Part& part : parts_) {
         if (!part.renderer) continue;
-        bool blocks = false;
+        bool close = false, across = false;
         if (!targets.empty()) {
-            const Bounds near = Grown(part.renderer->worldBounds(), margin);
-            blocks = near.Contains(eye);
-            for (size_t i = 0; i < targets.size() && !blocks; ++i) blocks = SegmentHits(near, eye, targets[i]);
+            const Bounds box = part.renderer->worldBounds();
+            const Bounds near = Grown(box, margin);
+            close = near.Contains(eye);
+            for (size_t i = 0; i < targets.size() && !close; ++i) close = SegmentHits(near, eye, targets[i]);
+            for (size_t i = 0; close && i < targets.size() && !across; ++i) across = SegmentHits(box, eye, targets[i]);
         }
-        const float goal = blocks ? fadedAlpha : 1.0f;
-        const float now = part.fade < goal ? std::min(goal, part.fade + step) : std::max(goal, part.fade - step);
+        const float goal = close ? fadedAlpha : 1.0f;
+        float now = part.fade < goal ? std::min(goal, part.fade + step) : std::max(goal, part.fade - step);
+        // A sharp steer can bring a part across a sight line faster than the fade: then it is at
+        // least half gone at once.
+        if (across) now = std::min(now, HalfGone);
         SetFade(part, now);
     }
 }
