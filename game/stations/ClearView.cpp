@@ -53,7 +53,7 @@ void ClearView::Reflect(Fields& f) {
     f("margin", margin);
 }
 
-std::vector<Ref<MeshRenderer>> ClearView::StationRenderers() {
+std::vector<Ref<MeshRenderer>> ClearView::StationRenderers(bool thin) {
     std::set<SceneObject*> roots;
     AddRoots<Knife>(roots);
     AddRoots<Saw>(roots);
@@ -67,7 +67,7 @@ std::vector<Ref<MeshRenderer>> ClearView::StationRenderers() {
         // A station inside a piece's holder would be no station (and no level puts one there).
         if (root->GetComponent<Level>()) continue;
         for (const Ref<MeshRenderer>& r : root->GetComponentsInSubtree<MeshRenderer>()) {
-            if (r->worldBounds().size().x < ThinAcross) continue;
+            if (!thin && r->worldBounds().size().x < ThinAcross) continue;
             out.push_back(r);
         }
     }

@@ -18,9 +18,9 @@ public:
     void Reflect(Engine::Fields& f) override;
     void OnLateFrame() override;
 
-    // Every station part that may fade: the mesh renderers below the station objects of the level.
-    // Parts thin across the track (blades seen edge-on) stay: they hide next to nothing.
-    static std::vector<Engine::Ref<Engine::MeshRenderer>> StationRenderers();
+    // The mesh renderers below the station objects of the level; without `thin`, only those that may
+    // fade: parts thin across the track (blades seen edge-on) stay, they hide next to nothing.
+    static std::vector<Engine::Ref<Engine::MeshRenderer>> StationRenderers(bool thin = false);
     // Whether the segment from `from` to `to` passes through the box.
     static bool SegmentHits(const Engine::Bounds& box, const Engine::Vector3& from, const Engine::Vector3& to);
 

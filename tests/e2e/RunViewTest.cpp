@@ -1,5 +1,6 @@
 // The run camera along every level's path, played headless by the built-in player: it never passes
 // through a station, and every station part standing between it and a piece of the column is faded.
+// Bases, paints and stations of a level never share a colour.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "AutoPlayer.h"
 #include "game/flow/GameManager.h"
 #include "game/line/WoodManager.h"
+#include "game/stations/PainterTrigger.h"
 #include "game/stations/ClearView.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
@@ -50,13 +52,54 @@ std::vector<Vector3> ColumnPoints(const WoodManager& line) {
     return points;
 }
 
+// A colour's hue in degrees, or -1 for a grey, white or steel (too little saturation to be a colour).
+float Hue(const Color& c) {
+    const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    if (hi <= 0 || (hi - lo) / hi < 0.45f) return -1;
+    const float d = hi - lo;
+    float h = hi == c.r ? (c.g - c.b) / d : hi == c.g ? 2 + (c.b - c.r) / d : 4 + (c.r - c.g) / d;
+    h *= 60;
+    return h < 0 ? h + 360 : h;
+}
+bool SameColour(const Color& a, const Color& b) {
+    const float ha = Hue(a), hb = Hue(b);
+    if (ha < 0 || hb < 0) return false;
+    const float d = std::abs(ha - hb);
+    return std::min(d, 360 - d) < 20;
+}
+
+// The colours one level shows: its bases, its paints (the right one and the decoys) and its stations'
+// housings (a paint gantry's beam in its own paint counts as that paint).
+struct Palette {
+    std::vector<std::pair<std::string, Color>> bases, paints, stations;
+};
+Palette LevelPalette() {
+    Palette p;
+    for (const Ref<SceneObject>& b : World::Current().FindAllWithTag("Base")) {
+        if (Ref<MeshRenderer> r = b->GetComponent<MeshRenderer>()) p.bases.push_back({b->name(), r->sharedMaterial()->color()});
+    }
+    for (const Ref<PainterTrigger>& t : World::Current().FindAll<PainterTrigger>()) p.paints.push_back({t->sceneObject().name(), t->paintColor->color()});
+    for (const Ref<MeshRenderer>& r : ClearView::StationRenderers(true)) {
+        const Color c = r->sharedMaterial()->color();
+        bool paint = false;
+        for (const auto& [name, colour] : p.paints) paint = paint || glm::length(glm::vec4(c.r - colour.r, c.g - colour.g, c.b - colour.b, 0)) < 1e-3f;
+        if (!paint) p.stations.push_back({r->sceneObject().name(), c});
+    }
+    return p;
+}
+void ExpectApart(const std::vector<std::pair<std::string, Color>>& a, const std::vector<std::pair<std::string, Color>>& b) {
+    for (const auto& [na, ca] : a) {
+        for (const auto& [nb, cb] : b) EXPECT_FALSE(SameColour(ca, cb)) << na << " and " << nb << " share a colour";
+    }
+}
+
 struct Findings {
     int32_t inside = 0;  // frames with the camera's near plane inside a station part
     int32_t blocked = 0; // frames with an opaque station part across a sight line
     std::string first;
 };
 
-TEST_F(RunView, NoStationPartStandsOpaqueBetweenTheCameraAndTheColumn) {
+TEST_F(RunView, NoStationPartStandsOpaqueBetweenTheCameraAndTheColumnAndNoneTakesAPaintsColour) {
     int32_t levels = 0;
     for (int32_t counter = 0; levels == 0 || counter < levels; ++counter) {
         SCOPED_TRACE("level " + std::to_string(counter + 1));
@@ -75,6 +118,11 @@ TEST_F(RunView, NoStationPartStandsOpaqueBetweenTheCameraAndTheColumn) {
         app.SetLiveInput(&player);
         ASSERT_TRUE(app.Start());
         levels = static_cast<int32_t>(GameManager::Instance().levels.size());
+        // One colour language: bases, paints and stations each keep their own colours.
+        const Palette palette = LevelPalette();
+        ExpectApart(palette.bases, palette.paints);
+        ExpectApart(palette.bases, palette.stations);
+        ExpectApart(palette.stations, palette.paints);
         Findings f;
         int64_t frame = 0;
         HeadlessRunner(app.world()).RunUntil(
