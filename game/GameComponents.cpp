@@ -19,6 +19,7 @@
 #include "game/flow/UIManager.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
+#include "game/stations/BlankLook.h"
 #include "game/stations/Carver.h"
 #include "game/stations/ClearView.h"
 #include "game/stations/CarverPointTrigger.h"
@@ -36,6 +37,7 @@
 
 void RegisterGameComponents() {
     using CoreKit::FPSCounter; // registered under its own name, as scene files write it
+    WOODLINE_COMPONENT(BlankLook);
     WOODLINE_COMPONENT(Carver);
     WOODLINE_COMPONENT(ClearView);
     WOODLINE_COMPONENT(CarverPointTrigger);
