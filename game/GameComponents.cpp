@@ -17,6 +17,7 @@
 #include "game/flow/PanelIntro.h"
 #include "game/flow/ProgressBar.h"
 #include "game/flow/UIManager.h"
+#include "game/line/BeltRest.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
 #include "game/stations/BlankLook.h"
@@ -37,6 +38,7 @@
 
 void RegisterGameComponents() {
     using CoreKit::FPSCounter; // registered under its own name, as scene files write it
+    WOODLINE_COMPONENT(BeltRest);
     WOODLINE_COMPONENT(BlankLook);
     WOODLINE_COMPONENT(Carver);
     WOODLINE_COMPONENT(ClearView);
