@@ -25,9 +25,12 @@
 #include "game/flow/TableHint.h"
 #include "game/flow/UIManager.h"
 #include "game/flow/WinBurst.h"
+#include "game/line/BeltRest.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
+#include "game/stations/BlankLook.h"
 #include "game/stations/Carver.h"
+#include "game/stations/ClearView.h"
 #include "game/stations/CarverPointTrigger.h"
 #include "game/stations/Knife.h"
 #include "game/stations/Painter.h"
@@ -44,9 +47,12 @@
 
 void RegisterGameComponents() {
     using CoreKit::FPSCounter; // registered under its own name, as scene files write it
+    WOODLINE_COMPONENT(BeltRest);
+    WOODLINE_COMPONENT(BlankLook);
     WOODLINE_COMPONENT(Carver);
     WOODLINE_COMPONENT(GameSounds);
     WOODLINE_COMPONENT(StationSound);
+    WOODLINE_COMPONENT(ClearView);
     WOODLINE_COMPONENT(CarverPointTrigger);
     WOODLINE_COMPONENT(Confetti);
     WOODLINE_COMPONENT(DebugManager);

@@ -94,7 +94,7 @@ def build(L, plan):
         at = [0, 0, 1.5 + 1.25 * i]
         if p.get("slice") or p.get("inline"):
             ids, byname = L.inline(p["template"], 1, name="Holder %d" % (i + 1), pos=at,
-                                   extra={"Piece": [{"type": "Slice"}]} if p.get("slice") else None)
+                                   extra={"Piece": [{"type": "Slice", "fields": {"cutMaterial": {"asset": "materials/wood-cut.material.json"}}}]} if p.get("slice") else None)
         else:
             L.add({"id": hid, "template": p["template"], "name": "Holder %d" % (i + 1), "parent": 1,
                    "transform": {"position": at}})

@@ -10,6 +10,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 
 using namespace Engine;
 
@@ -41,8 +42,17 @@ Routine Slice::SliceStarted(Ref<Knife> knife) {
     const Vector3 normal = glm::cross(Vector3(0, 0, 1), Vector3(0, -1, 0));
     const Plane plane(normal, p);
     Ref<Slice> self(this);
-    SliceAsync(plane, knife->sliceId, [self](const SliceResult& result) {
+    const Vector3 cutAt = p;
+    SliceAsync(plane, knife->sliceId, [self, knife, cutAt](const SliceResult& result) {
         if (self) self->OnSliceFinished(result);
+        if (!result.sliced) return;
+        PartHalves(result);
+        if (!knife) return;
+        for (const Ref<ParticleSystem>& sparks : knife->sceneObject().GetComponentsInSubtree<ParticleSystem>()) {
+            sparks->transform().SetPosition(cutAt);
+            sparks->Emit(CutBurst);
+            break;
+        }
     });
     co_await NextFrame{};
 }
@@ -79,4 +89,13 @@ void Slice::OnSliceFinished(const SliceResult& result) {
     if (positive) positive->negOrPos = 1;
     negative->rotationCount = 0;
     if (positive) positive->rotationCount = 180;
+}
+
+void Slice::PartHalves(const SliceResult& result) {
+    if (!result.negative || !result.positive || result.negative == result.positive) return;
+    const Vector3 half{PartingGap * 0.5f, 0, 0};
+    Transform& left = result.negative->transform();
+    Transform& right = result.positive->transform();
+    left.SetPosition(left.position() - half);
+    right.SetPosition(right.position() + half);
 }

@@ -269,6 +269,7 @@ TEST_F(StationLevels, EachStationShowsOnThePiecesAtTheTableAndInTheScore) {
                      } else {
                          ++figures;
                          EXPECT_EQ(w.mesh, "generated/figure-pawn");
+                         EXPECT_EQ(w.middle, Color::Red()); // the blank's paint, kept through the carving
                      }
                  }
                  EXPECT_EQ(painted, 1);

@@ -5,6 +5,7 @@
 
 #include "game/stations/Knife.h"
 #include "game/stations/Slice.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/slicer/Slicer.h"
 
 using namespace Engine;
@@ -94,8 +95,9 @@ TEST_F(KnifeStation, AKnifeAtZeroHalvesAPieceAndMarksBothParts) {
     EXPECT_FLOAT_EQ(left.rotationCount, 0);
     EXPECT_EQ(right.negOrPos, 1);
     EXPECT_FLOAT_EQ(right.rotationCount, 180);
-    EXPECT_NEAR(Right(left), 0, 1e-4);
-    EXPECT_NEAR(Left(right), 0, 1e-4);
+    // The parts stand apart by the gap, one half of it on each side of the cut.
+    EXPECT_NEAR(Right(left), -Slice::PartingGap / 2, 1e-4);
+    EXPECT_NEAR(Left(right), Slice::PartingGap / 2, 1e-4);
     EXPECT_EQ(right.transform().parent(), left.transform().parent());
 
     // The copy is a workpiece of its own: registered, its own texture, and collected by the conveyor.
@@ -136,6 +138,22 @@ TEST_F(KnifeStation, TheRightPartCopiesTheTextureAsItIsWhenThePartsAppear) {
     }
 }
 
+TEST_F(KnifeStation, ACutBurstsFromTheKnifesSparksAtTheCut) {
+    Knife& knife = MakeKnife(0.1f);
+    auto& model = world.CreateObject("sparks");
+    model.transform().SetParent(&knife.transform(), false);
+    auto& sparks = model.AddComponent<ParticleSystem>();
+    sparks.emissionRate = 0;
+    sparks.playOnAwake = false;
+    MakeSlicePiece({0, 0.4f, 0});
+    Frames(1);
+    EXPECT_EQ(sparks.particleCount(), 0);
+    Pass(knife, 0);
+    EXPECT_GT(sparks.particleCount(), 0);
+    EXPECT_NEAR(model.transform().position().x, 0.1f, 1e-4); // moved to the cut: the knife's x and z, the piece's height
+    EXPECT_NEAR(model.transform().position().y, 0.4f, 1e-4);
+}
+
 TEST_F(KnifeStation, TheSameKnifeCutsOnceAndASecondKnifeCutsAgain) {
     Knife& first = MakeKnife(0);
     Knife& second = MakeKnife(0.25f);
@@ -145,7 +163,7 @@ TEST_F(KnifeStation, TheSameKnifeCutsOnceAndASecondKnifeCutsAgain) {
     Pass(first, 0); // touching the negative part again: no further cut
     ASSERT_EQ(Pieces().size(), 2u);
 
-    Pass(second, 0); // cuts the positive part (0..0.5) at 0.25
+    Pass(second, 0); // cuts the positive part (0.05..0.55 after the first parting) at 0.25
     auto pieces = Pieces();
     ASSERT_EQ(pieces.size(), 3u);
     std::sort(pieces.begin(), pieces.end(), [](Wood* a, Wood* b) { return Left(*a) < Left(*b); });
@@ -153,9 +171,10 @@ TEST_F(KnifeStation, TheSameKnifeCutsOnceAndASecondKnifeCutsAgain) {
     EXPECT_EQ(pieces[1]->negOrPos, -1); // it came from a positive part; the last cut decides
     EXPECT_FLOAT_EQ(pieces[1]->rotationCount, 0);
     EXPECT_EQ(pieces[2]->negOrPos, 1);
-    EXPECT_NEAR(Left(*pieces[1]), 0, 1e-4);
-    EXPECT_NEAR(Right(*pieces[1]), 0.25f, 1e-4);
-    EXPECT_NEAR(Left(*pieces[2]), 0.25f, 1e-4);
+    const float g = Slice::PartingGap / 2;
+    EXPECT_NEAR(Left(*pieces[1]), 0.05f - g, 1e-4);
+    EXPECT_NEAR(Right(*pieces[1]), 0.25f - g, 1e-4);
+    EXPECT_NEAR(Left(*pieces[2]), 0.25f + g, 1e-4);
 }
 
 TEST_F(KnifeStation, OnlyTheKnifesPositionMattersNotItsRotation) {
@@ -166,8 +185,8 @@ TEST_F(KnifeStation, OnlyTheKnifesPositionMattersNotItsRotation) {
     auto pieces = Pieces();
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[0], s.GetComponent<Wood>().Get());
-    EXPECT_NEAR(Right(*pieces[0]), -0.2f, 1e-4);
-    EXPECT_NEAR(Left(*pieces[1]), -0.2f, 1e-4);
+    EXPECT_NEAR(Right(*pieces[0]), -0.2f - Slice::PartingGap / 2, 1e-4);
+    EXPECT_NEAR(Left(*pieces[1]), -0.2f + Slice::PartingGap / 2, 1e-4);
 }
 
 TEST_F(KnifeStation, WithoutWoodThePieceIsCutButNotMarked) {

@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include "game/line/BeltRest.h"
 #include "platform/tween/Tweens.h"
 
 using namespace Engine;
@@ -200,6 +201,48 @@ TEST_F(Line, PiecesOfOneTemplatePaintIndependently) {
     Frames(1); // removed objects are freed at the end of the frame
     EXPECT_FALSE(copy);
     EXPECT_TRUE(b.texture);
+}
+
+} // namespace
+} // namespace GameTesting
+
+namespace GameTesting {
+namespace {
+
+// Pieces of a running column stand on the belt whatever their holders do; the table gets them back
+// as the stations placed them.
+TEST_F(Line, BeltRestStandsPiecesOnTheBeltWhileTheColumnRuns) {
+    world.CreateObject("belt rest").AddComponent<BeltRest>();
+    gm->woodManager = *conveyor;
+    Ref<Wood> sunk = MakePiece({0, -0.4f, 0});  // a press holds its holder below the belt
+    Ref<Wood> raised = MakePiece({2, 0.6f, 0}); // a door turned it about its middle, clear of the belt
+    Ref<Wood> hidden = MakePiece({-2, -0.4f, 0});
+    Frames(1);
+    hidden->meshRenderer->SetEnabled(false);
+    Frames(1);
+    const auto bottom = [](const Ref<Wood>& w) { return w->meshRenderer->worldBounds().min.y; };
+    EXPECT_NEAR(bottom(sunk), -0.65f, 1e-5f); // nothing moves before the run
+    conveyor->timbers = {sunk, raised, hidden};
+    Frames(1);
+    EXPECT_NEAR(bottom(sunk), 0, 1e-4f);
+    EXPECT_NEAR(bottom(raised), 0, 1e-4f);
+    EXPECT_NEAR(sunk->transform().parent()->position().y, -0.4f, 1e-6f); // the holder stays where it was put
+    EXPECT_EQ(hidden->transform().localPosition(), Vector3(0, 0, 0));
+
+    // A station places the piece anew: that place is kept, the height still meets the belt.
+    sunk->transform().SetLocalPosition({0.1f, 0, 0});
+    Frames(1);
+    EXPECT_NEAR(sunk->transform().localPosition().x, 0.1f, 1e-5f);
+    EXPECT_NEAR(bottom(sunk), 0, 1e-4f);
+
+    // A carved or shaped blank, hidden in its holder, goes back to its place at once.
+    raised->meshRenderer->SetEnabled(false);
+    Frames(1);
+    EXPECT_EQ(raised->transform().localPosition(), Vector3(0, 0, 0));
+
+    conveyor->timbers.clear(); // the table takes the column
+    Frames(1);
+    EXPECT_EQ(sunk->transform().localPosition(), Vector3(0.1f, 0, 0));
 }
 
 } // namespace

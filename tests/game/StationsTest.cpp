@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include "game/stations/BlankLook.h"
 #include "game/stations/Carver.h"
 #include "game/stations/CarverPointTrigger.h"
 #include "game/stations/Painter.h"
@@ -300,6 +301,48 @@ TEST_F(Stations, CarverThrowsBurstsOfTwentyAndPutsOneFigurePerLeavingPiece) {
         EXPECT_TRUE(f->sceneObject().GetComponent<MeshRenderer>()->enabled());
     }
     EXPECT_EQ(gm->woods.size(), 4u); // the figures' workpieces register like any other
+}
+
+// Figures that carry a BlankLook come out in the blank's wood and paint: one figure per carved blank,
+// each in the look of its own blank.
+TEST_F(Stations, AFigureTakesTheWoodAndPaintOfTheBlankItReplaced) {
+    Carver& carver = MakeStation<Carver>("carver");
+    carver.carverPosition = world.CreateObject("chips").transform();
+    auto& figure = world.CreateObject("figure", templates);
+    figure.AddComponent<MeshFilter>().mesh = Box({0.4f, 0.8f, 0.4f});
+    figure.AddComponent<MeshRenderer>().SetSharedMaterial(WoodMaterial());
+    figure.AddComponent<BlankLook>();
+    figure.AddComponent<Wood>();
+    carver.figure = figure;
+    Wood& red = MakePiece({0, 0, 2});
+    Transform& holder = *red.transform().parent();
+    Wood& blue = AddPieceTo(holder);
+    red.painting = blue.painting = true;
+    Frames(1);
+    const Color walnut{0.45f, 0.3f, 0.2f, 1};
+    red.GetComponent<MeshRenderer>()->material().SetColor(walnut);
+    red.GetComponent<MeshRenderer>()->material().SetFloat("_Metallic", 0.9f);
+    red.Paint({0, 1}, Color::Red(), 0, true); // the whole height
+    blue.Paint({0, 1}, Blue, 0, true);
+
+    carver.OnTriggerEnd(ColliderOf(red));
+    Frames(1);
+    carver.OnTriggerEnd(ColliderOf(blue));
+    Frames(1);
+    std::vector<Wood*> figures;
+    for (const Ref<Wood>& w : holder.sceneObject().GetComponentsInSubtree<Wood>())
+        if (w.Get() != &red && w.Get() != &blue) figures.push_back(w.Get());
+    ASSERT_EQ(figures.size(), 2u);
+    const Wood& first = *figures[0];
+    const Wood& second = *figures[1];
+    ASSERT_TRUE(first.texture && second.texture);
+    EXPECT_EQ(first.texture->GetPixel(first.textureArea.x / 2, first.textureArea.y / 2), Color::Red());
+    EXPECT_EQ(second.texture->GetPixel(second.textureArea.x / 2, second.textureArea.y / 2), Blue);
+    Material& look = first.meshRenderer->material();
+    EXPECT_EQ(look.color(), walnut);
+    EXPECT_FLOAT_EQ(look.GetFloat("_Metallic"), 0.9f);
+    EXPECT_EQ(look.mainTexture(), first.texture); // its own copy, as every workpiece's
+    EXPECT_NE(first.texture, red.texture);
 }
 
 TEST_F(Stations, MeasuringTriggerWritesTheVisibleCarvedPieceIntoThePaintablePieces) {
