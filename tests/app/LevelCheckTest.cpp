@@ -341,8 +341,14 @@ std::vector<Refusal> Refusals() {
         {"unknown key", sun("colour", "red", "/objects/2/colour"), scene, "unknown key"},
         {"parent cycle",
          [](json& s, const fs::path&) {
-             s["objects"][3]["parent"] = 11; // the canvas below its own first child
-             return std::string("/objects/4/parent");
+             // The canvas below its own first child; the loader names the child, which it meets after.
+             auto& objects = s["objects"];
+             size_t canvas = 0;
+             while (objects[canvas]["id"] != 10) ++canvas;
+             objects[canvas]["parent"] = 11;
+             size_t child = 0;
+             while (objects[child]["id"] != 11) ++child;
+             return "/objects/" + std::to_string(child) + "/parent";
          },
          scene, "loops back"},
         {"position as a string", position("up"), scene, "expected an array of 3 numbers, got a string"},
