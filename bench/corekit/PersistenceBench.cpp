@@ -1,5 +1,6 @@
-// Saving and loading a record of about 1 MB (10,000 small nested records) through each saver,
-// against writing (with the flush a safe save needs) and reading the same bytes with plain file calls.
+// Saving and loading a record of about 1 MB (10,000 small nested records) through each saver: saves
+// against writing the same bytes with plain file calls (with the flush a safe save needs), loads
+// against their floors (walking or validating the bytes, and building the record), beside a plain read.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
