@@ -35,6 +35,8 @@ play: configure-release
 test: build-debug
 	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Runs every benchmark program, then prints one table of their figures and goals, also written
+# to build/release/bench-report.md.
 bench: build
 	cmake --build $(RELEASE_DIR) --target bench
 

@@ -1,11 +1,14 @@
 #include "bench/common/RatioReporter.h"
 
+#include "bench/common/FigureLog.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -121,55 +124,118 @@ std::optional<Measure> RatioReporter::Find(const std::string& name) const {
     return Measure{Median(found->samples), found->perItem};
 }
 
-int RatioReporter::PrintRatios(const std::vector<RatioSpec>& specs, std::ostream& out) const {
-    int missed = 0;
+std::optional<Measure> RatioReporter::FindSum(const std::string& names) const {
+    constexpr std::string_view plus = " + ";
+    Measure sum;
+    bool perItem = true;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = names.find(plus, from);
+        auto m = Find(names.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (!m) return std::nullopt;
+        sum.nanoseconds += m->nanoseconds;
+        perItem = perItem && m->perItem;
+        if (at == std::string::npos) break;
+        from = at + plus.size();
+    }
+    sum.perItem = perItem;
+    return sum;
+}
+
+std::vector<Figure> RatioReporter::Figures(const std::string& program, const std::vector<RatioSpec>& specs) const {
+    // An empty name is one nanosecond: scale / baseline is a rate, scale * candidate a time.
+    auto measure = [&](const std::string& names) -> std::optional<Measure> {
+        if (names.empty()) return Measure{1, false};
+        return FindSum(names);
+    };
+    std::vector<Figure> figures;
+    for (const RatioSpec& s : specs) {
+        Figure f;
+        f.program = program;
+        f.name = s.name;
+        f.unit = s.unit;
+        f.goal = s.goal;
+        f.bound = s.bound;
+        auto c = measure(s.candidate);
+        auto b = measure(s.baseline);
+        if (c && b) f.value = s.scale * c->nanoseconds / b->nanoseconds;
+        figures.push_back(std::move(f));
+    }
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const std::string& floor = specs[i].floor;
+        if (floor.empty()) continue;
+        Figure& f = figures[i];
+        f.floorName = floor;
+        auto other = std::find_if(figures.begin(), figures.end(), [&](const Figure& o) { return o.name == floor; });
+        if (other != figures.end()) {
+            f.floor = other->value;
+            f.floorUnit = other->unit;
+        } else if (auto m = FindSum(floor)) {
+            const double ns = m->nanoseconds;
+            const double scale = ns >= 1e6 ? 1e6 : ns >= 1e3 ? 1e3 : 1;
+            f.floor = ns / scale;
+            f.floorUnit = std::string(scale == 1e6 ? "ms" : scale == 1e3 ? "us" : "ns") + (m->perItem ? "/item" : "");
+        }
+    }
+    return figures;
+}
+
+std::vector<Figure> RatioReporter::PrintRatios(const std::string& program, const std::vector<RatioSpec>& specs,
+                                               std::ostream& out) const {
+    std::vector<Figure> figures = Figures(program, specs);
     std::string json = "{\"ratios\":[";
     for (size_t i = 0; i < specs.size(); ++i) {
         const RatioSpec& s = specs[i];
-        auto c = Find(s.candidate);
-        auto b = Find(s.baseline);
+        const Figure& f = figures[i];
+        // Measures of named benchmarks only; a zero time stands for none.
+        const Measure c = s.candidate.empty() ? Measure{} : FindSum(s.candidate).value_or(Measure{});
+        const Measure b = s.baseline.empty() ? Measure{} : FindSum(s.baseline).value_or(Measure{});
+        const bool hasC = c.nanoseconds > 0, hasB = b.nanoseconds > 0;
         std::string entry = "{\"name\":" + JsonString(s.name) + ",\"candidate\":" + JsonString(s.candidate) +
                             ",\"baseline\":" + JsonString(s.baseline);
         std::string goal = s.goal ? Number(*s.goal) : "null";
-        if (!c || !b) {
+        const std::string bound = s.bound == Bound::AtMost ? "\"<=\"" : "\">=\"";
+        if (!f.value) {
             // A pair the filter left out entirely stays quiet; half a pair is worth a line.
-            if (c || b)
-                out << "ratio " << s.name << ": not measured (" << (c ? s.baseline : s.candidate) << " did not run)\n";
-            entry += ",\"candidate_ns\":null,\"baseline_ns\":null,\"ratio\":null,\"goal\":" + goal + ",\"met\":null}";
+            if (hasC || hasB)
+                out << "ratio " << s.name << ": not measured (" << (hasC ? s.baseline : s.candidate)
+                    << " did not run)\n";
+            entry += ",\"candidate_ns\":null,\"baseline_ns\":null,\"ratio\":null,\"goal\":" + goal +
+                     ",\"bound\":" + bound + ",\"met\":null}";
         } else {
-            const double ratio = c->nanoseconds / b->nanoseconds;
-            const bool met = !s.goal || ratio <= *s.goal;
-            if (!met) ++missed;
-            char r[32];
-            std::snprintf(r, sizeof r, "%.2f", ratio);
-            out << "ratio " << s.name << ": " << Duration(*c) << " / " << Duration(*b) << " = " << r << "x";
-            if (s.goal) out << " (goal <= " << Number(*s.goal) << ")" << (met ? "" : " MISSED");
+            const auto met = f.Met();
+            out << "ratio " << FigureLog::Line(f);
+            if (hasC && hasB) out << "  [" << Duration(c) << " / " << Duration(b) << "]";
             out << "\n";
-            entry += ",\"candidate_ns\":" + Number(c->nanoseconds) + ",\"baseline_ns\":" + Number(b->nanoseconds) +
-                     ",\"per_item\":" + (c->perItem && b->perItem ? "true" : "false") + ",\"ratio\":" + Number(ratio) +
-                     ",\"goal\":" + goal + ",\"met\":" + (s.goal ? (met ? "true" : "false") : "null") + "}";
+            auto ns = [](const Measure& m) { return m.nanoseconds > 0 ? Number(m.nanoseconds) : std::string("null"); };
+            entry += ",\"candidate_ns\":" + ns(c) + ",\"baseline_ns\":" + ns(b) +
+                     ",\"per_item\":" + (hasC && hasB && c.perItem && b.perItem ? "true" : "false") +
+                     ",\"ratio\":" + Number(*f.value) + ",\"goal\":" + goal + ",\"bound\":" + bound +
+                     ",\"met\":" + (met ? (*met ? "true" : "false") : "null") + "}";
         }
         json += entry;
         if (i + 1 < specs.size()) json += ",";
     }
     out << json << "]}\n";
     out.flush();
-    return missed;
+    return figures;
 }
 
 int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& specs) {
     const auto options = ConsoleOptions(argc, argv);
+    const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "benchmark";
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter(options);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Listing or a filter that matched nothing: no ratio to speak of.
+    int code = 0;
     if (!reporter.Empty()) {
         std::cout << "\n";
-        reporter.PrintRatios(specs, std::cout);
+        if (!FigureLog::Append(reporter.PrintRatios(program, specs, std::cout))) code = 1;
     }
     benchmark::Shutdown();
-    return 0;
+    return code;
 }
 
 } // namespace Bench

@@ -1,5 +1,6 @@
-// Saving and loading a record of about 1 MB (10,000 small nested records) through each saver,
-// against writing (with the flush a safe save needs) and reading the same bytes with plain file calls.
+// Saving and loading a record of about 1 MB (10,000 small nested records) through each saver: saves
+// against writing the same bytes with plain file calls (with the flush a safe save needs), loads
+// against their floors (walking or validating the bytes, and building the record), beside a plain read.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -426,14 +427,37 @@ PERSISTENCE_BENCH(BM_JsonLoadFloorValidate);
 } // namespace
 
 int main(int argc, char** argv) {
+    // The validation's rate: the file's bytes over its time, bytes per ns being GB/s.
+    double jsonBytes = 0;
+    {
+        Folder();
+        Json saver;
+        saver.Save(Record());
+        jsonBytes = static_cast<double>(std::filesystem::file_size(saver.GetPath()));
+    }
+    constexpr const char* BinaryFloor = "BM_BinaryLoadFloorWalk/real_time + BM_LoadFloorBuild/real_time";
+    constexpr const char* JsonFloor = "BM_JsonLoadFloorValidate/real_time + BM_LoadFloorBuild/real_time";
+    constexpr const char* BinaryFloorName = "binary load floor: walk + build";
+    constexpr const char* JsonFloorName = "JSON load floor: validate + build";
+    constexpr double Ms = 1e-6; // a time in ms: scale * candidate ns / 1 ns
     const int code = Bench::RunWithRatios(
         argc, argv,
         {
             {"binary save", "BM_BinarySave/real_time", "BM_BinaryPlainWrite/real_time", 2.0},
-            {"binary load", "BM_BinaryLoad/real_time", "BM_BinaryPlainRead/real_time", 2.0},
+            {.name = "binary load / walk floor + build floor", .candidate = "BM_BinaryLoad/real_time",
+             .baseline = BinaryFloor, .goal = 1.5, .floor = BinaryFloorName},
             {"JSON save", "BM_JsonSave/real_time", "BM_JsonPlainWrite/real_time", 4.0},
-            {"JSON load", "BM_JsonLoad/real_time", "BM_JsonPlainRead/real_time", 4.0},
-            // The floors have no goal: they show how far under them a goal sits.
+            {.name = "JSON load / validate floor + build floor", .candidate = "BM_JsonLoad/real_time",
+             .baseline = JsonFloor, .goal = 1.3, .floor = JsonFloorName},
+            {.name = "JSON validation alone", .candidate = "", .baseline = "BM_JsonLoadFloorValidate/real_time",
+             .goal = 2.0, .bound = Bench::Bound::AtLeast, .scale = jsonBytes, .unit = "GB/s"},
+            {.name = BinaryFloorName, .candidate = BinaryFloor, .baseline = "", .goal = std::nullopt, .scale = Ms,
+             .unit = "ms"},
+            {.name = JsonFloorName, .candidate = JsonFloor, .baseline = "", .goal = std::nullopt, .scale = Ms,
+             .unit = "ms"},
+            // Against the page-cache read, without a goal: what the floors leave of a load.
+            {"binary load / plain read", "BM_BinaryLoad/real_time", "BM_BinaryPlainRead/real_time", std::nullopt},
+            {"JSON load / plain read", "BM_JsonLoad/real_time", "BM_JsonPlainRead/real_time", std::nullopt},
             {"binary load floor: walk only", "BM_BinaryLoadFloorWalk/real_time", "BM_BinaryPlainRead/real_time",
              std::nullopt},
             {"binary load floor: build only", "BM_LoadFloorBuild/real_time", "BM_BinaryPlainRead/real_time",

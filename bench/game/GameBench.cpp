@@ -125,10 +125,14 @@ BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200)->UseManualTime(
 int main(int argc, char** argv) {
     Bench::RegisterAllComponents();
     return Bench::RunWithRatios(argc, argv,
-                                {{"paint half band", "BM_PaintHalfBand", "BM_MemsetHalfBand", 1.5},
+                                {// no goal against the memset: the strokes are held to their upload floors
+                                 // in render_bench
+                                 {"paint half band / memset of it", "BM_PaintHalfBand", "BM_MemsetHalfBand",
+                                  std::nullopt},
                                  {"wood grain from the cache folder vs generated", "BM_WoodGrainFromCache/real_time",
                                   "BM_WoodGrainGenerated/real_time", std::nullopt},
-                                 // a wall millisecond against the wall time of one game millisecond: the speed-up
-                                 // over real time, meant to stay at or above 1000
-                                 {"level speed-up over real time (goal >= 1000)", "BM_RealTime", "BM_LevelHeadless", std::nullopt}});
+                                 // a wall millisecond against the wall time of one game millisecond: the
+                                 // speed-up over real time
+                                 {.name = "level speed-up over real time", .candidate = "BM_RealTime",
+                                  .baseline = "BM_LevelHeadless", .goal = 1000.0, .bound = Bench::Bound::AtLeast}});
 }

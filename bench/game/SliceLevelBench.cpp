@@ -3,7 +3,8 @@
 // and a knife trigger on the track ahead of it, every frame timed (headless, fixed step, started at
 // 60 Hz) from the start of the run until well after the cut is in place. Prints the longest frame against the median
 // and where the longest falls relative to the cut, and beside them a floor: frames that do only the least that
-// putting a cut's parts in place must do (see FloorFrame). Min and median of three runs.
+// putting a cut's parts in place must do (see FloorFrame), against which the longest frame is held. Min and median
+// of three runs.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "bench/common/SampleReport.h"
 #include "bench/game/AllComponents.h"
 #include "game/flow/GameManager.h"
 #include "game/line/Wood.h"
@@ -225,17 +227,12 @@ RunFigures OneRun(int round) {
     return out;
 }
 
-void Report(const char* what, std::vector<double> v, double scale, const char* unit) {
-    std::sort(v.begin(), v.end());
-    std::printf("%-62s min %8.3f %s   median %8.3f %s\n", what, v.front() * scale, unit, v[v.size() / 2] * scale, unit);
-}
-
 } // namespace
 
 int main() {
     Bench::RegisterAllComponents();
     constexpr int Runs = 3;
-    std::vector<double> ratio, longest, median, request, applyFrame, mainPerWorker, floor, floorRatio, wait;
+    std::vector<double> ratio, longest, median, request, applyFrame, mainPerWorker, floor, floorRatio, wait, overFloor;
     size_t triangles = 0;
     for (int r = 0; r < Runs; ++r) {
         const RunFigures f = OneRun(r);
@@ -248,17 +245,24 @@ int main() {
         mainPerWorker.push_back((f.timing.copyOut + f.timing.apply) / (f.timing.cut + f.timing.shapes));
         floor.push_back(f.floor);
         floorRatio.push_back(f.floor / f.median);
+        overFloor.push_back(f.longest / f.floor);
         wait.push_back(f.timing.wait);
     }
     std::printf("level 1 with a knife cutting a closed %zu-triangle post, %d runs\n", triangles, Runs);
-    Report("median frame", median, 1e3, "ms");
-    Report("longest frame", longest, 1e3, "ms");
-    Report("frame of the request", request, 1e3, "ms");
-    Report("frame that puts the parts in place", applyFrame, 1e3, "ms");
-    Report("cut's main-thread time (copy out, apply) / worker's", mainPerWorker, 1, "x ");
-    Report("main thread's wait for the worker when the cut was due", wait, 1e3, "ms");
-    Report("floor frame: copy object, two ready bodies, nothing else", floor, 1e3, "ms");
-    Report("longest / median frame (goal <= 1.5)", ratio, 1, "x ");
-    Report("floor frame / median frame (what the goal leaves possible)", floorRatio, 1, "x ");
-    return 0;
+    Bench::SampleReport report("slice_level_bench");
+    report.Add("median frame", median, 1e3, "ms");
+    report.Add("longest frame", longest, 1e3, "ms");
+    report.Add("frame of the request", request, 1e3, "ms");
+    report.Add("frame that puts the parts in place", applyFrame, 1e3, "ms");
+    report.Add("cut's main-thread time (copy out, apply) / worker's", mainPerWorker, 1, "x");
+    report.Add("main thread's wait for the worker when the cut was due", wait, 1e3, "ms");
+    const std::string floorName = "floor frame: copy object, two ready bodies, nothing else";
+    report.Add(floorName, floor, 1e3, "ms");
+    report.Add("longest / median frame", ratio, 1, "x", 1.5);
+    Bench::Figure& overTheFloor = report.Add("longest frame / floor frame", overFloor, 1, "x", 1.2);
+    overTheFloor.floorName = floorName;
+    overTheFloor.floor = report.ValueOf(floorName);
+    overTheFloor.floorUnit = "ms";
+    report.Add("floor frame / median frame", floorRatio, 1, "x");
+    return report.Finish();
 }

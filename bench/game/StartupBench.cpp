@@ -84,11 +84,18 @@ BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200)->UseManualTime(
 } // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* Floor = "libraries-only start (the floor)";
     return Bench::RunWithRatios(
         argc, argv,
-        {// a start against one wall millisecond: the start in milliseconds, meant to stay at or under 60
-         {"cold start in ms (goal <= 60)", "BM_ColdStart/real_time", "BM_RealTime", 60.0},
-         {"warm start in ms", "BM_WarmStart/real_time", "BM_RealTime", std::nullopt},
-         {"libraries-only start in ms (the floor)", "BM_LibrariesOnlyStart/real_time", "BM_RealTime", std::nullopt},
-         {"cold start over the floor", "BM_ColdStart/real_time", "BM_LibrariesOnlyStart/real_time", std::nullopt}});
+        {// a start against one wall millisecond: the start in milliseconds
+         {.name = "cold start in ms", .candidate = "BM_ColdStart/real_time", .baseline = "BM_RealTime", .goal = 60.0,
+          .floor = Floor, .unit = "ms"},
+         {.name = "warm start in ms", .candidate = "BM_WarmStart/real_time", .baseline = "BM_RealTime",
+          .goal = std::nullopt, .floor = Floor, .unit = "ms"},
+         {.name = Floor, .candidate = "BM_LibrariesOnlyStart/real_time", .baseline = "BM_RealTime",
+          .goal = std::nullopt, .unit = "ms"},
+         {.name = "cold start / the libraries-only floor", .candidate = "BM_ColdStart/real_time",
+          .baseline = "BM_LibrariesOnlyStart/real_time", .goal = 5.0, .floor = Floor},
+         {.name = "warm start / the libraries-only floor", .candidate = "BM_WarmStart/real_time",
+          .baseline = "BM_LibrariesOnlyStart/real_time", .goal = 3.0, .floor = Floor}});
 }

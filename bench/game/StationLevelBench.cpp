@@ -253,13 +253,18 @@ int main(int argc, char** argv) {
         std::printf("station_level_bench: GL %s, LP_NUM_THREADS=%s\n", glAvailable ? "offscreen" : ("unavailable: " + why).c_str(),
                     std::getenv("LP_NUM_THREADS"));
     }
-    return Bench::RunWithRatios(argc, argv,
-                                {// a wall millisecond against the wall time of one game millisecond: the speed-up
-                                 // over real time, meant to stay at or above 1000
-                                 {"every-station level speed-up over real time (goal >= 1000)", "BM_RealTime",
-                                  "BM_EveryStationLevelHeadless", std::nullopt},
-                                 // the same with only Bullet's step counted: no implementation of the level
-                                 // can be faster than this
-                                 {"floor: Bullet's step alone, speed-up over real time", "BM_RealTime",
-                                  "BM_EveryStationLevelBulletStepOnly", std::nullopt}});
+    constexpr const char* Floor = "floor: Bullet's step alone, speed-up over real time";
+    return Bench::RunWithRatios(
+        argc, argv,
+        {// a wall millisecond against the wall time of one game millisecond: the speed-up over real time
+         {.name = "every-station level speed-up over real time", .candidate = "BM_RealTime",
+          .baseline = "BM_EveryStationLevelHeadless", .goal = 400.0, .bound = Bench::Bound::AtLeast, .floor = Floor},
+         // the same with only Bullet's step counted: with these chips no implementation of the level
+         // can be faster than this
+         {.name = Floor, .candidate = "BM_RealTime", .baseline = "BM_EveryStationLevelBulletStepOnly",
+          .goal = std::nullopt},
+         // the level's speed-up as a share of the floor's: what our layer adds to Bullet's step
+         {.name = "every-station level / Bullet-only floor, as speed-ups",
+          .candidate = "BM_EveryStationLevelBulletStepOnly", .baseline = "BM_EveryStationLevelHeadless",
+          .goal = 0.9, .bound = Bench::Bound::AtLeast, .floor = Floor}});
 }

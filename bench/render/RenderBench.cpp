@@ -1,9 +1,9 @@
-// Scene frames against a clear-only frame at the same size: a small representative scene at two
-// portrait sizes, the game's first level as the game loads it, and 2,000 chips with and without
-// blob shadows; Apply of a half-painted texture against uploading it whole; and paint strokes on a
-// mipmapped texture against a memset of the band. Beside the level, chips and strokes run their
-// floors: the least any implementation pays for the same pixels and rows. GL (Mesa offscreen) when
-// a context can be made, else the null backend; the program says which.
+// Frames against the floors of their own pixels: a small representative scene at two portrait
+// sizes, the game's first level as the game loads it, and 2,000 chips with and without blob
+// shadows; Apply of a half-painted texture against uploading it whole; and paint strokes on a
+// mipmapped texture against their upload floors. The floors are the least any implementation pays
+// for the same pixels and rows. GL (Mesa offscreen) when a context can be made, else the null
+// backend; the program says which.
 #include <benchmark/benchmark.h>
 
 #define GL_GLEXT_PROTOTYPES
@@ -395,36 +395,60 @@ int main(int argc, char** argv) {
         glAvailable = probe != nullptr;
     }
     std::printf("render_bench backend: %s\n", glAvailable ? "GL (offscreen)" : ("null (no GL context: " + why + ")").c_str());
-    return Bench::RunWithRatios(argc, argv,
-                                {{"scene frame vs clear-only, 540x960", "BM_SceneFrame/540/960/real_time",
-                                  "BM_ClearOnlyFrame/540/960/real_time", std::nullopt},
-                                 {"scene frame vs clear-only, 1080x1920", "BM_SceneFrame/1080/1920/real_time",
-                                  "BM_ClearOnlyFrame/1080/1920/real_time", std::nullopt},
-                                 {"level frame vs clear-only, 540x960", "BM_LevelFrame/540/960/real_time",
-                                  "BM_ClearOnlyFrame/540/960/real_time", 1.5},
-                                 {"level drawing alone vs clear-only, 540x960", "BM_LevelDraw/540/960/real_time",
-                                  "BM_ClearOnlyFrame/540/960/real_time", std::nullopt},
-                                 {"level fill floor vs clear-only, 540x960", "BM_LevelFillFloor/540/960/real_time",
-                                  "BM_ClearOnlyFrame/540/960/real_time", std::nullopt},
-                                 {"2,000 chips vs clear-only, 540x960", "BM_ChipsFrame/shadows:1/real_time",
-                                  "BM_ClearOnlyFrame/540/960/real_time", 2.5},
-                                 {"2,000 chips drawing alone vs clear-only, 540x960", "BM_ChipsDraw/shadows:1/real_time",
-                                  "BM_ClearOnlyFrame/540/960/real_time", std::nullopt},
-                                 {"2,000 chips fill floor vs clear-only, 540x960", "BM_ChipsFillFloor/shadows:1/real_time",
-                                  "BM_ClearOnlyFrame/540/960/real_time", std::nullopt},
-                                 {"2,000 chips with blob shadows vs without", "BM_ChipsFrame/shadows:1/real_time",
-                                  "BM_ChipsFrame/shadows:0/real_time", 1.2},
-                                 {"Apply of half the rows vs whole texture", "BM_ApplyHalfPainted/real_time",
-                                  "BM_UploadWholeTexture/real_time", 0.75},
-                                 {"paint stroke, 32 rows changing, mipmapped, vs memset of the half band",
-                                  "BM_PaintHalfBandMipmapped/32/real_time", "BM_MemsetHalfBand/real_time", 2.0},
-                                 {"stroke upload floor, 32 rows changing, vs memset of the half band",
-                                  "BM_StrokeUploadFloor/32/real_time", "BM_MemsetHalfBand/real_time", std::nullopt},
-                                 {"paint stroke, nothing changing, mipmapped, vs memset of the half band",
-                                  "BM_PaintHalfBandMipmapped/0/real_time", "BM_MemsetHalfBand/real_time", std::nullopt},
-                                 {"paint stroke, the whole half band changing, mipmapped, vs memset of it",
-                                  "BM_PaintHalfBandMipmapped/512/real_time", "BM_MemsetHalfBand/real_time",
-                                  std::nullopt},
-                                 {"stroke upload floor, the whole half band changing, vs memset of it",
-                                  "BM_StrokeUploadFloor/512/real_time", "BM_MemsetHalfBand/real_time", std::nullopt}});
+    // The clear-only frame is thread hand-off and read-back and moves between runs, so the frames
+    // are held to the floors of their own pixels instead; it is printed on its own in ms.
+    constexpr double Ms = 1e-6, Us = 1e-3; // a time: scale * candidate ns / 1 ns
+    constexpr const char* LevelFloor = "level fill floor, 540x960";
+    constexpr const char* ChipsFloor = "2,000 chips' instanced fill floor, 540x960";
+    constexpr const char* StrokeFloor32 = "stroke upload floor, 32 rows changing";
+    constexpr const char* StrokeFloor512 = "stroke upload floor, the whole half band changing";
+    using Bench::RatioSpec;
+    return Bench::RunWithRatios(
+        argc, argv,
+        {RatioSpec{.name = "clear-only frame, 540x960", .candidate = "BM_ClearOnlyFrame/540/960/real_time",
+                   .baseline = "", .goal = std::nullopt, .scale = Ms, .unit = "ms"},
+         RatioSpec{.name = "clear-only frame, 1080x1920", .candidate = "BM_ClearOnlyFrame/1080/1920/real_time",
+                   .baseline = "", .goal = std::nullopt, .scale = Ms, .unit = "ms"},
+         RatioSpec{.name = "scene frame, 540x960", .candidate = "BM_SceneFrame/540/960/real_time", .baseline = "",
+                   .goal = std::nullopt, .scale = Ms, .unit = "ms"},
+         RatioSpec{.name = "scene frame, 1080x1920", .candidate = "BM_SceneFrame/1080/1920/real_time",
+                   .baseline = "", .goal = std::nullopt, .scale = Ms, .unit = "ms"},
+         RatioSpec{.name = LevelFloor, .candidate = "BM_LevelFillFloor/540/960/real_time", .baseline = "",
+                   .goal = std::nullopt, .scale = Ms, .unit = "ms"},
+         RatioSpec{.name = ChipsFloor, .candidate = "BM_ChipsFillFloor/shadows:1/real_time", .baseline = "",
+                   .goal = std::nullopt, .scale = Ms, .unit = "ms"},
+         RatioSpec{.name = StrokeFloor32, .candidate = "BM_StrokeUploadFloor/32/real_time", .baseline = "",
+                   .goal = std::nullopt, .scale = Us, .unit = "us"},
+         RatioSpec{.name = StrokeFloor512, .candidate = "BM_StrokeUploadFloor/512/real_time", .baseline = "",
+                   .goal = std::nullopt, .scale = Us, .unit = "us"},
+         {.name = "level frame / its fill floor, 540x960", .candidate = "BM_LevelFrame/540/960/real_time",
+          .baseline = "BM_LevelFillFloor/540/960/real_time", .goal = 1.5, .floor = LevelFloor},
+         {.name = "level drawing alone / its fill floor, 540x960", .candidate = "BM_LevelDraw/540/960/real_time",
+          .baseline = "BM_LevelFillFloor/540/960/real_time", .goal = std::nullopt},
+         {.name = "2,000 chips frame / the chips' instanced fill floor, 540x960",
+          .candidate = "BM_ChipsFrame/shadows:1/real_time", .baseline = "BM_ChipsFillFloor/shadows:1/real_time",
+          .goal = 1.0, .floor = ChipsFloor},
+         {.name = "2,000 chips drawing alone / their fill floor, 540x960",
+          .candidate = "BM_ChipsDraw/shadows:1/real_time", .baseline = "BM_ChipsFillFloor/shadows:1/real_time",
+          .goal = std::nullopt},
+         {.name = "2,000 chips with blob shadows / without", .candidate = "BM_ChipsFrame/shadows:1/real_time",
+          .baseline = "BM_ChipsFrame/shadows:0/real_time", .goal = 1.2},
+         {.name = "Apply of half the rows / whole texture", .candidate = "BM_ApplyHalfPainted/real_time",
+          .baseline = "BM_UploadWholeTexture/real_time", .goal = 0.75},
+         {.name = "paint stroke, 32 rows changing, mipmapped / its upload floor",
+          .candidate = "BM_PaintHalfBandMipmapped/32/real_time", .baseline = "BM_StrokeUploadFloor/32/real_time",
+          .goal = 1.2, .floor = StrokeFloor32},
+         {.name = "paint stroke, the whole half band changing, mipmapped / its upload floor",
+          .candidate = "BM_PaintHalfBandMipmapped/512/real_time", .baseline = "BM_StrokeUploadFloor/512/real_time",
+          .goal = 1.2, .floor = StrokeFloor512},
+         {.name = "paint stroke, nothing changing, mipmapped / its upload floor",
+          .candidate = "BM_PaintHalfBandMipmapped/0/real_time", .baseline = "BM_StrokeUploadFloor/0/real_time",
+          .goal = std::nullopt},
+         // The floors against a memset of the band: how much of a stroke is the upload.
+         {.name = "stroke upload floor, 32 rows changing / a memset of the half band",
+          .candidate = "BM_StrokeUploadFloor/32/real_time", .baseline = "BM_MemsetHalfBand/real_time",
+          .goal = std::nullopt},
+         {.name = "stroke upload floor, the whole half band changing / a memset of it",
+          .candidate = "BM_StrokeUploadFloor/512/real_time", .baseline = "BM_MemsetHalfBand/real_time",
+          .goal = std::nullopt}});
 }

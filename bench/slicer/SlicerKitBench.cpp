@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/common/SampleReport.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -156,11 +157,6 @@ double BusySceneRatio(int round) {
     return sorted.back() / median;
 }
 
-void Report(const char* what, std::vector<double> v, double scale, const char* unit) {
-    std::sort(v.begin(), v.end());
-    std::printf("%-58s min %8.3f %s   median %8.3f %s\n", what, v.front() * scale, unit, v[v.size() / 2] * scale, unit);
-}
-
 } // namespace
 
 int main() {
@@ -182,11 +178,12 @@ int main() {
         frames.push_back(BusySceneRatio(r));
     }
     std::printf("asynchronous cut of a closed 10,000-triangle piece, %d runs\n", Runs);
-    Report("main thread per cut (copy out, apply, shape swap)", main, 1e3, "ms");
-    Report("worker per cut (geometry and shapes)", worker, 1e3, "ms");
-    Report("ratio main / worker (goal <= 0.1)", ratio, 1, "x ");
-    Report("collider shapes of the two parts, on the worker", shapes, 1e3, "ms");
-    Report("for reference: the same shapes rebuilt in the physics step", rebuild, 1e3, "ms");
-    Report("busy scene with a cut: longest / median frame (goal <= 1.5)", frames, 1, "x ");
-    return 0;
+    Bench::SampleReport report("slicer_kit_bench");
+    report.Add("main thread per cut (copy out, apply, shape swap)", main, 1e3, "ms");
+    report.Add("worker per cut (geometry and shapes)", worker, 1e3, "ms");
+    report.Add("ratio main / worker", ratio, 1, "x", 0.1);
+    report.Add("collider shapes of the two parts, on the worker", shapes, 1e3, "ms");
+    report.Add("for reference: the same shapes rebuilt in the physics step", rebuild, 1e3, "ms");
+    report.Add("busy scene with a cut: longest / median frame", frames, 1, "x", 1.5);
+    return report.Finish();
 }
