@@ -10,11 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "DemoComponents.h"
-#include "corekit/input/InputComponents.h"
-#include "game/GameComponents.h"
+#include "WoodlineComponents.h"
 #include "platform/app/Application.h"
-#include "platform/app/EngineComponents.h"
 #include "platform/assets/AssetError.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/core/Log.h"
@@ -33,10 +30,7 @@ Harness* harness = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Engine::RegisterEngineComponents();
-    CoreKit::RegisterInputComponents();
-    RegisterGameComponents();
-    RegisterDemoComponents();
+    RegisterWoodlineComponents();
     Engine::Log::SetPrintLevel(Engine::LogLevel::Error);
 
     // An assets folder of its own: the authored folders linked in, and a folder for the input.

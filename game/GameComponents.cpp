@@ -89,9 +89,6 @@ void RegisterGameComponents() {
     // The knife's pieces carry the slicer's components once cut.
     Engine::RegisterSlicerComponents();
     WoodMeshes::Register();
-    WoodMeshes::Register();
-    // The knife's pieces carry the slicer's components once cut.
-    Engine::RegisterSlicerComponents();
     BeltTexture::Register();
     // The game's sounds play through AudioSources it adds to its objects.
     Engine::RegisterAudioComponents();

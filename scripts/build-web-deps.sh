@@ -52,9 +52,11 @@ cmake --install "$deps/build-sdl2" >>"$deps/sdl2.log"
 
 echo "build-web-deps: SDL2_mixer"
 # Only its mixing: the engine decodes clips itself (stb_vorbis), so no codec library comes along.
+# SDL2_DIR: our SDL2 build, not emscripten's own SDL2 port, which its frozen cache cannot build.
 mixer="$(fetch libsdl2-mixer 'libsdl2-mixer-*')"
 emcmake cmake -S "$mixer" -B "$deps/build-sdl2-mixer" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
+  -DCMAKE_PREFIX_PATH="$prefix" -DSDL2_DIR="$prefix/lib/cmake/SDL2" \
+  -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
   -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF \
   -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \
   -DCMAKE_C_FLAGS="$flags" >"$deps/sdl2-mixer.log"

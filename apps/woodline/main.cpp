@@ -13,7 +13,6 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/app/BrowserRunner.h"
 #endif
-#include "platform/app/EngineComponents.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/app/Window.h"
 #include "platform/assets/JsonPrefetch.h"
@@ -24,12 +23,8 @@
 
 #include "AutoPlayer.h"
 #include "LevelCheck.h"
-#include "DemoComponents.h"
 #include "StateHash.h"
-#include "corekit/extensions/ExtensionComponents.h"
-#include "corekit/gui/GuiComponents.h"
-#include "corekit/input/InputComponents.h"
-#include "game/GameComponents.h"
+#include "WoodlineComponents.h"
 #include "game/content/WoodTexturePrefetch.h"
 #include "game/content/WoodTextures.h"
 #include "game/flow/GameManager.h"
@@ -201,12 +196,7 @@ int main(int argc, char** argv) {
         Engine::JsonPrefetch files(
             {settings.startScene.empty() ? settings.mainScene : settings.startScene, "templates", "materials"}, 3);
         // Every library's components, so any scene (the game's, the demo) can name them.
-        Engine::RegisterEngineComponents();
-        CoreKit::RegisterInputComponents();
-        CoreKit::RegisterExtensionComponents();
-        CoreKit::RegisterGuiComponents();
-        RegisterGameComponents();
-        RegisterDemoComponents();
+        RegisterWoodlineComponents();
         Engine::Application app(settings);
         if (checkLevels) {
             LevelCheck check(app.loader());

@@ -1,17 +1,5 @@
 #include "tests/common/TestComponents.h"
 
-#include "DemoComponents.h"
-#include "corekit/extensions/ExtensionComponents.h"
-#include "corekit/gui/GuiComponents.h"
-#include "corekit/input/InputComponents.h"
-#include "game/GameComponents.h"
-#include "platform/app/EngineComponents.h"
+#include "WoodlineComponents.h"
 
-void RegisterTestComponents() {
-    Engine::RegisterEngineComponents();
-    CoreKit::RegisterInputComponents();
-    CoreKit::RegisterExtensionComponents();
-    CoreKit::RegisterGuiComponents();
-    RegisterGameComponents();
-    RegisterDemoComponents();
-}
+void RegisterTestComponents() { RegisterWoodlineComponents(); }
