@@ -62,18 +62,7 @@ public:
     // Saves on a new worker thread and waits for it; a failure there is raised here after the join.
     void SaveConcurrent(const T* data) {
         InitializationCheck();
-        ISaver<T>* saver = SaverOrLog();
-        if (!saver) return;
-        std::exception_ptr failure;
-        std::thread worker([saver, data, &failure] {
-            try {
-                saver->Save(data);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        worker.join();
-        if (failure) std::rethrow_exception(failure);
+        if (ISaver<T>* saver = SaverOrLog()) OnWorker([saver, data] { saver->Save(data); });
     }
     void SaveConcurrent(const T& data) { SaveConcurrent(&data); }
 
@@ -81,23 +70,26 @@ public:
     T LoadConcurrent() {
         InitializationCheck();
         T result{};
-        ISaver<T>* saver = SaverOrLog();
-        if (!saver) return result;
+        if (ISaver<T>* saver = SaverOrLog()) OnWorker([saver, &result] { result = saver->Load(); });
+        return result;
+    }
+
+private:
+    DataController() = default;
+
+    // Runs `work` on a new thread and waits for it; what it throws is raised here after the join.
+    template <class Work> static void OnWorker(Work&& work) {
         std::exception_ptr failure;
-        std::thread worker([saver, &result, &failure] {
+        std::thread worker([&work, &failure] {
             try {
-                result = saver->Load();
+                work();
             } catch (...) {
                 failure = std::current_exception();
             }
         });
         worker.join();
         if (failure) std::rethrow_exception(failure);
-        return result;
     }
-
-private:
-    DataController() = default;
 
     void InitSaver(SaveType saveType) {
         switch (saveType) {

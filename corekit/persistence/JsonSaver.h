@@ -1,60 +1,37 @@
 // JsonSaver<T>: keeps one record as JSON text in "data.json" (Assets/data.json inside the editor),
-// one file for every record type. Depends on RecordJson, SaveLocation, AtomicFile and the engine log.
+// one file for every record type. Depends on FileSaver and RecordJson.
 #pragma once
 
 #include <exception>
 #include <string>
 
-#include "corekit/persistence/AtomicFile.h"
-#include "corekit/persistence/ISaver.h"
-#include "corekit/persistence/NullDataError.h"
-#include "corekit/persistence/SaveLocation.h"
+#include "corekit/persistence/FileSaver.h"
 #include "platform/core/Log.h"
 #include "platform/serialization/RecordJson.h"
 
 namespace CoreKit {
 
 template <SavableRecord T>
-class JsonSaver : public ISaver<T> {
+class JsonSaver : public FileSaver<T> {
 public:
-    using ISaver<T>::Save;
+    JsonSaver() : FileSaver<T>("data.json") {}
 
-    JsonSaver() : location_("data.json") {}
+private:
+    std::string Encode(const T& data) const override { return Engine::RecordJson::Write(data); }
 
-    const std::string& EditorSavePath() const override { return location_.EditorPath(); }
-    const std::string& BuildSavePath() const override { return location_.BuildPath(); }
-    std::string GetPath() const override { return location_.Current(); }
-
-    void Save(const T* data) override {
-        if (!data) throw NullDataError();
-        std::string text;
+    void Store(const std::string& text) override {
         try {
-            text = Engine::RecordJson::Write(*data);
-        } catch (const std::exception& e) {
-            Engine::Log::Error(std::string("Serialization failed due to: ") + e.what());
-            throw;
-        }
-        try {
-            const std::string path = GetPath();
+            const std::string path = this->GetPath();
             SaveLocation::MakeFolderFor(path);
             AtomicFile file(path);
-            file.Write(text);
-            file.Commit();
+            this->WriteAtomically(file, text);
         } catch (const std::exception& e) {
             Engine::Log::Error(std::string("File save failed due to: ") + e.what());
             throw;
         }
     }
 
-    // A file past SaveLocation::MaxBytes, or a pipe or device in its place, is refused and left as it is.
-    T Load() override {
-        const std::string path = GetPath();
-        T fresh{};
-        if (!SaveLocation::Exists(path)) {
-            fresh.Init();
-            Save(&fresh);
-            return fresh;
-        }
+    T Read(const std::string& path) override {
         std::string text;
         try {
             bool opened = false;
@@ -70,14 +47,6 @@ public:
             throw;
         }
     }
-
-    void Delete() override {
-        const std::string path = GetPath();
-        if (SaveLocation::Exists(path)) SaveLocation::Remove(path);
-    }
-
-private:
-    SaveLocation location_;
 };
 
 } // namespace CoreKit
