@@ -43,7 +43,7 @@ fetch() { # source package -> its unpacked folder
 flags="-O2"
 
 echo "build-web-deps: SDL2"
-sdl="$(fetch libsdl2 'libsdl2-*')"
+sdl="$(fetch libsdl2 'libsdl2-[0-9]*')"
 emcmake cmake -S "$sdl" -B "$deps/build-sdl2" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
   -DCMAKE_C_FLAGS="$flags" >"$deps/sdl2.log"
