@@ -285,13 +285,13 @@ PLANKS = [piece("plank", "pine", True), PEG, piece("plank", "oak"), piece("plank
 # combinations. A level can be lost where a missed knife leaves a saw with too few halves for the
 # table's bases, or where a knife that should be passed by makes halves the press throws away.
 LEVELS = {
-    "level-01": ("Level 1 (first of a pair): steer the column down the line and assemble the four pieces on the display board.",
+    "level-01": ("Level 1 (first of a pair): steer the column under the red spray and assemble the four posts on the display board.",
                  {"end": 56, "ids": (117, 121, 125, 126), "hand": True,
-                  "pieces": [piece("block", "pine"), piece("block", "oak"), piece("block", "pine"), piece("block", "walnut")],
-                  "bases": 4, "stations": [],
-                  "goal": "Drag left and right to steer the column",
+                  "pieces": [piece("post", "pine"), piece("post", "oak"), piece("post", "pine"), piece("post", "walnut")],
+                  "bases": 4, "stations": [painter(1.2, 22, "red")],
+                  "goal": "Drag to steer the posts under the red spray", "swatch": RED,
                   "hint": "Drag each piece onto a glowing disc"}),
-    "level-02": ("Level 2 (second of the pair): the four posts of level 1 stand on the back step; three more under the spray on the other side, then the set comes forward.",
+    "level-02": ("Level 2 (second of the pair): the four posts of level 1 stand on the back step; three more under the spray on the other side, then the set rises into place.",
                  {"end": 60, "speed": 5.5, "ids": (117, 120, 123, 126),
                   "pieces": [piece("post", "walnut"), piece("post", "pine"), piece("post", "oak")],
                   "bases": 3, "markers": 4, "stations": [painter(-1.2, 24, "red")],

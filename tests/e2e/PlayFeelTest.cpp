@@ -99,6 +99,8 @@ protected:
     void ToTheTable() {
         runner->RunUntil([] { return AtTheTable(); }, 6000);
         ASSERT_TRUE(AtTheTable());
+        // A bot that was steering still holds its finger down: it lifts it on its next frame.
+        runner->Run(2);
         finger->take = true;
         runner->Run(90);
     }
