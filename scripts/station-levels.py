@@ -138,7 +138,9 @@ def build(L, plan):
     L.add({"id": 36, "name": "Drag Bounds", "parent": 20, "transform": {"position": [0, 1.95, 0], "scale": [3.9, 1.3, 1]}})
     L.add({"id": 35, "template": "templates/parts/snap-sparkle.template.json", "name": "Snap Sparkle", "parent": 1,
            "transform": {"position": [0, 1.2, tz]}})
-    L.add({"id": 30, "name": "Table View", "parent": 1, "transform": {"position": [0, 5.11, tz - 8.5], "rotation": [15, 0, 0]}})
+    # Far enough back that the whole table, legs and rack, fits a 9:19.5 screen's width as well as a 9:16
+    # one's; the drag's scale (mouseSensivity) follows the distance, so a piece stays under the finger.
+    L.add({"id": 30, "name": "Table View", "parent": 1, "transform": {"position": [0, 5.4, tz - 9.6], "rotation": [15, 0, 0]}})
     # A pair's second table rises a little at the win, the finished set filling the frame's width on a
     # 9:19.5 screen as on 9:16 (a closer table would be cut at the narrower screen's sides).
     place = [0, 0.3, tz] if second else [0, 0, tz]
@@ -155,7 +157,7 @@ def build(L, plan):
                                                           "endGame": {"ref": 35}, "endGameObject": {"ref": 32},
                                                           "table": {"ref": 20}, "tablePlaceTransform": {"ref": 31},
                                                           "tablePositioningSpeed": 0.75, "cameraParent": {"ref": 30},
-                                                          "mouseSensivity": 0.51, "winEffect": {"ref": 33},
+                                                          "mouseSensivity": 0.574, "winEffect": {"ref": 33},
                                                           "snapEffect": {"ref": 35}, "dragFloor": {"ref": 34},
                                                           "dragBounds": {"ref": 36}}}]})
     L.add({"id": 41, "template": "templates/parts/gate.template.json", "name": "Gate", "parent": 1,
