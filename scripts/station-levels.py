@@ -110,6 +110,8 @@ def build(L, plan):
     L.add({"id": 20, "template": "templates/parts/table.template.json", "name": "Table", "parent": 1,
            "transform": {"position": [0, 0, tz]}})
     L.add({"id": 23, "name": "Shelf", "parent": 20, "transform": {"position": [0, 1.1, 0]}})
+    L.add({"id": 24, "template": "templates/parts/workshop-wall.template.json", "name": "Workshop Wall", "parent": 1,
+           "transform": {"position": [0, -0.3, tz + 3.6]}})
     slots = max(bases, plan.get("slots", 0))
     sp = min(1.0, 3.6 / max(slots, 1))
     slot_ids = []
