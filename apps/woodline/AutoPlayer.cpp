@@ -16,6 +16,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Material.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 
@@ -179,9 +180,11 @@ void AutoPlayer::FindStops() {
         const Vector3 p = c.transform().position();
         stops_.push_back({p.x, p.z, want});
     };
-    // Knives and the right paint add to the score; the shaper throws small pieces away. A player out to
-    // lose misses the first and seeks the second.
-    for (const Ref<Knife>& c : world_.FindAll<Knife>()) add(*c, !lose_);
+    // Knives make the halves a saw parts and the right paint adds to the score; a press further on
+    // throws halves away, so a knife before one is passed by. A player out to lose does the opposite.
+    std::optional<float> press;
+    for (const Ref<ShapeShifter>& c : world_.FindAll<ShapeShifter>()) press = std::min(press.value_or(1e30f), c->transform().position().z);
+    for (const Ref<Knife>& c : world_.FindAll<Knife>()) add(*c, !(press && c->transform().position().z < *press) != lose_);
     for (const Ref<Saw>& c : world_.FindAll<Saw>()) add(*c, true);
     for (const Ref<Carver>& c : world_.FindAll<Carver>()) add(*c, true);
     for (const Ref<CarverPointTrigger>& c : world_.FindAll<CarverPointTrigger>()) add(*c, true);
@@ -309,12 +312,17 @@ void AutoPlayer::StepTable(std::vector<PointerEvent>& out) {
     switch (carry_) {
     case Carry::Idle: {
         // The next piece still waiting on a slot, and the first free base.
+        // A piece the player can see: a blank the carver or the press hid is not touched.
         Ref<SceneObject> next;
+        Vector3 grip{0, 0, 0};
         for (auto& p : world_.FindAllWithTag("Player")) {
             Transform* holder = p->transform().parent();
             Transform* slot = holder ? holder->parent() : nullptr;
+            Ref<MeshRenderer> look = p->GetComponent<MeshRenderer>();
+            if (!look || !look->enabled()) continue;
             if (slot && slot->sceneObject().name().rfind("Slot", 0) == 0) {
                 next = p;
+                grip = look->worldBounds().center();
                 break;
             }
         }
@@ -323,7 +331,7 @@ void AutoPlayer::StepTable(std::vector<PointerEvent>& out) {
         piece_ = next;
         target_ = bases.front();
         gain_ = 0; // measured again for every piece: pieces differ in how they follow the finger
-        pointer_ = ScreenOf(piece_->transform().position());
+        pointer_ = ScreenOf(grip);
         probeStart_ = piece_->transform().parent()->position();
         out.push_back({PointerAction::Down, pointer_});
         pressed_ = true;

@@ -21,8 +21,9 @@ public:
         double gameSeconds = 0;
     };
 
-    // `lose`: play to lose: miss the knives and the right paint and take the wrong one, so where a saw
-    // parts the knife's halves fewer pieces reach the table than it has bases; then place them all.
+    // `lose`: play to lose: miss the knives and the right paint and take the wrong one (and take a knife
+    // that should be passed by before a press, which throws its halves away), so fewer pieces reach the
+    // table than it has bases where a saw parts halves or a press follows; then place them all.
     AutoPlayer(Engine::World& world, bool lose) : world_(world), lose_(lose) {}
 
     std::vector<Engine::PointerEvent> Poll(uint64_t frame) override;

@@ -1,4 +1,5 @@
 #include "LevelCheck.h"
+#include "TableOverlap.h"
 
 #include <algorithm>
 #include <map>
@@ -462,5 +463,6 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
         check.Report({b.file, "/objects"}, std::to_string(b.markers.size()) + " \"OldBase\" markers, but the level before it (" + a.file +
                                                ") places " + std::to_string(a.bases) + " pieces");
     }
+    TableOverlap(loader_).Check(mainScene, out);
     return out;
 }

@@ -40,6 +40,7 @@ void EndGame::Reflect(Fields& f) {
     f("done", done);
     f("canvas", canvas);
     f("dragFloor", dragFloor);
+    f("dragBounds", dragBounds);
     f("snapEffect", snapEffect);
     f("snapBurst", snapBurst);
     f("snapPop", snapPop);
@@ -125,11 +126,23 @@ void EndGame::PointerDrag(Vector2 delta) {
     float k = f * mouseSensivity / 100.0f;
     Transform& holder = offset->transform();
     holder.Translate({delta.x * k, delta.y * k, 0}, true);
-    // Below the floor the piece would sink into the tabletop and out of sight.
-    if (dragFloor && holder.position().y < dragFloor->position().y) {
-        Vector3 p = holder.position();
-        holder.SetPosition({p.x, dragFloor->position().y, p.z});
+    BoundDrag(holder);
+}
+
+void EndGame::BoundDrag(Transform& holder) const {
+    Vector3 p = holder.position();
+    const Vector3 before = p;
+    // Below the floor the piece would sink into the tabletop and out of sight; past the bounds it
+    // would be let go in the air beside the table or inside the rack's posts.
+    if (dragFloor) p.y = std::max(p.y, dragFloor->position().y);
+    if (dragBounds) {
+        const Vector3 c = dragBounds->position();
+        const Vector3 half = dragBounds->lossyScale() * 0.5f;
+        p.x = std::clamp(p.x, c.x - half.x, c.x + half.x);
+        p.y = std::min(p.y, c.y + half.y);
+        if (dragFloor) p.y = std::max(p.y, dragFloor->position().y);
     }
+    if (p != before) holder.SetPosition(p);
 }
 
 void EndGame::OnFrame() {
@@ -244,6 +257,8 @@ void EndGame::CalculateDoneCount() {
         UIManager::Instance().point->text = "%" + std::to_string(gm.totalPoint);
     } else if (doneCount == static_cast<int32_t>(list.size())) {
         EndInput();
+        // Authored hidden: it only matters on a loss.
+        endGameObject->SetActive(true);
         Tweens& tweens = Tweens::Of(World::Current());
         Transform& lose = endGameObject->transform();
         tweens.MoveY(lose, lose.position().y - 2.0f, 0.5f);

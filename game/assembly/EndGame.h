@@ -20,7 +20,7 @@ public:
     std::vector<Engine::Ref<Engine::Transform>> parentList; // authored table slots; column piece i goes to slot i
     Engine::Ref<Engine::SceneObject> offset;                // the holder being dragged, empty when none is selected
     Engine::Ref<Engine::SceneObject> endGame;               // authored: made active when the phase begins
-    Engine::Ref<Engine::SceneObject> endGameObject;         // authored: sinks and tips over when the level is lost
+    Engine::Ref<Engine::SceneObject> endGameObject;         // authored: shown, sinks and tips over when the level is lost
     Engine::Ref<Engine::Transform> table;                   // authored: after an odd level, placed pieces join it
     Engine::Ref<Engine::Transform> tablePlaceTransform;     // authored: the table's final pose at a win
     float tablePositioningSpeed = 0.75f;                    // a duration, not a speed: seconds of the move and the turn
@@ -34,6 +34,9 @@ public:
     bool done = false;                                      // the release being handled has taken a base
     // Feel of the table, beyond the rules above.
     Engine::Ref<Engine::Transform> dragFloor;      // authored: a dragged holder stays at or above its height; empty: none
+    // authored: a box (its position and world scale) a dragged holder stays within across X and below its top,
+    // so a piece let go beside every base is still over the table; empty: none
+    Engine::Ref<Engine::Transform> dragBounds;
     Engine::Ref<Engine::ParticleSystem> snapEffect; // authored: moved onto a base and burst when a piece snaps onto it
     int32_t snapBurst = 28;                         // particles of one snap
     float snapPop = 0.3f;                           // how much a snapped piece swells before it settles, as a share
@@ -61,6 +64,8 @@ private:
     void Snapped(Engine::Transform& piece, Engine::SceneObject& base);
     // Lights the free base nearest the dragged holder, or none.
     void LightNearestBase();
+    // Keeps a dragged holder over the table: above dragFloor, within dragBounds.
+    void BoundDrag(Engine::Transform& holder) const;
     // The free base nearest `holder` across the drag plane (world X and Y), or empty.
     static Engine::Ref<Engine::SceneObject> NearestFreeBase(const Engine::Transform& holder);
     Engine::Ref<Engine::Canvas> canvas; // the scene's first canvas, found on the first drag; scales the drags

@@ -47,6 +47,8 @@ json& Obj(json& file, int id) { return file["objects"][IndexOf(file, id)]; }
 // Ids in the first level: the front holder, the last holder, the first base, the end volume (its
 // EndGame is its second component), the conveyor; in the second, the last marker.
 constexpr int FrontHolder = 117, LastHolder = 120, FirstBase = 125, EndVolume = 40, Conveyor = 10, LastMarker = 129;
+// In the second: its first base and its first marker.
+constexpr int SecondFirstBase = 123, FirstMarker = 126;
 
 // A copy of the assets with a two-level pair: the first level's front holder holds a painting piece,
 // the scene's GameManager lists the pair and one chip.
@@ -274,6 +276,19 @@ TEST_F(LevelCheckTest, EachFaultIsFoundWithItsFileAndPointer) {
              return std::string("/objects/0");
          },
          "templates/check-01.template.json", "Slice"},
+        {"two bases of one table overlap",
+         [](Fixture& x) {
+             Obj(x.first, FirstBase + 1)["transform"]["position"] = {-1.0, 0.03, 0};
+             return At(x.first, FirstBase);
+         },
+         "templates/check-01.template.json", "overlaps the base \"Base 2\""},
+        {"a base where a carried piece stands",
+         [](Fixture& x) {
+             // The marker brought down onto the board beside the first base, as level 6 once had it.
+             Obj(x.second, FirstMarker)["transform"]["position"] = {-1.2, 1.13, 0.1};
+             return At(x.second, SecondFirstBase);
+         },
+         "templates/check-02.template.json", "overlaps the marker \"Old Base 1\""},
         {"level the loader refuses",
          [](Fixture& x) {
              Obj(x.first, Conveyor)["components"][0]["fields"]["clamp"] = "wide";

@@ -99,6 +99,8 @@ protected:
     void ToTheTable() {
         runner->RunUntil([] { return AtTheTable(); }, 6000);
         ASSERT_TRUE(AtTheTable());
+        // A bot that was steering still holds its finger down: it lifts it on its next frame.
+        runner->Run(2);
         finger->take = true;
         runner->Run(90);
     }
@@ -203,6 +205,7 @@ TEST_F(PlayFeel, ReleasingOverABasesDiscOnScreenPlacesThePieceThere) {
     }
     EXPECT_TRUE(app->world().FindByName("Win Panel"));
     EXPECT_TRUE(table.winEffect->activeInHierarchy()) << "confetti at the win";
+    EXPECT_FALSE(table.endGameObject->activeInHierarchy()) << "the lose crate is for a loss only";
 }
 
 // However far down the finger goes, the piece stays above the tabletop and on screen.
@@ -225,11 +228,51 @@ TEST_F(PlayFeel, APieceDraggedDownStopsAboveTheTabletop) {
     }
     const Vector3 s = Camera::Main()->WorldToScreenPoint(piece->transform().position());
     EXPECT_GT(s.y, 0);
-    // It still moves sideways along the floor.
+    // It still moves sideways along the floor, towards the middle of the table.
     const float x = holder.position().x;
-    finger->MoveTo({grab.x + 40, 5}, {grab.x + 140, 5});
+    const float toMiddle = x > 0 ? -1.0f : 1.0f;
+    finger->MoveTo({grab.x + 40, 5}, {grab.x + 40 + 100 * toMiddle, 5});
     Play();
-    EXPECT_GT(holder.position().x, x + 0.5f);
+    EXPECT_GT((holder.position().x - x) * toMiddle, 0.5f);
+}
+
+// A piece dragged past the end of the board and up into the sky, and let go there, stays over the
+// table within the rack's posts and under its top, on screen, where it can be picked up again.
+TEST_F(PlayFeel, APieceLetGoBesideEveryBaseStaysOverTheTable) {
+    ASSERT_NO_FATAL_FAILURE(ToTheTable());
+    EndGame& table = *GameManager::Instance().endgame;
+    ASSERT_TRUE(table.dragBounds);
+    const Vector3 c = table.dragBounds->position();
+    const Vector3 half = table.dragBounds->lossyScale() * 0.5f;
+    const float w = static_cast<float>(Input::screenWidth()), h = static_cast<float>(Input::screenHeight());
+    Ref<SceneObject> piece = PiecesOnSlots().front();
+    Transform& holder = *piece->transform().parent();
+    const auto overTheTable = [&] {
+        EXPECT_LE(std::abs(holder.position().x - c.x), half.x + 1e-4f);
+        EXPECT_LE(holder.position().y, c.y + half.y + 1e-4f);
+        EXPECT_GE(holder.position().y, table.dragFloor->position().y - 1e-4f);
+    };
+    for (const Vector2 corner : {Vector2(w - 2, h - 2), Vector2(2, h * 0.5f)}) {
+        SCOPED_TRACE(corner.x);
+        const Vector2 grab = ScreenOf(piece->transform().position());
+        finger->Down(grab);
+        finger->MoveTo(grab, corner, 30);
+        Play();
+        overTheTable();
+        finger->Up(corner);
+        finger->Wait(2);
+        Play();
+        overTheTable();
+        EXPECT_EQ(table.doneCount, 0);
+        const Vector3 s = Camera::Main()->WorldToScreenPoint(piece->transform().position());
+        EXPECT_TRUE(s.x > 0 && s.x < w && s.y > 0 && s.y < h) << s.x << ", " << s.y;
+    }
+    // Still there to be picked up.
+    const Vector2 again = ScreenOf(piece->transform().position());
+    finger->Down(again);
+    finger->MoveTo(again, again + Vector2(0, -40));
+    Play();
+    EXPECT_EQ(table.offset.Get(), &holder.sceneObject());
 }
 
 } // namespace

@@ -192,8 +192,9 @@ TEST_F(StationLevels, TheKnifeLevelEndsWithTwiceThePiecesEachMarked) {
         score = GameManager::Instance().totalPoint;
     });
     ASSERT_TRUE(r.won);
-    ASSERT_EQ(p.holders.size(), 3u);
-    ASSERT_EQ(p.All().size(), 6u); // both parts of every cut stay in their holder
+    // Every plank cut in two, the saw giving each half its own holder: six bases from three planks.
+    ASSERT_EQ(p.holders.size(), 6u);
+    ASSERT_EQ(p.All().size(), 6u);
     int32_t left = 0, right = 0;
     for (const PieceFacts& w : p.All()) {
         left += w.negOrPos == -1;
@@ -276,10 +277,10 @@ TEST_F(StationLevels, EachStationShowsOnThePiecesAtTheTableAndInTheScore) {
                  EXPECT_GE(figures, 1);
              }
          }},
-        {"shaper", 5,
+        {"shaper", 10,
          [](const Placed& p) {
-             // Four pieces set out; the peg was thrown away, the rest are rounded blocks.
-             ASSERT_EQ(p.holders.size(), 3u);
+             // Five pieces set out; the peg was thrown away, the rest are rounded blocks.
+             ASSERT_EQ(p.holders.size(), 4u);
              for (const auto& h : p.holders) {
                  bool shaped = false;
                  for (const PieceFacts& w : h) {
@@ -302,7 +303,7 @@ TEST_F(StationLevels, EachStationShowsOnThePiecesAtTheTableAndInTheScore) {
                  EXPECT_NEAR(w.middle.g, 0.0f, 1e-3f);
                  EXPECT_NEAR(w.middle.b, 0.0f, 1e-3f);
              }
-             EXPECT_EQ(posts, 2);
+             EXPECT_EQ(posts, 4);
          }},
         {"polisher", 8,
          [](const Placed& p) {
@@ -347,14 +348,26 @@ TEST_F(StationLevels, TheBotPlayingToLoseLosesAndRetries) {
     for (int32_t counter : {3, 9}) {
         SCOPED_TRACE(counter);
         size_t placed = 0, bases = 0;
-        bool losePanel = false;
-        const auto r = PlayLevel(counter, 2, true, [&] {
-            placed = GameManager::Instance().baseObj.size();
-            bases = GameManager::Instance().endgame->baseList.size();
-            losePanel = static_cast<bool>(World::Current().FindByName("Lose Panel"));
-        });
+        bool losePanel = false, crateAtTheTable = true, crateAtTheLoss = false;
+        const auto r = PlayLevel(
+            counter, 2, true,
+            [&] {
+                placed = GameManager::Instance().baseObj.size();
+                bases = GameManager::Instance().endgame->baseList.size();
+                losePanel = static_cast<bool>(World::Current().FindByName("Lose Panel"));
+                crateAtTheLoss = GameManager::Instance().endgame->endGameObject->activeInHierarchy();
+            },
+            [&] {
+                // The crate only matters on a loss: hidden while pieces are still being placed.
+                Ref<EndGame> table = GameManager::Instance().endgame;
+                if (table && !table->list.empty() && !World::Current().FindByName("Lose Panel")) {
+                    crateAtTheTable = crateAtTheTable && !table->endGameObject->activeInHierarchy();
+                }
+            });
         EXPECT_FALSE(r.won);
         EXPECT_TRUE(losePanel);
+        EXPECT_TRUE(crateAtTheTable);
+        EXPECT_TRUE(crateAtTheLoss);
         EXPECT_GT(placed, 0u);
         EXPECT_LT(placed, bases);
     }
