@@ -99,7 +99,8 @@ std::string Listing(const std::vector<Played>& all) {
 TEST_F(Sounds, ALevelPlaysItsStartStationsOneRisingSnapPerBaseAndTheJingleOnce) {
     bool won = false;
     size_t bases = 0;
-    const std::vector<Played> played = PlayLevel(9, false, &won, &bases); // level 10: every kind of station
+    // Level 17: every kind of station but the shaper, which level 11 brings.
+    const std::vector<Played> played = PlayLevel(16, false, &won, &bases);
     ASSERT_TRUE(won);
     SCOPED_TRACE(Listing(played));
     if (std::getenv("WOODLINE_SOUND_LISTING")) std::printf("%s", Listing(played).c_str());
@@ -125,7 +126,6 @@ TEST_F(Sounds, ALevelPlaysItsStartStationsOneRisingSnapPerBaseAndTheJingleOnce) 
     for (const char* station : {"knife", "saw-loop", "sawdust", "paint-loop", "chip", "polish-loop", "door"}) {
         EXPECT_FALSE(Of(played, station).empty()) << station;
     }
-    EXPECT_FALSE(Of(played, "press").empty() && Of(played, "discard").empty()) << "the shaper";
     const auto snaps = Of(played, "snap");
     ASSERT_EQ(snaps.size(), bases);
     for (size_t i = 1; i < snaps.size(); ++i) {
@@ -139,6 +139,14 @@ TEST_F(Sounds, ALevelPlaysItsStartStationsOneRisingSnapPerBaseAndTheJingleOnce) 
         if (played[i].clip == "sounds/win.ogg") winAt = i;
     }
     EXPECT_LT(lastSnap, winAt) << "the jingle comes after the last snap";
+}
+
+TEST_F(Sounds, TheShaperPressesAndThrowsAway) {
+    bool won = false;
+    const std::vector<Played> played = PlayLevel(10, false, &won); // level 11: the shaper's first level
+    EXPECT_TRUE(won);
+    EXPECT_FALSE(Of(played, "press").empty());
+    EXPECT_FALSE(Of(played, "discard").empty());
 }
 
 TEST_F(Sounds, ALostLevelPlaysTheLossAndNoJingle) {
