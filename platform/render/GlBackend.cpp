@@ -211,10 +211,97 @@ void main() {
 }
 )";
 
+// Far copies of a small box (chips) stand in as one screen rectangle each, around the placed box:
+// a software rasteriser pays per vertex and triangle far more than for the few pixels a chip
+// covers. Each pixel casts its ray through the box's three slabs in the box's own space, so
+// coverage and depth are the box's own; the three faces it can show are lit once per copy here,
+// as the flat-faced program lights a face (its highlight taken at the face's centre: a few levels
+// of 255 at most across a face this small).
+const char* ImpostorVertex = R"(
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uInverseViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uBoxCenter; // the mesh's bounds
+uniform vec3 uBoxExtent; // half its size
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEmission;
+uniform vec4 uSurface;
+out vec3 vRay; // in the box's space, from the camera (t = 0) to this corner of the rectangle (t = 1)
+out vec2 vClipZW; // of the rectangle's corner
+flat out vec3 vLow; // per axis, where the ray crosses the box's low and high planes is t = low / ray
+flat out vec3 vHigh;
+flat out vec4 vFaceX; // the camera-side face across each axis, lit, with the copy's alpha
+flat out vec4 vFaceY;
+flat out vec4 vFaceZ;
+vec4 Lit(vec3 objectNormal, vec3 objectPoint) {
+    vec3 n = normalize(aNormalMatrix * objectNormal);
+    vec3 w = (aModel * vec4(objectPoint, 1.0)).xyz;
+    float ndl = max(dot(n, uLightDir), 0.0);
+    vec3 light = uAmbient * mix(0.7, 1.15, n.y * 0.5 + 0.5) + uLightColor * ndl;
+    vec3 h = normalize(uLightDir + normalize(uCameraPos - w));
+    float highlight = pow(max(dot(n, h), 0.0), uSurface.x) * uSurface.y;
+    return vec4(aColor.rgb * light + uLightColor * (0.04 * highlight * ndl) + uEmission, aColor.a);
+}
+void main() {
+    // The screen rectangle around the placed box's corners, at the depth of the nearest one.
+    mat4 toClip = uViewProj * aModel;
+    vec2 lo = vec2(1e30), hi = vec2(-1e30);
+    float nearest = 1.0;
+    for (int i = 0; i < 8; ++i) {
+        vec3 s = vec3(float(i & 1), float((i >> 1) & 1), float(i >> 2)) * 2.0 - 1.0;
+        vec4 clip = toClip * vec4(uBoxCenter + uBoxExtent * s, 1.0);
+        vec3 ndc = clip.xyz / clip.w;
+        lo = min(lo, ndc.xy);
+        hi = max(hi, ndc.xy);
+        nearest = min(nearest, ndc.z);
+    }
+    vec2 k = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vec4 corner = uInverseViewProj * vec4(mix(lo, hi, k), nearest, 1.0);
+    vec3 p = corner.xyz / corner.w;
+    gl_Position = uViewProj * vec4(p, 1.0);
+    vClipZW = gl_Position.zw;
+    mat3 toObject = transpose(aNormalMatrix); // the inverse of the placement's 3x3
+    vec3 camera = toObject * (uCameraPos - aModel[3].xyz) - uBoxCenter;
+    vRay = toObject * (p - uCameraPos);
+    vLow = -uBoxExtent - camera;
+    vHigh = uBoxExtent - camera;
+    vec3 side = mix(vec3(-1.0), vec3(1.0), greaterThan(camera, vec3(0.0)));
+    vFaceX = Lit(vec3(side.x, 0.0, 0.0), uBoxCenter + vec3(side.x * uBoxExtent.x, 0.0, 0.0));
+    vFaceY = Lit(vec3(0.0, side.y, 0.0), uBoxCenter + vec3(0.0, side.y * uBoxExtent.y, 0.0));
+    vFaceZ = Lit(vec3(0.0, 0.0, side.z), uBoxCenter + vec3(0.0, 0.0, side.z * uBoxExtent.z));
+}
+)";
+
+const char* ImpostorFragment = R"(
+in vec3 vRay;
+in vec2 vClipZW;
+flat in vec3 vLow;
+flat in vec3 vHigh;
+flat in vec4 vFaceX;
+flat in vec4 vFaceY;
+flat in vec4 vFaceZ;
+uniform vec4 uCameraClip; // the camera's position through the view and projection
+out vec4 fragColor;
+void main() {
+    vec3 toLow = vLow / vRay, toHigh = vHigh / vRay;
+    vec3 enter = min(toLow, toHigh), leave = max(toLow, toHigh);
+    float tNear = max(max(enter.x, enter.y), enter.z);
+    if (tNear > min(min(leave.x, leave.y), leave.z)) discard;
+    vec2 zw = uCameraClip.zw + tNear * (vClipZW - uCameraClip.zw);
+    gl_FragDepth = zw.x / zw.y * 0.5 + 0.5;
+    fragColor = tNear == enter.x ? vFaceX : (tNear == enter.y ? vFaceY : vFaceZ);
+}
+)";
+
 struct Program {
     GLuint id = 0;
     GLint viewProj = -1, mainTexST = -1, mainTex = -1, surface = -1, emission = -1, lightDir = -1, lightColor = -1,
-          ambient = -1, cameraPos = -1;
+          ambient = -1, cameraPos = -1, inverseViewProj = -1, cameraClip = -1, boxCenter = -1, boxExtent = -1;
     // What this program was last given, so a frame sends each uniform once per change.
     uint64_t frame = 0;
     int32_t lastSurface = -1;
@@ -264,6 +351,10 @@ Program Link(const std::string& header, const char* vertex, const char* fragment
     p.lightColor = u("uLightColor");
     p.ambient = u("uAmbient");
     p.cameraPos = u("uCameraPos");
+    p.inverseViewProj = u("uInverseViewProj");
+    p.boxCenter = u("uBoxCenter");
+    p.boxExtent = u("uBoxExtent");
+    p.cameraClip = u("uCameraClip");
     glUseProgram(p.id);
     glUniform1i(p.mainTex, 0);
     glUseProgram(0);
@@ -286,6 +377,7 @@ struct GpuMesh final : GpuResource {
     uint64_t version = 0;
     std::vector<std::pair<size_t, GLsizei>> subMeshes; // byte offset, index count
     bool flat = false; // every triangle's corners share one normal
+    bool box = false; // a closed box, its own bounds, with each face's normal its outward axis
     ~GpuMesh() override {
         if (!*alive) return;
         glDeleteVertexArrays(1, &vao);
@@ -315,6 +407,8 @@ bool IsVariant(uint32_t v) {
     return !(v & Rough) || ((v & Flat) && !(v & Metallic));
 }
 constexpr float RoughGlossiness = 0.2f; // and below: a highlight too faint and broad to show its shape
+// Radius on screen, in pixels, of the sphere around a placed box up to which it stands in as a rectangle.
+constexpr float MaxStandInPixels = 16;
 
 bool FacesAreFlat(const Mesh& m) {
     const auto& n = m.normals();
@@ -329,13 +423,66 @@ bool FacesAreFlat(const Mesh& m) {
     return true;
 }
 
+// A closed box that is its own bounds: one non-empty sub-mesh whose corners are all corners of the
+// bounds and whose triangles tile the six faces, each with its outward axis as normal.
+bool IsOwnBoundsBox(const Mesh& m) {
+    const auto& v = m.vertices();
+    const auto& n = m.normals();
+    if (n.size() < v.size()) return false;
+    int32_t subMesh = -1;
+    for (int32_t s = 0; s < m.subMeshCount(); ++s) {
+        if (m.GetTriangles(s).empty()) continue;
+        if (subMesh >= 0) return false;
+        subMesh = s;
+    }
+    if (subMesh < 0) return false;
+    const Bounds& b = m.bounds();
+    const Vector3 size = b.size();
+    const float tolerance = 1e-5f * std::max({size.x, size.y, size.z, 1e-6f});
+    if (!(std::min({size.x, size.y, size.z}) > tolerance)) return false;
+    auto at = [&](float x, float lo, float hi) {
+        return std::abs(x - lo) <= tolerance || std::abs(x - hi) <= tolerance;
+    };
+    for (const Vector3& p : v) {
+        if (!at(p.x, b.min.x, b.max.x) || !at(p.y, b.min.y, b.max.y) || !at(p.z, b.min.z, b.max.z)) return false;
+    }
+    double area[6] = {};
+    const auto& tris = m.GetTriangles(subMesh);
+    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+        const Vector3& normal = n[static_cast<size_t>(tris[t])];
+        int axis = -1;
+        for (int a = 0; a < 3; ++a) {
+            if (std::abs(std::abs(normal[a]) - 1) < 1e-5f) axis = a;
+        }
+        if (axis < 0) return false;
+        const bool positive = normal[axis] > 0;
+        const float plane = positive ? b.max[axis] : b.min[axis];
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(v[static_cast<size_t>(tris[t + c])][axis] - plane) > tolerance) return false;
+        }
+        const Vector3 &p0 = v[static_cast<size_t>(tris[t])], &p1 = v[static_cast<size_t>(tris[t + 1])],
+                      &p2 = v[static_cast<size_t>(tris[t + 2])];
+        area[axis * 2 + (positive ? 1 : 0)] += 0.5 * glm::length(glm::cross(p1 - p0, p2 - p0));
+    }
+    for (int f = 0; f < 6; ++f) {
+        const int a = f / 2;
+        const double face = static_cast<double>(size[(a + 1) % 3]) * size[(a + 2) % 3];
+        if (std::abs(area[f] - face) > 1e-4 * face) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct GlBackend::Impl {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     Program meshPrograms[VariantCount];
+    Program impostor;
     Program quad, blobProgram;
-    GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0;
+    GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0, impostorVao = 0;
+    // Per run of the opaque list, in order: how many of its instances (the first ones) are drawn as meshes.
+    std::vector<size_t> runMeshes;
+    std::vector<uint8_t> standsIn;
     std::unique_ptr<Texture2D> dot;
     std::vector<QuadVertexData> quads;
     std::vector<InstanceData> instances;
@@ -343,6 +490,7 @@ struct GlBackend::Impl {
     const Texture2D* boundTexture = nullptr; // on unit 0 by the mesh passes
     int32_t meshCalls = 0;
     int64_t meshTriangles = 0, quadTriangles = 0;
+    int32_t impostorCount = 0;
 
     GpuTexture& TextureOf(const Texture2D& t) {
         auto* g = dynamic_cast<GpuTexture*>(t.gpu().get());
@@ -445,21 +593,85 @@ struct GlBackend::Impl {
         }
         glBindVertexArray(0);
         g->flat = FacesAreFlat(m);
+        g->box = g->flat && IsOwnBoundsBox(m);
         g->version = m.version();
         return *g;
     }
 
     static void Put(float* out, const float* in, size_t n) { std::copy_n(in, n, out); }
 
-    // The instances of a list of draws, in the list's order, appended to the frame's buffer.
-    void AddInstances(const RenderFrame& f, const std::vector<RenderFrame::MeshDraw>& draws) {
-        for (const auto& d : draws) {
+    // Where a run of one mesh, sub-mesh and surface starting at `i` ends.
+    static size_t RunEnd(const std::vector<RenderFrame::MeshDraw>& draws, size_t i) {
+        size_t end = i + 1;
+        while (end < draws.size() && draws[end].mesh == draws[i].mesh && draws[end].subMesh == draws[i].subMesh &&
+               draws[end].surface == draws[i].surface) {
+            ++end;
+        }
+        return end;
+    }
+
+    // Whether a run's copies may stand in as quads: a box, lit, matte and untextured (the list is
+    // the opaque one).
+    static bool CanStandIn(const GpuMesh& g, const RenderFrame::Surface& s) {
+        return g.box && s.kind == ShaderKind::Lit && s.metallic <= 0 && !s.texture;
+    }
+
+    // A copy far and small enough that its quad costs less than its triangles, and the quad lies
+    // wholly in front of the camera.
+    static bool StandsIn(const RenderFrame& f, const glm::mat4& viewProj, const Bounds& b, const glm::mat4& model) {
+        const glm::mat3 m(model);
+        const Vector3 e = b.size() * 0.5f;
+        float r2 = 0;
+        for (const Vector3& diagonal : {e, Vector3(-e.x, e.y, e.z), Vector3(e.x, -e.y, e.z), Vector3(e.x, e.y, -e.z)}) {
+            const Vector3 placed = m * diagonal;
+            r2 = std::max(r2, glm::dot(placed, placed));
+        }
+        const float r = std::sqrt(r2);
+        const float depth = (viewProj * (model * glm::vec4(b.center(), 1))).w;
+        if (!(depth > 4 * r)) return false;
+        return r * std::abs(f.projection[1][1]) * static_cast<float>(f.height) * 0.5f <= MaxStandInPixels * depth;
+    }
+
+    // The instances of a list of draws, appended to the frame's buffer in the list's order; with
+    // `standIns`, each run's copies drawn as meshes come first, then those drawn as quads.
+    void AddInstances(const RenderFrame& f, const std::vector<RenderFrame::MeshDraw>& draws, bool standIns) {
+        auto add = [&](const RenderFrame::MeshDraw& d) {
             const RenderFrame::Object& o = f.objects[static_cast<size_t>(d.object)];
             InstanceData& i = instances.emplace_back();
             const float c[4] = {d.color.r, d.color.g, d.color.b, d.color.a};
             Put(i.color, c, 4);
             Put(i.model, glm::value_ptr(o.model), 16);
             Put(i.normalMatrix, glm::value_ptr(o.normalMatrix), 9);
+        };
+        if (!standIns) {
+            for (const auto& d : draws) add(d);
+            return;
+        }
+        runMeshes.clear();
+        const glm::mat4 viewProj = f.projection * f.view;
+        for (size_t i = 0; i < draws.size();) {
+            const size_t end = RunEnd(draws, i);
+            const GpuMesh& g = MeshOf(*draws[i].mesh);
+            if (!CanStandIn(g, f.surfaces[static_cast<size_t>(draws[i].surface)])) {
+                for (size_t k = i; k < end; ++k) add(draws[k]);
+                runMeshes.push_back(end - i);
+                i = end;
+                continue;
+            }
+            standsIn.assign(end - i, 0);
+            for (size_t k = i; k < end; ++k) {
+                const glm::mat4& model = f.objects[static_cast<size_t>(draws[k].object)].model;
+                standsIn[k - i] = StandsIn(f, viewProj, draws[i].mesh->bounds(), model);
+            }
+            size_t meshes = 0;
+            for (size_t k = i; k < end; ++k) {
+                if (!standsIn[k - i]) add(draws[k]), ++meshes;
+            }
+            for (size_t k = i; k < end; ++k) {
+                if (standsIn[k - i]) add(draws[k]);
+            }
+            runMeshes.push_back(meshes);
+            i = end;
         }
     }
 
@@ -472,69 +684,100 @@ struct GlBackend::Impl {
         return meshPrograms[v];
     }
 
-    // Draws runs of one mesh, sub-mesh and surface as one instanced call each; `first` is the
+    // Makes `p` current with the frame's and the surface's uniforms, sending only what changed.
+    void Use(Program& p, GLuint& current, const RenderFrame& f, int32_t surfaceIndex) {
+        if (p.id != current) {
+            glUseProgram(p.id);
+            current = p.id;
+        }
+        const RenderFrame::Surface& surface = f.surfaces[static_cast<size_t>(surfaceIndex)];
+        if (p.frame != frameSerial) {
+            p.frame = frameSerial;
+            p.lastSurface = -1;
+            const glm::mat4 viewProj = f.projection * f.view;
+            const Vector3 toLight = glm::normalize(-f.lightDirection);
+            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            if (p.inverseViewProj >= 0) {
+                glUniformMatrix4fv(p.inverseViewProj, 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+                const glm::vec4 camera = viewProj * glm::vec4(f.cameraPosition, 1);
+                glUniform4f(p.cameraClip, camera.x, camera.y, camera.z, camera.w);
+            }
+            glUniform3f(p.lightDir, toLight.x, toLight.y, toLight.z);
+            glUniform3f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
+            glUniform3f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b);
+            glUniform3f(p.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+        }
+        if (p.lastSurface != surfaceIndex) {
+            p.lastSurface = surfaceIndex;
+            const Vector4& st = surface.mainTexST;
+            glUniform4f(p.mainTexST, st.x, st.y, st.z, st.w);
+            const float shininess = std::exp2(10 * surface.glossiness + 1);
+            glUniform4f(p.surface, shininess, (shininess + 8) / 25, surface.metallic,
+                        surface.metallic * (0.4f + 0.6f * surface.glossiness));
+            glUniform3f(p.emission, surface.emission.r, surface.emission.g, surface.emission.b);
+        }
+        if (surface.texture && surface.texture != boundTexture) {
+            glActiveTexture(GL_TEXTURE0);
+            Bind(*surface.texture);
+            boundTexture = surface.texture;
+        }
+    }
+
+    // Points the per-instance attributes of the bound VAO at the frame's instances from `first` on.
+    void PointInstances(size_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const GLsizei stride = sizeof(InstanceData);
+        const size_t base = first * sizeof(InstanceData);
+        auto at = [&](size_t field) { return reinterpret_cast<void*>(base + field); };
+        glVertexAttribPointer(ColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
+        for (GLuint c = 0; c < 4; ++c) {
+            glVertexAttribPointer(ModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+        }
+        for (GLuint c = 0; c < 3; ++c) {
+            glVertexAttribPointer(NormalMatrixAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(InstanceData, normalMatrix) + c * 3 * sizeof(float)));
+        }
+    }
+
+    // Draws runs of one mesh, sub-mesh and surface as one instanced call each, and the copies that
+    // stand in as quads (as AddInstances laid them out, with `standIns`) as one more; `first` is the
     // list's first instance in the frame's instance buffer.
-    void DrawMeshes(const RenderFrame& f, const std::vector<RenderFrame::MeshDraw>& draws, size_t first) {
+    void DrawMeshes(const RenderFrame& f, const std::vector<RenderFrame::MeshDraw>& draws, size_t first,
+                    bool standIns) {
         GLuint current = 0;
         boundTexture = nullptr;
-        for (size_t i = 0; i < draws.size();) {
+        size_t run = 0;
+        for (size_t i = 0; i < draws.size(); ++run) {
             const RenderFrame::MeshDraw& d = draws[i];
-            size_t end = i + 1;
-            while (end < draws.size() && draws[end].mesh == d.mesh && draws[end].subMesh == d.subMesh &&
-                   draws[end].surface == d.surface) {
-                ++end;
-            }
+            const size_t end = RunEnd(draws, i);
+            const size_t meshes = standIns ? runMeshes[run] : end - i;
             GpuMesh& g = MeshOf(*d.mesh);
-            const auto [offset, count] = g.subMeshes[static_cast<size_t>(d.subMesh)];
             const RenderFrame::Surface& surface = f.surfaces[static_cast<size_t>(d.surface)];
-            Program& p = ProgramFor(surface, g.flat);
-            if (p.id != current) {
-                glUseProgram(p.id);
-                current = p.id;
+            if (meshes > 0) {
+                const auto [offset, count] = g.subMeshes[static_cast<size_t>(d.subMesh)];
+                Use(ProgramFor(surface, g.flat), current, f, d.surface);
+                glBindVertexArray(g.vao);
+                PointInstances(first + i);
+                glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset),
+                                        static_cast<GLsizei>(meshes));
+                ++meshCalls;
+                meshTriangles += static_cast<int64_t>(count / 3) * static_cast<int64_t>(meshes);
             }
-            if (p.frame != frameSerial) {
-                p.frame = frameSerial;
-                p.lastSurface = -1;
-                const glm::mat4 viewProj = f.projection * f.view;
-                const Vector3 toLight = glm::normalize(-f.lightDirection);
-                glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-                glUniform3f(p.lightDir, toLight.x, toLight.y, toLight.z);
-                glUniform3f(p.lightColor, f.lightColor.r, f.lightColor.g, f.lightColor.b);
-                glUniform3f(p.ambient, f.ambientColor.r, f.ambientColor.g, f.ambientColor.b);
-                glUniform3f(p.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+            if (meshes < end - i) {
+                Program& p = impostor;
+                Use(p, current, f, d.surface);
+                const Bounds& b = d.mesh->bounds();
+                const Vector3 center = b.center(), extent = b.size() * 0.5f;
+                glUniform3f(p.boxCenter, center.x, center.y, center.z);
+                glUniform3f(p.boxExtent, extent.x, extent.y, extent.z);
+                glBindVertexArray(impostorVao);
+                PointInstances(first + i + meshes);
+                glDisable(GL_CULL_FACE); // the rectangle winds counter-clockwise on screen
+                glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(end - i - meshes));
+                glEnable(GL_CULL_FACE);
+                impostorCount += static_cast<int32_t>(end - i - meshes);
             }
-            if (p.lastSurface != d.surface) {
-                p.lastSurface = d.surface;
-                const Vector4& st = surface.mainTexST;
-                glUniform4f(p.mainTexST, st.x, st.y, st.z, st.w);
-                const float shininess = std::exp2(10 * surface.glossiness + 1);
-                glUniform4f(p.surface, shininess, (shininess + 8) / 25, surface.metallic,
-                            surface.metallic * (0.4f + 0.6f * surface.glossiness));
-                glUniform3f(p.emission, surface.emission.r, surface.emission.g, surface.emission.b);
-            }
-            if (surface.texture && surface.texture != boundTexture) {
-                glActiveTexture(GL_TEXTURE0);
-                Bind(*surface.texture);
-                boundTexture = surface.texture;
-            }
-            glBindVertexArray(g.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-            const GLsizei stride = sizeof(InstanceData);
-            const size_t base = (first + i) * sizeof(InstanceData);
-            auto at = [&](size_t field) { return reinterpret_cast<void*>(base + field); };
-            glVertexAttribPointer(ColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
-            for (GLuint c = 0; c < 4; ++c) {
-                glVertexAttribPointer(ModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
-                                      at(offsetof(InstanceData, model) + c * 4 * sizeof(float)));
-            }
-            for (GLuint c = 0; c < 3; ++c) {
-                glVertexAttribPointer(NormalMatrixAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
-                                      at(offsetof(InstanceData, normalMatrix) + c * 3 * sizeof(float)));
-            }
-            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset),
-                                    static_cast<GLsizei>(end - i));
-            ++meshCalls;
-            meshTriangles += static_cast<int64_t>(count / 3) * static_cast<int64_t>(end - i);
             i = end;
         }
         glBindVertexArray(0);
@@ -612,6 +855,7 @@ GlBackend::GlBackend(bool gles) : impl_(std::make_unique<Impl>()) {
         if (v & Rough) defines += "#define ROUGH\n";
         impl_->meshPrograms[v] = Link(defines, MeshVertex, (v & Unlit) ? UnlitFragment : LitFragment);
     }
+    impl_->impostor = Link(header, ImpostorVertex, ImpostorFragment);
     impl_->quad = Link(header, QuadVertex, QuadFragment);
     impl_->blobProgram = Link(header, QuadVertex, BlobFragment);
     glGenBuffers(1, &impl_->instanceVbo);
@@ -626,6 +870,13 @@ GlBackend::GlBackend(bool gles) : impl_(std::make_unique<Impl>()) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    // Stand-ins read only the per-instance attributes; each draw points them at its run.
+    glGenVertexArrays(1, &impl_->impostorVao);
+    glBindVertexArray(impl_->impostorVao);
+    for (GLuint a = ColorAttribute; a < NormalMatrixAttribute + 3; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     impl_->dot = RadialTexture(64, 1.5f, "particle-dot");
 }
@@ -638,7 +889,9 @@ uint64_t GlBackend::TextureName(const Texture2D& texture) {
 GlBackend::~GlBackend() {
     impl_->dot.reset();
     for (const Program& p : impl_->meshPrograms) glDeleteProgram(p.id);
+    glDeleteProgram(impl_->impostor.id);
     glDeleteProgram(impl_->quad.id);
+    glDeleteVertexArrays(1, &impl_->impostorVao);
     glDeleteProgram(impl_->blobProgram.id);
     glDeleteVertexArrays(1, &impl_->quadVao);
     glDeleteBuffers(1, &impl_->quadVbo);
@@ -687,14 +940,15 @@ void GlBackend::Draw(const RenderFrame& f) {
     im.meshTriangles = 0;
     im.quadTriangles = 0;
     im.instances.clear();
-    im.AddInstances(f, f.opaque);
-    im.AddInstances(f, f.transparent);
+    im.impostorCount = 0;
+    im.AddInstances(f, f.opaque, true);
+    im.AddInstances(f, f.transparent, false);
     if (!im.instances.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instances.size() * sizeof(InstanceData)),
                      im.instances.data(), GL_STREAM_DRAW);
     }
-    im.DrawMeshes(f, f.opaque, 0);
+    im.DrawMeshes(f, f.opaque, 0, true);
 
     // Blob shadows: flat on the receiver, blended over it without writing depth.
     glEnable(GL_BLEND);
@@ -710,7 +964,7 @@ void GlBackend::Draw(const RenderFrame& f) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 
     glEnable(GL_CULL_FACE);
-    im.DrawMeshes(f, f.transparent, f.opaque.size()); // back to front; a run of one mesh keeps its order
+    im.DrawMeshes(f, f.transparent, f.opaque.size(), false); // back to front; a run of one mesh keeps its order
     glDisable(GL_CULL_FACE);
 
     for (const auto& s : f.sprites) {
@@ -739,6 +993,7 @@ void GlBackend::Draw(const RenderFrame& f) {
 int32_t GlBackend::lastMeshCalls() const { return impl_->meshCalls; }
 int64_t GlBackend::lastMeshTriangles() const { return impl_->meshTriangles; }
 int64_t GlBackend::lastQuadTriangles() const { return impl_->quadTriangles; }
+int32_t GlBackend::lastStandIns() const { return impl_->impostorCount; }
 
 std::vector<uint8_t> GlBackend::ReadPixels(int32_t width, int32_t height) {
     std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);

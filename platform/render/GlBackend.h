@@ -1,7 +1,7 @@
 // Draws frames with OpenGL 3.3 core (GLSL that compiles as GLSL ES 3.00 too): instanced mesh draws
-// through program variants per surface, sprite and particle quads, blob shadows, GPU copies of meshes
-// and textures. Create it once a GL context is current on this thread, and keep that context alive
-// while it lives. Depends on SDL2's GL headers and RenderBackend.
+// through program variants per surface, far copies of small boxes as ray-cast rectangles, sprite
+// and particle quads, blob shadows, GPU copies of meshes and textures. Create it once a GL context is
+// current; keep that context alive while it lives. Depends on SDL2's GL headers and RenderBackend.
 #pragma once
 
 #include <memory>
@@ -30,6 +30,8 @@ public:
     // and particle quads.
     int64_t lastMeshTriangles() const;
     int64_t lastQuadTriangles() const;
+    // Copies of small boxes drawn as one ray-cast rectangle each in the last frame.
+    int32_t lastStandIns() const;
 
 private:
     struct Impl;

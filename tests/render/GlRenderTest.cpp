@@ -281,4 +281,50 @@ TEST_F(RenderGl, CheapProgramVariantsLookLikeTheGeneralOne) {
     }
 }
 
+TEST_F(RenderGl, FarSmallBoxesStandInAsRectanglesThatLookLikeTheirMeshes) {
+    // Boxes a few pixels across, turned every way, overlapping: drawn as ray-cast rectangles, then
+    // as meshes (the same boxes with one more, degenerate face are no longer boxes).
+    Material wood(Shader::Lit(), "Chip");
+    wood.SetColor({0.76f, 0.58f, 0.38f, 1});
+    wood.SetFloat("_Glossiness", 0.3f);
+    auto box = MeshPrimitives::Cube();
+    auto notBox = WithDegenerateFace(*box);
+    std::vector<MeshFilter*> filters;
+    for (int i = 0; i < 24; ++i) {
+        auto& o = world.CreateObject("Chip");
+        const auto k = static_cast<float>(i);
+        o.transform().SetPosition({-1.8f + 0.15f * k, -1.5f + 0.13f * static_cast<float>(i % 5) * 2,
+                                   4.0f + 0.1f * static_cast<float>(i % 7)});
+        o.transform().SetEulerAngles({37 * k, 23 * k, 11 * k});
+        o.transform().SetLocalScale({0.6f, 0.24f, 0.42f});
+        auto& filter = o.AddComponent<MeshFilter>();
+        filter.mesh = box.get();
+        o.AddComponent<MeshRenderer>().SetSharedMaterial(&wood);
+        filters.push_back(&filter);
+    }
+    // Up close the same box stays a mesh.
+    auto& near = world.CreateObject("Near chip");
+    near.transform().SetPosition({0, 0.4f, -2.5f});
+    near.transform().SetEulerAngles({20, 30, 0});
+    near.transform().SetLocalScale({0.6f, 0.24f, 0.42f});
+    auto& nearFilter = near.AddComponent<MeshFilter>();
+    nearFilter.mesh = box.get();
+    near.AddComponent<MeshRenderer>().SetSharedMaterial(&wood);
+    filters.push_back(&nearFilter);
+    const auto standIns = Frame();
+    EXPECT_EQ(gl->lastStandIns(), 24);
+    for (MeshFilter* f : filters) f->mesh = notBox.get();
+    const auto meshes = Frame();
+    EXPECT_EQ(gl->lastStandIns(), 0);
+    EXPECT_GT(Drawn(meshes), 300);
+    // Same coverage and depth order: only pixels on an edge may differ by more than the light's rounding.
+    int32_t differing = 0;
+    for (size_t i = 0; i + 3 < meshes.size(); i += 4) {
+        int most = 0;
+        for (size_t c = 0; c < 3; ++c) most = std::max(most, std::abs(meshes[i + c] - standIns[i + c]));
+        differing += most > 8;
+    }
+    EXPECT_LE(differing, Drawn(meshes) / 50);
+}
+
 } // namespace
