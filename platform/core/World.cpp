@@ -6,6 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "platform/core/CallbackGuard.h"
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
@@ -548,18 +549,7 @@ void World::MoveToScene(SceneObject& root, Scene& scene) {
 
 template <class Fn>
 void World::Call(Component& c, const char* callback, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        ReportFailure(c, callback, e.what());
-    } catch (...) {
-        ReportFailure(c, callback, "unknown exception");
-    }
-}
-
-void World::ReportFailure(Component& c, const char* callback, const char* what) {
-    std::string where = c.owner_ ? c.owner_->name() : std::string("?");
-    Log::Error(DemangledTypeName(typeid(c)) + "." + callback + " on '" + where + "' failed: " + what);
+    CallbackGuard::Run(&c, callback, std::forward<Fn>(fn));
 }
 
 void World::RunFirstFrames() {
@@ -588,13 +578,7 @@ void World::CallAll(const char* callbackName) {
         // Indexed afresh each time: a callback may add components and move both vectors.
         Component* c = components_[callees[j]];
         if (c && (c->runMask_ & Bit)) {
-            try {
-                (c->*Callback)();
-            } catch (const std::exception& e) {
-                ReportFailure(*c, callbackName, e.what());
-            } catch (...) {
-                ReportFailure(*c, callbackName, "unknown exception");
-            }
+            CallbackGuard::Run(c, callbackName, [c] { (c->*Callback)(); });
         }
     }
 }
@@ -624,13 +608,7 @@ void World::Resume(RoutineState& r) {
     if (auto error = r.handle.promise().error) {
         r.handle.promise().error = nullptr;
         r.stopped = true;
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            ReportFailure(*r.owner, ("routine " + r.name).c_str(), e.what());
-        } catch (...) {
-            ReportFailure(*r.owner, ("routine " + r.name).c_str(), "unknown exception");
-        }
+        CallbackGuard::Report(r.owner, "routine " + r.name, error);
     }
     if (r.handle.done()) r.stopped = true;
     if (r.stopped) {

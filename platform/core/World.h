@@ -244,7 +244,6 @@ private:
 
     template <class Fn>
     void Call(Component& c, const char* callback, Fn&& fn);
-    void ReportFailure(Component& c, const char* callback, const char* what);
     void RunFirstFrames();
     template <void (Component::*Callback)(), uint8_t Bit>
     void CallAll(const char* callbackName);

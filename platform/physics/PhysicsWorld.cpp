@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/core/CallbackGuard.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -918,7 +919,7 @@ struct PhysicsWorld::Impl {
                 if (!Eligible(self) || !Eligible(other)) return;
                 Component* c = listener.Get();
                 if (!c) continue;
-                try {
+                CallbackGuard::Run(c, name, [&] {
                     switch (ev.kind) {
                     case TriggerEvent::Begin:
                         c->OnTriggerBegin(other);
@@ -930,26 +931,9 @@ struct PhysicsWorld::Impl {
                         c->OnTriggerEnd(other);
                         break;
                     }
-                } catch (const std::exception& ex) {
-                    ReportFailure(listener, name, ex.what());
-                } catch (...) {
-                    ReportFailure(listener, name, "unknown exception");
-                }
+                });
             }
         }
-    }
-
-    static void ReportFailure(const Ref<Component>& c, const char* callback, const char* what) {
-        Component* p = c.Get();
-        const std::string type = p ? DemangledTypeName(typeid(*p)) : std::string("Component");
-        std::string where = "?";
-        if (p) {
-            try {
-                where = p->sceneObject().name();
-            } catch (const MissingReference&) {
-            }
-        }
-        Log::Error(type + "." + callback + " on '" + where + "' failed: " + what);
     }
 
     void DispatchTriggers() {
