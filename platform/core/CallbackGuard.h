@@ -17,8 +17,7 @@ class SceneObject;
 class CallbackGuard {
 public:
     // Calls fn(); when it throws, logs the failure and returns false.
-    template <class Fn>
-    static bool Run(const Component* component, std::string_view callback, Fn&& fn) {
+    template <class Fn> static bool Run(const Component* component, std::string_view callback, Fn&& fn) {
         try {
             std::forward<Fn>(fn)();
             return true;

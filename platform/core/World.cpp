@@ -1,5 +1,14 @@
 #include "platform/core/World.h"
 
+// Sections, in file order:
+//   objects     creating, cloning (Instantiate, CloneInto), destroying and retiring objects
+//   activation  active-in-hierarchy flags, OnCreate / OnActivate / OnDeactivate as they change
+//   search      what the type index is told, and the searches by tag, name and scene
+//   scenes      unloaded scenes, loading at the end of a frame or at once, moving between scenes
+//   callbacks   the guarded calls, first frames and the per-frame passes
+//   routines    starting one (the scheduler in detail/ runs them) and the awaiters
+//   frame       RunFrame's order, due destructions, the end of the frame and compaction
+
 #include <algorithm>
 #include <atomic>
 #include <bit>

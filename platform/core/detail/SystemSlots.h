@@ -25,14 +25,12 @@ public:
 
     // Slot numbers are handed out once per type and process, on first use.
     static size_t NextSlot();
-    template <class T>
-    static size_t SlotOf() {
+    template <class T> static size_t SlotOf() {
         static const size_t slot = NextSlot();
         return slot;
     }
 
-    template <class T>
-    T* Get() const {
+    template <class T> T* Get() const {
         const size_t slot = SlotOf<T>();
         return slot < slots_.size() ? static_cast<T*>(slots_[slot]) : nullptr;
     }

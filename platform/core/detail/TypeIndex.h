@@ -30,19 +30,14 @@ public:
 
     // Search slots are handed out once per type and process, on first use, like system slots.
     static size_t NextSearchSlot();
-    template <class T>
-    static size_t SearchSlotOf() {
+    template <class T> static size_t SearchSlotOf() {
         static const size_t slot = NextSearchSlot();
         return slot;
     }
-    template <class T>
-    static bool IsA(const Component* c) {
-        return dynamic_cast<const T*>(c) != nullptr;
-    }
+    template <class T> static bool IsA(const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }
     // The list holds only components that passed IsA<T>, so a static downcast is enough where C++ allows one.
-    template <class T>
-    static T* As(Component* c) {
-        if constexpr (requires(Component* p) { static_cast<T*>(p); }) {
+    template <class T> static T* As(Component* c) {
+        if constexpr (requires(Component * p) { static_cast<T*>(p); }) {
             return static_cast<T*>(c);
         } else {
             return dynamic_cast<T*>(c);

@@ -1,5 +1,12 @@
 #include "platform/physics/detail/BulletEntries.h"
 
+// Sections, in file order:
+//   (top)          the contact probes the trigger pairs use; construction and teardown
+//   layers         what each object is to the layer, the layer matrix and settling a change of it
+//   building       shapes (shared or from a mesh), entries with their body, own and ray objects, removal
+//   sync           pending builds, changed fields and moved transforms in; dynamic bodies written back
+//   trigger pairs  the pairs with a trigger that touch after a step
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -88,8 +95,7 @@ BulletEntries::Part BulletEntries::PartOf(const Object& object) {
 }
 
 void BulletEntries::CheckLayer(int32_t layer) {
-    if (layer < 0 || layer > 31)
-        throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
+    if (layer < 0 || layer > 31) throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
 }
 
 void BulletEntries::SetLayersMeet(int32_t a, int32_t b, bool meet) {
@@ -106,9 +112,7 @@ void BulletEntries::SetLayersMeet(int32_t a, int32_t b, bool meet) {
 void BulletEntries::SettleLayers() {
     struct Drop final : btOverlapCallback {
         const std::array<uint32_t, 32>* meets = nullptr;
-        bool processOverlap(btBroadphasePair& pair) override {
-            return !Meet(*meets, pair.m_pProxy0, pair.m_pProxy1);
-        }
+        bool processOverlap(btBroadphasePair& pair) override { return !Meet(*meets, pair.m_pProxy0, pair.m_pProxy1); }
     } drop;
     drop.meets = &meets;
     world.getPairCache()->processAllOverlappingPairs(&drop, &dispatcher);
@@ -168,8 +172,8 @@ void BulletEntries::MakeMeshShapes(MeshCollider& c, const Vector3& scale, Slot& 
     if (!mesh || mesh->vertices.empty() || mesh->TriangleCount() == 0) return;
     // Shapes built elsewhere (a worker) for this mesh at this scale are swapped in as they are.
     std::shared_ptr<const MeshColliderShapes> shapes = c.prebuiltShapes();
-    if (!shapes || shapes->mesh() != mesh || glm::any(glm::greaterThan(glm::abs(shapes->scale() - scale),
-                                                                     Vector3(1e-6f) * glm::abs(scale)))) {
+    if (!shapes || shapes->mesh() != mesh ||
+        glm::any(glm::greaterThan(glm::abs(shapes->scale() - scale), Vector3(1e-6f) * glm::abs(scale)))) {
         shapes.reset();
         std::weak_ptr<const MeshColliderShapes>* cached = nullptr;
         uint64_t version = 0;
@@ -287,8 +291,7 @@ void BulletEntries::Build(SceneObject& object) {
     }
     if (e.rigidbody) {
         e.bodyWatchIndex = bodyWatches.size();
-        bodyWatches.push_back(
-            {e.rigidbody, KeyOf(*e.rigidbody, float(World::Current().clock().fixedDeltaTime)), &e});
+        bodyWatches.push_back({e.rigidbody, KeyOf(*e.rigidbody, float(World::Current().clock().fixedDeltaTime)), &e});
     }
     if (e.dynamic && e.rigidbody->pendingVelocityChange_ != Vector3(0, 0, 0)) QueueVelocityChange(*e.rigidbody);
 }

@@ -121,8 +121,7 @@ struct StartProbe final : btCollisionWorld::ContactResultCallback {
                              const btCollisionObjectWrapper* w1, int, int index1) override {
         if (cp.getDistance() > 0) return 0;
         const bool selfFirst = w0->getCollisionObject() == self;
-        SlotRef at =
-            selfFirst ? Resolve(w1->getCollisionObject(), index1) : Resolve(w0->getCollisionObject(), index0);
+        SlotRef at = selfFirst ? Resolve(w1->getCollisionObject(), index1) : Resolve(w0->getCollisionObject(), index0);
         if (at.slot) hits.push_back(at);
         return 0;
     }
@@ -147,8 +146,7 @@ RaycastHit MakeHit(const RawHit& raw, const Vector3& origin, const Vector3& dir,
             const btTransform inv = s.rayObject->getWorldTransform().inverse();
             const Vector3 o = FromBt(inv * ToBt(origin));
             const Vector3 d = FromBt(inv.getBasis() * ToBt(dir));
-            const size_t i0 = size_t(m.triangles[t]), i1 = size_t(m.triangles[t + 1]),
-                         i2 = size_t(m.triangles[t + 2]);
+            const size_t i0 = size_t(m.triangles[t]), i1 = size_t(m.triangles[t + 1]), i2 = size_t(m.triangles[t + 2]);
             float dist = 0, u = 0, v = 0;
             if (IntersectTriangle(o, d, m.vertices[i0] * s.meshScale, m.vertices[i1] * s.meshScale,
                                   m.vertices[i2] * s.meshScale, dist, u, v)) {
@@ -237,8 +235,8 @@ std::vector<RaycastHit> Queries::Ray(const Vector3& origin, const Vector3& direc
     return out;
 }
 
-std::vector<RaycastHit> Queries::Sweep(const Vector3& origin, float radius, const Vector3& direction,
-                                       float maxDistance, uint32_t mask) {
+std::vector<RaycastHit> Queries::Sweep(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                                       uint32_t mask) {
     std::vector<RaycastHit> out;
     const float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance >= 0) || !(radius > 0)) return out;

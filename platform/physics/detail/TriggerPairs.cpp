@@ -8,8 +8,7 @@
 namespace Engine::detail {
 
 void TriggerPairs::DropIneligible() {
-    if (!pairs_.empty())
-        std::erase_if(pairs_, [](const Pair& p) { return !Eligible(p.first) || !Eligible(p.second); });
+    if (!pairs_.empty()) std::erase_if(pairs_, [](const Pair& p) { return !Eligible(p.first) || !Eligible(p.second); });
 }
 
 void TriggerPairs::DropLeft() {

@@ -50,7 +50,7 @@ public:
 private:
     void DropLeft();
 
-    std::vector<Pair> pairs_; // sorted, after the last step
+    std::vector<Pair> pairs_;             // sorted, after the last step
     std::vector<uint64_t> leftColliders_; // whose pairs go before pairs are next read
 };
 
