@@ -16,8 +16,9 @@ class SceneObject;
 
 class CallbackGuard {
 public:
-    // Calls fn(); when it throws, logs the failure and returns false.
-    template <class Fn> static bool Run(const Component* component, std::string_view callback, Fn&& fn) {
+    // Calls fn(); when it throws, logs the failure and returns false. The name stays a plain pointer
+    // until a failure needs it: the frame passes call this once per component.
+    template <class Fn> static bool Run(const Component* component, const char* callback, Fn&& fn) {
         try {
             std::forward<Fn>(fn)();
             return true;
