@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/core/CallbackGuard.h"
-#include "platform/core/Log.h"
 #include "platform/core/World.h"
 
 namespace Engine {

@@ -1,6 +1,7 @@
 // Event<Args...>: listeners authored in scene files (object, component type,
 // operation) and listeners added at run time, invoked authored first. Usable by
-// any code, not only the UI. Depends on Object, Ref, Log, AuthoredListener and
+// any code, not only the UI; a failing listener is logged through CallbackGuard. Depends on
+// Object, Ref, Log, AuthoredListener, CallbackGuard and
 // platform/reflect (Fields).
 #pragma once
 

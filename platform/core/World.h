@@ -170,8 +170,13 @@ private:
     const TypeList& Matching() const {
         return index_.Matching(detail::TypeIndex::SearchSlotOf<T>(), &detail::TypeIndex::IsA<T>, store_.components());
     }
-    void Listed(Component& component) { index_.Listed(component); }
-    void Unlisted(Component& component) { index_.Unlisted(component); }
+    // Until a type is searched there are no lists to keep, and no per-type lookup is needed.
+    void Listed(Component& component) {
+        if (!index_.Empty()) index_.Listed(component);
+    }
+    void Unlisted(Component& component) {
+        if (!index_.Empty()) index_.Unlisted(component);
+    }
     void SetActiveInHierarchy(SceneObject& object, bool active);
     void MarkDestroying(Component& component);
     void Register(Component& component);

@@ -6,8 +6,6 @@
 #include <typeinfo>
 
 #include "platform/core/CallbackGuard.h"
-#include "platform/core/Log.h"
-#include "platform/reflect/ComponentRegistry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/IBeginDragHandler.h"
 #include "platform/ui/IDragHandler.h"

@@ -10,40 +10,6 @@ namespace Engine::detail {
 ObjectStore::ObjectStore() = default;
 ObjectStore::~ObjectStore() = default;
 
-SceneObject& ObjectStore::Add(std::unique_ptr<SceneObject> object) {
-    SceneObject& o = *object;
-    o.worldIndex_ = objects_.size();
-    objects_.push_back(std::move(object));
-    return o;
-}
-
-void ObjectStore::Register(Component& component) {
-    component.worldIndex_ = components_.size();
-    components_.push_back(&component);
-    for (size_t b = 0; b < callees_.size(); ++b) {
-        if (component.callbacks_ & (1u << b)) callees_[b].push_back(component.worldIndex_);
-    }
-    for (int b = 0; b < 8; ++b) {
-        if (component.callbacks_ & (1u << b)) ++callbackUsers_[b];
-    }
-}
-
-void ObjectStore::Unregister(Component& component) {
-    if (component.worldIndex_ >= components_.size() || components_[component.worldIndex_] != &component) return;
-    components_[component.worldIndex_] = nullptr;
-    ++emptySlots_;
-    for (int b = 0; b < 8; ++b) {
-        if (component.callbacks_ & (1u << b)) --callbackUsers_[b];
-    }
-}
-
-void ObjectStore::Retire(SceneObject& o) {
-    if (o.worldIndex_ < objects_.size() && objects_[o.worldIndex_].get() == &o) {
-        graveyard_.push_back(std::move(objects_[o.worldIndex_]));
-        ++emptySlots_;
-    }
-}
-
 bool ObjectStore::Compact() {
     // Empty slots cost the passes little; closing them walks everything, so it waits until
     // they are a quarter of the slots and costs each removal a constant share.

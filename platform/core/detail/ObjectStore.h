@@ -10,11 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace Engine {
-class Component;
-class Object;
-class SceneObject;
-} // namespace Engine
+#include "platform/core/SceneObject.h"
 
 namespace Engine::detail {
 
@@ -65,5 +61,40 @@ private:
     size_t emptySlots_ = 0;                          // null slots in components_ and objects_
     size_t callbackUsers_[8] = {};                   // live components per ComponentCallback bit
 };
+
+// Inline: every object and component passes through these as it is made or removed.
+inline SceneObject& ObjectStore::Add(std::unique_ptr<SceneObject> object) {
+    SceneObject& o = *object;
+    o.worldIndex_ = objects_.size();
+    objects_.push_back(std::move(object));
+    return o;
+}
+
+inline void ObjectStore::Register(Component& component) {
+    component.worldIndex_ = components_.size();
+    components_.push_back(&component);
+    for (size_t b = 0; b < callees_.size(); ++b) {
+        if (component.callbacks_ & (1u << b)) callees_[b].push_back(component.worldIndex_);
+    }
+    for (int b = 0; b < 8; ++b) {
+        if (component.callbacks_ & (1u << b)) ++callbackUsers_[b];
+    }
+}
+
+inline void ObjectStore::Unregister(Component& component) {
+    if (component.worldIndex_ >= components_.size() || components_[component.worldIndex_] != &component) return;
+    components_[component.worldIndex_] = nullptr;
+    ++emptySlots_;
+    for (int b = 0; b < 8; ++b) {
+        if (component.callbacks_ & (1u << b)) --callbackUsers_[b];
+    }
+}
+
+inline void ObjectStore::Retire(SceneObject& o) {
+    if (o.worldIndex_ < objects_.size() && objects_[o.worldIndex_].get() == &o) {
+        graveyard_.push_back(std::move(objects_[o.worldIndex_]));
+        ++emptySlots_;
+    }
+}
 
 } // namespace Engine::detail

@@ -13,11 +13,6 @@ size_t TypeIndex::NextSearchSlot() {
     return next++;
 }
 
-bool TypeIndex::Searchable(const Component& c) {
-    // The Transform is never registered, so it is never found by type.
-    return !c.destroying_ && c.owner_ && c.owner_->activeInHierarchy_ && &c != c.owner_->transform_;
-}
-
 const TypeIndex::TypeList& TypeIndex::Matching(size_t slot, bool (*is)(const Component*),
                                                const std::vector<Component*>& components) const {
     if (slot >= typeLists_.size()) typeLists_.resize(slot + 1);

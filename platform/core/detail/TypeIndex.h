@@ -10,9 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace Engine {
-class Component;
-}
+#include "platform/core/SceneObject.h"
 
 namespace Engine::detail {
 
@@ -69,5 +67,10 @@ private:
     mutable std::vector<std::unique_ptr<TypeList>> typeLists_; // by SearchSlotOf<T>(), null until searched
     mutable std::unordered_map<const std::type_info*, std::vector<TypeList*>> listsOfType_; // by dynamic type
 };
+
+inline bool TypeIndex::Searchable(const Component& c) {
+    // The Transform is never registered, so it is never found by type.
+    return !c.destroying_ && c.owner_ && c.owner_->activeInHierarchy_ && &c != c.owner_->transform_;
+}
 
 } // namespace Engine::detail
