@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/anim/Animators.h"
+#include "platform/core/CallbackGuard.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -342,9 +343,9 @@ void Animator::Fire(const AnimationEvent& event, const AnimationClip& clip) {
         }
         try {
             op(argument);
-        } catch (const std::exception& e) {
-            Log::Error("Animator on '" + sceneObject().name() + "': event '" + event.operation + "' of clip '" +
-                       clip.name + "' failed: " + e.what());
+        } catch (...) {
+            CallbackGuard::Report(component.get(), event.operation + " (event of clip '" + clip.name + "')",
+                                  std::current_exception());
         }
         return;
     }

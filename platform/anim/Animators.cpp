@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Log.h"
+#include "platform/core/CallbackGuard.h"
 #include "platform/core/World.h"
 
 namespace Engine {
@@ -48,11 +48,7 @@ void Animators::Run(FrameStage stage) {
     for (size_t i = 0; i < n; ++i) {
         Animator* a = animators_[i].Get();
         if (!a || !a->IsActiveAndEnabled()) continue;
-        try {
-            a->Advance(dt);
-        } catch (const std::exception& e) {
-            Log::Error("Animator on '" + a->sceneObject().name() + "' failed: " + e.what());
-        }
+        CallbackGuard::Run(a, "Advance", [&] { a->Advance(dt); });
     }
     std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
 }

@@ -82,6 +82,8 @@ public:
 
 private:
     friend class World;
+    friend class detail::ObjectStore;
+    friend class detail::TypeIndex;
     friend class SceneObject;
     friend class Transform;
 

@@ -1,6 +1,7 @@
 // Event<Args...>: listeners authored in scene files (object, component type,
 // operation) and listeners added at run time, invoked authored first. Usable by
-// any code, not only the UI. Depends on Object, Ref, Log, AuthoredListener and
+// any code, not only the UI; a failing listener is logged through CallbackGuard. Depends on
+// Object, Ref, Log, AuthoredListener, CallbackGuard and
 // platform/reflect (Fields).
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/AuthoredListener.h"
+#include "platform/core/CallbackGuard.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
@@ -80,8 +82,8 @@ public:
             for (const auto& l : authored) {
                 try {
                     l.Call(argument);
-                } catch (const std::exception& ex) {
-                    Log::Error("event listener " + l.component + "." + l.operation + " failed: " + ex.what());
+                } catch (...) {
+                    CallbackGuard::Report(l.component, l.target.Get(), l.operation, std::current_exception());
                 }
             }
         }
@@ -91,8 +93,8 @@ public:
             if (e.hasTarget && !e.target) continue;
             try {
                 e.call(args...);
-            } catch (const std::exception& ex) {
-                Log::Error(std::string("event listener failed: ") + ex.what());
+            } catch (...) {
+                CallbackGuard::ReportForTarget("Event", e.target.Get(), "listener", std::current_exception());
             }
         }
     }

@@ -14,6 +14,9 @@ namespace Engine {
 class Object;
 
 namespace detail {
+class ObjectStore;
+class TypeIndex;
+
 // Shared between an object and every Ref to it; `target` is cleared when the
 // object is destroyed, so a Ref test is two loads.
 struct Life {

@@ -80,6 +80,8 @@ public:
 
 private:
     friend class World;
+    friend class detail::ObjectStore;
+    friend class detail::TypeIndex;
     friend class Component;
     friend class Transform;
 

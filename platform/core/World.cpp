@@ -1,11 +1,21 @@
 #include "platform/core/World.h"
 
+// Sections, in file order:
+//   objects     creating, cloning (Instantiate, CloneInto), destroying and retiring objects
+//   activation  active-in-hierarchy flags, OnCreate / OnActivate / OnDeactivate as they change
+//   search      what the type index is told, and the searches by tag, name and scene
+//   scenes      unloaded scenes, loading at the end of a frame or at once, moving between scenes
+//   callbacks   the guarded calls, first frames and the per-frame passes
+//   routines    starting one (the scheduler in detail/ runs them) and the awaiters
+//   frame       RunFrame's order, due destructions, the end of the frame and compaction
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
 #include <stdexcept>
 
+#include "platform/core/CallbackGuard.h"
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
@@ -13,7 +23,6 @@ namespace Engine {
 namespace {
 World* current = nullptr;
 constexpr double StepEpsilon = 1e-9; // absorbs rounding when frames sum exactly to a step
-constexpr double WaitEpsilon = 1e-6; // waits are authored as 32-bit floats
 } // namespace
 
 World::World() {
@@ -30,22 +39,16 @@ World::World() {
 
 World::~World() {
     // Remove everything without callbacks: the world is going away as a whole.
-    for (auto& r : routines_) {
-        if (r->handle) r->handle.destroy();
-    }
-    routines_.clear();
-    for (auto& o : objects_) {
+    routines_.DestroyAll();
+    for (auto& o : store_.objects()) {
         if (!o) continue;
         for (auto& c : o->components_) c->MarkDestroyed();
         o->MarkDestroyed();
     }
     pendingDestroys_.clear();
     firstFrameQueue_.clear();
-    objects_.clear();
-    graveyard_.clear();
-    systems_.clear();
-    slots_.clear();
-    ownedSystems_.clear();
+    store_.Clear();
+    systems_.ClearAll();
     if (current == this) current = previous_;
 }
 
@@ -60,34 +63,18 @@ World* World::CurrentOrNull() { return current; }
 
 SceneObject& World::CreateObject(std::string name, Scene* scene) {
     auto obj = std::make_unique<SceneObject>(std::move(name));
-    SceneObject& o = *obj;
-    o.scene_ = scene ? scene : activeScene_;
-    o.worldIndex_ = objects_.size();
-    objects_.push_back(std::move(obj));
+    obj->scene_ = scene ? scene : activeScene_;
+    SceneObject& o = store_.Add(std::move(obj));
     RefreshObject(o);
     return o;
 }
 
 void World::Register(Component& component) {
-    component.worldIndex_ = components_.size();
-    components_.push_back(&component);
-    for (size_t b = 0; b < callees_.size(); ++b) {
-        if (component.callbacks_ & (1u << b)) callees_[b].push_back(component.worldIndex_);
-    }
-    if (Searchable(component)) Listed(component);
-    for (int b = 0; b < 8; ++b) {
-        if (component.callbacks_ & (1u << b)) ++callbackUsers_[b];
-    }
+    store_.Register(component);
+    if (detail::TypeIndex::Searchable(component)) Listed(component);
 }
 
-void World::Unregister(Component& component) {
-    if (component.worldIndex_ >= components_.size() || components_[component.worldIndex_] != &component) return;
-    components_[component.worldIndex_] = nullptr;
-    ++emptySlots_;
-    for (int b = 0; b < 8; ++b) {
-        if (component.callbacks_ & (1u << b)) --callbackUsers_[b];
-    }
-}
+void World::Unregister(Component& component) { store_.Unregister(component); }
 
 SceneObject& World::CloneTree(const SceneObject& src, Scene& scene, Transform* parent,
                               std::vector<std::pair<Object*, Object*>>& map) {
@@ -182,9 +169,7 @@ void World::DestroyNow(Object& target) {
     }
 }
 
-void World::NotifyRemoved(Object& object) {
-    for (const SystemEntry& e : std::vector<SystemEntry>(systems_)) e.system->ObjectRemoved(object);
-}
+void World::NotifyRemoved(Object& object) { systems_.NotifyRemoved(object); }
 
 void World::RemoveComponent(Component& c) {
     if (c.destroying_) return;
@@ -202,7 +187,7 @@ void World::RemoveComponent(Component& c) {
     auto& list = c.owner_->components_;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == &c) {
-            graveyard_.push_back(std::move(*it));
+            store_.Bury(std::move(*it));
             list.erase(it);
             break;
         }
@@ -257,10 +242,7 @@ void World::Retire(SceneObject& o) {
         Unregister(*c);
     }
     o.MarkDestroyed();
-    if (o.worldIndex_ < objects_.size() && objects_[o.worldIndex_].get() == &o) {
-        graveyard_.push_back(std::move(objects_[o.worldIndex_]));
-        ++emptySlots_;
-    }
+    store_.Retire(o);
 }
 
 // ---------------------------------------------------------------- activation
@@ -333,94 +315,10 @@ void World::RefreshComponent(Component& c) {
 
 // ---------------------------------------------------------------- search
 
-size_t World::NextSearchSlot() {
-    static std::atomic<size_t> next{0};
-    return next++;
-}
-
-bool World::Searchable(const Component& c) const {
-    // The Transform is never registered, so it is never found by type.
-    return !c.destroying_ && c.owner_ && c.owner_->activeInHierarchy_ && &c != c.owner_->transform_;
-}
-
-const World::TypeList& World::Matching(size_t slot, bool (*is)(const Component*)) const {
-    if (slot >= typeLists_.size()) typeLists_.resize(slot + 1);
-    std::unique_ptr<TypeList>& list = typeLists_[slot];
-    if (!list) {
-        // The one full scan a type gets; afterwards the list follows every change.
-        list = std::make_unique<TypeList>();
-        list->is = is;
-        for (Component* c : components_) {
-            if (c && Searchable(*c) && is(c)) list->members.push_back({c, c->worldIndex_});
-        }
-        listsOfType_.clear(); // each dynamic type is tested again, against the new list too
-    } else if (Untidy(*list)) {
-        // Many components left without an end of frame in between (toggled in a loop).
-        Tidy(*list, false);
-    }
-    return *list;
-}
-
-const std::vector<World::TypeList*>& World::ListsFor(const Component& c) const {
-    const std::type_info& type = typeid(c);
-    auto it = listsOfType_.find(&type);
-    if (it != listsOfType_.end()) return it->second;
-    std::vector<TypeList*> lists;
-    for (auto& list : typeLists_) {
-        if (list && list->is(&c)) lists.push_back(list.get());
-    }
-    return listsOfType_.emplace(&type, std::move(lists)).first->second;
-}
-
-std::vector<World::Member>::iterator World::Position(std::vector<Member>& members, size_t order) {
-    // Holes keep their order, so the binary search passes over them.
-    return std::lower_bound(members.begin(), members.end(), order, [](const Member& m, size_t o) { return m.order < o; });
-}
-
-void World::Listed(Component& c) {
-    const size_t order = c.worldIndex_;
-    for (TypeList* list : ListsFor(c)) {
-        auto& members = list->members;
-        if (members.empty() || members.back().order < order) {
-            members.push_back({&c, order}); // the usual case: the newest component
-            continue;
-        }
-        auto at = Position(members, order);
-        if (at != members.end() && at->order == order) {
-            // Its own hole: it left and came back since the last tidy-up.
-            if (!at->component) --list->holes;
-            at->component = &c;
-        } else {
-            members.insert(at, {&c, order});
-        }
-    }
-}
-
-void World::Unlisted(Component& c) {
-    for (TypeList* list : ListsFor(c)) {
-        auto at = Position(list->members, c.worldIndex_);
-        if (at != list->members.end() && at->component == &c) {
-            at->component = nullptr;
-            ++list->holes;
-        }
-    }
-}
-
-void World::Tidy(TypeList& list, bool renumbered) {
-    if (list.holes == 0 && !renumbered) return;
-    size_t w = 0;
-    for (Member& m : list.members) {
-        if (!m.component) continue;
-        list.members[w++] = {m.component, m.component->worldIndex_};
-    }
-    list.members.resize(w);
-    list.holes = 0;
-}
-
 void World::SetActiveInHierarchy(SceneObject& o, bool active) {
     if (o.activeInHierarchy_ == active) return;
     o.activeInHierarchy_ = active;
-    if (typeLists_.empty()) return;
+    if (index_.Empty()) return;
     for (auto& c : o.components_) {
         if (c.get() == o.transform_ || c->destroying_) continue;
         if (active) {
@@ -432,27 +330,27 @@ void World::SetActiveInHierarchy(SceneObject& o, bool active) {
 }
 
 void World::MarkDestroying(Component& c) {
-    if (Searchable(c)) Unlisted(c);
+    if (detail::TypeIndex::Searchable(c)) Unlisted(c);
     c.destroying_ = true;
 }
 
 std::vector<Ref<SceneObject>> World::FindAllWithTag(std::string_view tag) const {
     std::vector<Ref<SceneObject>> out;
-    for (auto& o : objects_) {
+    for (auto& o : store_.objects()) {
         if (o && !o->destroying_ && o->activeInHierarchy_ && o->tag_ == tag) out.emplace_back(o.get());
     }
     return out;
 }
 
 Ref<SceneObject> World::FindWithTag(std::string_view tag) const {
-    for (auto& o : objects_) {
+    for (auto& o : store_.objects()) {
         if (o && !o->destroying_ && o->activeInHierarchy_ && o->tag_ == tag) return Ref<SceneObject>(o.get());
     }
     return {};
 }
 
 Ref<SceneObject> World::FindByName(std::string_view name) const {
-    for (auto& o : objects_) {
+    for (auto& o : store_.objects()) {
         if (o && !o->destroying_ && o->activeInHierarchy_ && o->name() == name) return Ref<SceneObject>(o.get());
     }
     return {};
@@ -460,19 +358,15 @@ Ref<SceneObject> World::FindByName(std::string_view name) const {
 
 std::vector<Ref<SceneObject>> World::RootObjects(const Scene& scene) const {
     std::vector<Ref<SceneObject>> out;
-    for (auto& o : objects_) {
+    for (auto& o : store_.objects()) {
         if (o && !o->destroying_ && o->scene_ == &scene && !o->transform_->parent_) out.emplace_back(o.get());
     }
     return out;
 }
 
-size_t World::ObjectCount() const {
-    return static_cast<size_t>(std::count_if(objects_.begin(), objects_.end(), [](auto& o) { return o && !o->destroying_; }));
-}
+size_t World::ObjectCount() const { return store_.ObjectCount(); }
 
-size_t World::ComponentCount() const {
-    return static_cast<size_t>(std::count_if(components_.begin(), components_.end(), [](auto* c) { return c && !c->destroying_; }));
-}
+size_t World::ComponentCount() const { return store_.ComponentCount(); }
 
 // ---------------------------------------------------------------- scenes
 
@@ -548,18 +442,7 @@ void World::MoveToScene(SceneObject& root, Scene& scene) {
 
 template <class Fn>
 void World::Call(Component& c, const char* callback, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        ReportFailure(c, callback, e.what());
-    } catch (...) {
-        ReportFailure(c, callback, "unknown exception");
-    }
-}
-
-void World::ReportFailure(Component& c, const char* callback, const char* what) {
-    std::string where = c.owner_ ? c.owner_->name() : std::string("?");
-    Log::Error(DemangledTypeName(typeid(c)) + "." + callback + " on '" + where + "' failed: " + what);
+    CallbackGuard::Run(&c, callback, std::forward<Fn>(fn));
 }
 
 void World::RunFirstFrames() {
@@ -580,21 +463,15 @@ template <void (Component::*Callback)(), uint8_t Bit>
 void World::CallAll(const char* callbackName) {
     constexpr int bit = std::countr_zero(static_cast<unsigned>(Bit));
     static_assert(bit < 4, "per-frame callbacks only");
-    if (callbackUsers_[bit] == 0) return;
+    if (store_.CallbackUsers(bit) == 0) return;
     // Components created during the pass wait for the next one.
-    const std::vector<size_t>& callees = callees_[bit];
+    const std::vector<size_t>& callees = store_.Callees(bit);
     const size_t n = callees.size();
     for (size_t j = 0; j < n; ++j) {
         // Indexed afresh each time: a callback may add components and move both vectors.
-        Component* c = components_[callees[j]];
+        Component* c = store_.ComponentAt(callees[j]);
         if (c && (c->runMask_ & Bit)) {
-            try {
-                (c->*Callback)();
-            } catch (const std::exception& e) {
-                ReportFailure(*c, callbackName, e.what());
-            } catch (...) {
-                ReportFailure(*c, callbackName, "unknown exception");
-            }
+            CallbackGuard::Run(c, callbackName, [c] { (c->*Callback)(); });
         }
     }
 }
@@ -612,75 +489,7 @@ void World::StartRoutine(Component& owner, std::string name, Routine routine) {
                    "' is inactive");
         return;
     }
-    routines_.push_back(std::make_unique<RoutineState>(RoutineState{&owner, std::move(name), h}));
-    Resume(*routines_.back());
-}
-
-void World::Resume(RoutineState& r) {
-    r.running = true;
-    r.handle.promise().wait = RoutineWait::None;
-    r.handle.resume();
-    r.running = false;
-    if (auto error = r.handle.promise().error) {
-        r.handle.promise().error = nullptr;
-        r.stopped = true;
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            ReportFailure(*r.owner, ("routine " + r.name).c_str(), e.what());
-        } catch (...) {
-            ReportFailure(*r.owner, ("routine " + r.name).c_str(), "unknown exception");
-        }
-    }
-    if (r.handle.done()) r.stopped = true;
-    if (r.stopped) {
-        r.handle.destroy();
-        r.handle = {};
-    }
-}
-
-void World::StopRoutines(Component& owner, std::string_view name, bool all) {
-    for (auto& r : routines_) {
-        if (r->owner != &owner || r->stopped || (!all && r->name != name)) continue;
-        r->stopped = true;
-        // A routine that stops itself is torn down once it suspends.
-        if (!r->running && r->handle) {
-            r->handle.destroy();
-            r->handle = {};
-        }
-    }
-}
-
-bool World::HasRoutine(const Component& owner, std::string_view name) const {
-    for (auto& r : routines_) {
-        if (r->owner == &owner && !r->stopped && r->name == name) return true;
-    }
-    return false;
-}
-
-void World::ResumeRoutines(RoutineWait kind) {
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineState& r = *routines_[i];
-        if (r.stopped || r.running || !r.handle) continue;
-        auto& p = r.handle.promise();
-        bool ready = false;
-        if (kind == RoutineWait::FixedStep) {
-            ready = p.wait == RoutineWait::FixedStep && clock_.fixedStepCount > p.afterStep;
-        } else if (p.wait == RoutineWait::Frame) {
-            ready = clock_.frameCount > p.afterFrame;
-        } else if (p.wait == RoutineWait::Seconds) {
-            ready = clock_.frameCount > p.afterFrame && clock_.time + WaitEpsilon >= p.wakeTime;
-        }
-        if (ready) Resume(r);
-    }
-    SweepRoutines();
-}
-
-void World::SweepRoutines() {
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](auto& r) { return r->stopped && !r->running && !r->handle; }),
-                    routines_.end());
+    routines_.Start(owner, std::move(name), h);
 }
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
@@ -705,38 +514,7 @@ void NextFrame::await_suspend(Routine::Handle h) const noexcept {
 
 // ---------------------------------------------------------------- frame
 
-size_t World::NextSlot() {
-    static std::atomic<size_t> next{0};
-    return next++;
-}
-
-const World::SystemEntry* World::FindEntry(const System& system) const {
-    for (const auto& e : systems_) {
-        if (e.system == &system) return &e;
-    }
-    return nullptr;
-}
-
-void World::FillSlot(size_t slot, void* service, const char* typeName) {
-    if (slot >= slots_.size()) slots_.resize(slot + 1, nullptr);
-    if (slots_[slot] && slots_[slot] != service) {
-        throw std::logic_error(std::string("this World already has a ") + typeName);
-    }
-    slots_[slot] = service;
-}
-
-void World::ClearSlot(size_t slot, void* service) {
-    if (slot < slots_.size() && slots_[slot] == service) slots_[slot] = nullptr;
-}
-
-void World::RemoveSystem(System& system) {
-    if (const SystemEntry* e = FindEntry(system)) ClearSlot(e->slot, e->service);
-    std::erase_if(systems_, [&](const SystemEntry& e) { return e.system == &system; });
-}
-
-void World::RunStage(FrameStage stage) {
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Run(stage);
-}
+void World::RemoveSystem(System& system) { systems_.Remove(system); }
 
 void World::RunFrame(double realDelta) {
     Clock& c = clock_;
@@ -757,14 +535,14 @@ void World::RunFrame(double realDelta) {
         c.inFixedStep = true;
         RunFirstFrames();
         CallAll<&Component::OnPhysicsStep, CallsOnPhysicsStep>("OnPhysicsStep");
-        ResumeRoutines(RoutineWait::FixedStep);
+        routines_.ResumeReady(RoutineWait::FixedStep, c);
         RunStage(FrameStage::PhysicsStep);
         c.inFixedStep = false;
     }
 
     RunFirstFrames();
     CallAll<&Component::OnFrame, CallsOnFrame>("OnFrame");
-    ResumeRoutines(RoutineWait::Frame);
+    routines_.ResumeReady(RoutineWait::Frame, c);
     RunStage(FrameStage::Tweens);
     RunStage(FrameStage::Animators);
     CallAll<&Component::OnLateFrame, CallsOnLateFrame>("OnLateFrame");
@@ -797,42 +575,10 @@ void World::EndOfFrame() {
 }
 
 void World::Compact() {
-    SweepRoutines();
-    graveyard_.clear();
-    // Empty slots cost the passes little; closing them walks everything, so it waits until
-    // they are a quarter of the slots and costs each removal a constant share.
-    if (emptySlots_ * 4 <= components_.size() + objects_.size()) {
-        for (auto& list : typeLists_) {
-            if (list && Untidy(*list)) Tidy(*list, false);
-        }
-        return;
-    }
-    emptySlots_ = 0;
-    size_t w = 0;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        if (!components_[i]) continue;
-        components_[i]->worldIndex_ = w;
-        components_[w++] = components_[i];
-    }
-    components_.resize(w);
-    for (auto& list : callees_)
-        list.clear();
-    for (size_t i = 0; i < w; ++i) {
-        for (size_t b = 0; b < callees_.size(); ++b) {
-            if (components_[i]->callbacks_ & (1u << b)) callees_[b].push_back(i);
-        }
-    }
-    w = 0;
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        if (!objects_[i]) continue;
-        objects_[i]->worldIndex_ = w;
-        objects_[w++] = std::move(objects_[i]);
-    }
-    objects_.resize(w);
-    // Same order, new numbers.
-    for (auto& list : typeLists_) {
-        if (list) Tidy(*list, true);
-    }
+    routines_.Sweep();
+    store_.EmptyGraveyard();
+    // Same order after compaction, new numbers: the type lists follow.
+    index_.Tidy(store_.Compact());
 }
 
 } // namespace Engine

@@ -1,7 +1,8 @@
 // The engine's world: owns every scene object and component, the scenes, the
 // clock, the timed routines and the slots of its systems, and runs the frame. The
 // free functions below (Instantiate, Destroy, FindFirst, LoadScene...) act on the
-// current World. Depends on the rest of platform/core and platform/reflect.
+// current World. Its rooms live in detail/: the object store, the type index, the
+// routine scheduler and the system slots. Depends on the rest of platform/core and platform/reflect.
 #pragma once
 
 #include <array>
@@ -24,6 +25,10 @@
 #include "platform/core/System.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/core/detail/ObjectStore.h"
+#include "platform/core/detail/RoutineScheduler.h"
+#include "platform/core/detail/SystemSlots.h"
+#include "platform/core/detail/TypeIndex.h"
 
 namespace Engine {
 
@@ -56,18 +61,18 @@ public:
     // Components of type T or derived, enabled or not, on objects active in the hierarchy.
     template <class T>
     Ref<T> FindFirst() const {
-        for (const Member& m : Matching(SearchSlotOf<T>(), &IsA<T>).members) {
-            if (m.component) return Ref<T>(As<T>(m.component));
+        for (const Member& m : Matching<T>().members) {
+            if (m.component) return Ref<T>(detail::TypeIndex::As<T>(m.component));
         }
         return {};
     }
     template <class T>
     std::vector<Ref<T>> FindAll() const {
-        const TypeList& list = Matching(SearchSlotOf<T>(), &IsA<T>);
+        const TypeList& list = Matching<T>();
         std::vector<Ref<T>> out;
         out.reserve(list.members.size() - list.holes);
         for (const Member& m : list.members) {
-            if (m.component) out.emplace_back(As<T>(m.component));
+            if (m.component) out.emplace_back(detail::TypeIndex::As<T>(m.component));
         }
         return out;
     }
@@ -106,17 +111,16 @@ public:
     // The one of type T registered with this World, or null.
     template <class T>
     T* Get() const {
-        const size_t slot = SlotOf<T>();
-        return slot < slots_.size() ? static_cast<T*>(slots_[slot]) : nullptr;
+        return systems_.Get<T>();
     }
     // Fills T's slot and runs `system` at every frame stage, in the order systems were added.
     // Throws std::logic_error when another system already holds T's slot.
     template <class T>
         requires std::is_base_of_v<System, T>
     void AddSystem(T& system) {
-        if (FindEntry(system)) return;
+        if (systems_.Find(system)) return;
         Provide(system);
-        systems_.push_back({&system, SlotOf<T>(), static_cast<void*>(&system)});
+        systems_.Add(system, detail::SystemSlots::SlotOf<T>(), static_cast<void*>(&system));
     }
     // Stops running `system` and empties its slot.
     void RemoveSystem(System& system);
@@ -126,7 +130,7 @@ public:
         if (T* existing = Get<T>()) return *existing;
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
-        ownedSystems_.push_back(std::move(owned));
+        systems_.Own(std::move(owned));
         AddSystem(ref);
         return ref;
     }
@@ -134,11 +138,11 @@ public:
     // Throws std::logic_error when another one already holds the slot.
     template <class T>
     void Provide(T& service) {
-        FillSlot(SlotOf<T>(), static_cast<void*>(&service), typeid(T).name());
+        systems_.Fill(detail::SystemSlots::SlotOf<T>(), static_cast<void*>(&service), typeid(T).name());
     }
     template <class T>
     void Withdraw(T& service) {
-        ClearSlot(SlotOf<T>(), static_cast<void*>(&service));
+        systems_.Clear(detail::SystemSlots::SlotOf<T>(), static_cast<void*>(&service));
     }
 
     // Calls OnImmediateGui of every active component; the GUI system drives it.
@@ -155,60 +159,24 @@ private:
     friend struct NextFixedStep;
     friend struct NextFrame;
 
-    struct RoutineState {
-        Component* owner;
-        std::string name;
-        Routine::Handle handle;
-        bool running = false;
-        bool stopped = false;
-    };
     struct PendingDestroy {
         Ref<Object> target;
         double due;
     };
+    using Member = detail::TypeIndex::Member;
+    using TypeList = detail::TypeIndex::TypeList;
 
-    // Per searched type, the searchable components that pass its test, in creation order. Built on
-    // the first search for the type, then kept up to date as components become searchable or stop
-    // being so (registered, not being destroyed, object active in the hierarchy).
-    struct Member {
-        Component* component; // null: left since the last tidy-up, a hole that keeps the order
-        size_t order;         // the component's worldIndex_, refreshed when the world compacts
-    };
-    struct TypeList {
-        bool (*is)(const Component*);
-        std::vector<Member> members;
-        size_t holes = 0;
-    };
-    // Search slots are handed out once per type and process, on first use, like system slots.
-    static size_t NextSearchSlot();
     template <class T>
-    static size_t SearchSlotOf() {
-        static const size_t slot = NextSearchSlot();
-        return slot;
+    const TypeList& Matching() const {
+        return index_.Matching(detail::TypeIndex::SearchSlotOf<T>(), &detail::TypeIndex::IsA<T>, store_.components());
     }
-    template <class T>
-    static bool IsA(const Component* c) {
-        return dynamic_cast<const T*>(c) != nullptr;
+    // Until a type is searched there are no lists to keep, and no per-type lookup is needed.
+    void Listed(Component& component) {
+        if (!index_.Empty()) index_.Listed(component);
     }
-    // The list holds only components that passed IsA<T>, so a static downcast is enough where C++ allows one.
-    template <class T>
-    static T* As(Component* c) {
-        if constexpr (requires(Component* p) { static_cast<T*>(p); }) {
-            return static_cast<T*>(c);
-        } else {
-            return dynamic_cast<T*>(c);
-        }
+    void Unlisted(Component& component) {
+        if (!index_.Empty()) index_.Unlisted(component);
     }
-    const TypeList& Matching(size_t slot, bool (*is)(const Component*)) const;
-    // Which lists a component of this dynamic type belongs in; worked out once per type.
-    const std::vector<TypeList*>& ListsFor(const Component& component) const;
-    bool Searchable(const Component& component) const;
-    void Listed(Component& component);
-    void Unlisted(Component& component);
-    static std::vector<Member>::iterator Position(std::vector<Member>& members, size_t order);
-    // Drops the holes; `renumbered` when compaction gave the components new worldIndex_ values.
-    static void Tidy(TypeList& list, bool renumbered);
-    static bool Untidy(const TypeList& list) { return list.holes * 4 > list.members.size(); }
     void SetActiveInHierarchy(SceneObject& object, bool active);
     void MarkDestroying(Component& component);
     void Register(Component& component);
@@ -226,37 +194,17 @@ private:
     SceneObject& CloneTree(const SceneObject& src, Scene& scene, Transform* parent,
                            std::vector<std::pair<Object*, Object*>>& map);
 
-    struct SystemEntry {
-        System* system;
-        size_t slot;
-        void* service; // the system as its own type, as its slot holds it
-    };
-    // Slot numbers are handed out once per type and process, on first use.
-    static size_t NextSlot();
-    template <class T>
-    static size_t SlotOf() {
-        static const size_t slot = NextSlot();
-        return slot;
-    }
-    const SystemEntry* FindEntry(const System& system) const;
-    void FillSlot(size_t slot, void* service, const char* typeName);
-    void ClearSlot(size_t slot, void* service);
-
     template <class Fn>
     void Call(Component& c, const char* callback, Fn&& fn);
-    void ReportFailure(Component& c, const char* callback, const char* what);
     void RunFirstFrames();
     template <void (Component::*Callback)(), uint8_t Bit>
     void CallAll(const char* callbackName);
 
     void StartRoutine(Component& owner, std::string name, Routine routine);
-    void StopRoutines(Component& owner, std::string_view name, bool all);
-    bool HasRoutine(const Component& owner, std::string_view name) const;
-    void ResumeRoutines(RoutineWait kind);
-    void Resume(RoutineState& state);
-    void SweepRoutines();
+    void StopRoutines(Component& owner, std::string_view name, bool all) { routines_.Stop(owner, name, all); }
+    bool HasRoutine(const Component& owner, std::string_view name) const { return routines_.Has(owner, name); }
 
-    void RunStage(FrameStage stage);
+    void RunStage(FrameStage stage) { systems_.RunStage(stage); }
     void EndOfFrame();
     void ProcessPendingDestroys();
     void Compact();
@@ -266,26 +214,15 @@ private:
     Scene* activeScene_ = nullptr;
     Scene* keptScene_ = nullptr;
     Scene* limbo_ = nullptr; // objects under construction
-    std::vector<std::unique_ptr<SceneObject>> objects_;   // creation order; null slots until compaction
-    std::vector<Component*> components_;                  // creation order; null slots until compaction
-    // Per per-frame callback bit: the slots of components_ whose type has that callback, in slot
-    // order, so a pass visits those and not every component on the heap. A slot emptied since stays
-    // listed (slots are reused only after Compact, which lists them afresh).
-    std::array<std::vector<size_t>, 4> callees_;
-    std::vector<std::unique_ptr<Object>> graveyard_;      // removed, freed at the end of the frame
+    detail::ObjectStore store_;
+    detail::TypeIndex index_;
     std::vector<Ref<Component>> firstFrameQueue_;
-    std::vector<std::unique_ptr<RoutineState>> routines_;
+    detail::RoutineScheduler routines_;
     std::vector<PendingDestroy> pendingDestroys_;
-    std::vector<SystemEntry> systems_;                    // run order
-    std::vector<void*> slots_;                            // by SlotOf<T>()
-    std::vector<std::unique_ptr<System>> ownedSystems_;
+    detail::SystemSlots systems_;
     std::vector<std::string> buildScenes_;
     SceneSource sceneSource_;
     std::optional<std::pair<std::string, int32_t>> pendingLoad_;
-    size_t emptySlots_ = 0; // null slots in components_ and objects_, closed by Compact
-    mutable std::vector<std::unique_ptr<TypeList>> typeLists_;                      // by SearchSlotOf<T>(), null until searched
-    mutable std::unordered_map<const std::type_info*, std::vector<TypeList*>> listsOfType_; // by dynamic type
-    size_t callbackUsers_[8] = {}; // live components per ComponentCallback bit, to skip empty passes
     int32_t nextSceneHandle_ = 1;
     World* previous_ = nullptr;
 };

@@ -2,7 +2,7 @@
 // PhysicsWorld::Of(world)): owns the Bullet world and one entry per scene object with
 // colliders, keeps them in step with the transforms that say they moved, runs one fixed step
 // per PhysicsStep stage, dispatches trigger callbacks and answers queries.
-// Depends on platform/core (System, World), Bullet (inside the .cpp only) and the physics components.
+// Depends on platform/core (System, World), Bullet (inside detail/ only) and the physics components.
 #pragma once
 
 #include <cstdint>

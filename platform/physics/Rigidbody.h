@@ -12,6 +12,10 @@ class btRigidBody;
 
 namespace Engine {
 
+namespace detail {
+struct BulletEntries;
+}
+
 class Rigidbody : public Component {
 public:
     float mass = 1;
@@ -35,6 +39,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend struct detail::BulletEntries;
 
     btRigidBody* body_ = nullptr;
     Vector3 velocity_{0, 0, 0};

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include "platform/core/CallbackGuard.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/slicer/detail/SliceWork.h"
@@ -34,17 +35,9 @@ bool Slicer::IsCutting(const Sliceable& owner) const {
 
 void Slicer::Answer(Sliceable& owner, const Sliceable::Callback& onDone, const SliceResult& result) {
     const Ref<Sliceable> alive(&owner);
-    try {
-        owner.OnSliceFinished(result);
-    } catch (const std::exception& e) {
-        Log::Error("Sliceable on '" + owner.sceneObject().name() + "': OnSliceFinished failed: " + e.what());
-    }
+    CallbackGuard::Run(&owner, "OnSliceFinished", [&] { owner.OnSliceFinished(result); });
     if (!onDone || !alive) return;
-    try {
-        onDone(result);
-    } catch (const std::exception& e) {
-        Log::Error("Sliceable on '" + owner.sceneObject().name() + "': the cut's callback failed: " + e.what());
-    }
+    CallbackGuard::Run(&owner, "SliceAsync callback", [&] { onDone(result); });
 }
 
 void Slicer::Start(Sliceable& owner, SliceAttempt attempt, Sliceable::Callback onDone) {

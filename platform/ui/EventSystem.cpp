@@ -5,8 +5,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/core/Log.h"
-#include "platform/reflect/ComponentRegistry.h"
+#include "platform/core/CallbackGuard.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/IBeginDragHandler.h"
 #include "platform/ui/IDragHandler.h"
@@ -40,11 +39,6 @@ SceneObject* FindHandler(SceneObject* object) {
     return nullptr;
 }
 
-std::string TypeName(const Component& c) {
-    const ComponentInfo* info = ComponentRegistry::Find(typeid(c));
-    return info ? info->name : DemangledTypeName(typeid(c));
-}
-
 // Every enabled component of the object that implements the handler, in component order.
 // A failure is logged like any callback's and the others still run.
 template <class Handler, class Fn>
@@ -58,11 +52,7 @@ void Execute(const Ref<SceneObject>& target, const char* callback, Fn&& fn) {
     for (auto& ref : due) {
         Component* c = ref.Get();
         if (!c || !c->IsActiveAndEnabled()) continue;
-        try {
-            fn(*dynamic_cast<Handler*>(c));
-        } catch (const std::exception& e) {
-            Log::Error(TypeName(*c) + "." + callback + " on '" + object->name() + "' failed: " + e.what());
-        }
+        CallbackGuard::Run(c, callback, [&] { fn(*dynamic_cast<Handler*>(c)); });
     }
 }
 

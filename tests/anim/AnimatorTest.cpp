@@ -39,6 +39,7 @@ struct Listener : Component {
             calls.push_back("Say");
             said = s;
         });
+        f.Operation("Fail", [] { throw 7; }); // not a std::exception
     }
     int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
 };
@@ -150,6 +151,14 @@ TEST_F(Anim, AnEventWithoutAnOperationIsReportedAndPlayGoesOn) {
     AddAnimator({{"Walk", "walk"}}, {Clip("walk", 0.5f, true, {Event(0.1f, "Nowhere"), Event(0.2f, "Step")})});
     RunFrames(world, 60);
     EXPECT_TRUE(Log::Contains(LogLevel::Warning, "Nowhere"));
+    EXPECT_EQ(listener.Count("Step"), 2);
+}
+
+TEST_F(Anim, AFailingEventIsLoggedByComponentAndPlayGoesOn) {
+    AddAnimator({{"Walk", "walk"}}, {Clip("walk", 0.5f, true, {Event(0.1f, "Fail"), Event(0.2f, "Step")})});
+    RunFrames(world, 60);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error,
+                              "Listener.Fail (event of clip 'walk') on 'Hero' failed: unknown exception"));
     EXPECT_EQ(listener.Count("Step"), 2);
 }
 

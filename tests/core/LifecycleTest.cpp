@@ -226,7 +226,7 @@ TEST_F(Lifecycle, AFailingCallbackIsLoggedAndTheFrameGoesOn) {
     auto& b = world.CreateObject("other");
     Make("b", b);
     world.RunFrame(1.0 / 60);
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Testing::Probe.OnFrame on 'thrower' failed: boom"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Probe.OnFrame on 'thrower' failed: boom"));
     EXPECT_NE(std::find(Events().begin(), Events().end(), "b.OnFrame"), Events().end());
     EXPECT_NE(std::find(Events().begin(), Events().end(), "a.OnLateFrame"), Events().end());
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -42,6 +43,7 @@ struct Counter : Component {
         f("label", label);
         f.Operation("StartGame", [this] { StartGame(); });
         f.Operation<float>("Add", [this](float v) { Add(v); });
+        f.Operation("Fail", [] { throw std::runtime_error("boom"); });
     }
     void OnStep(float v) { trace.push_back(label + ".OnStep " + std::to_string(static_cast<int>(v))); }
     void Other(float) { trace.push_back(label + ".Other"); }
@@ -154,6 +156,23 @@ TEST_F(UiEvent, AuthoredArgumentsAndFaults) {
     withArg.listeners.push_back(fixed);
     withArg.Invoke(9);
     EXPECT_EQ(a.last, 2.5f); // told to keep the authored value
+}
+
+TEST_F(UiEvent, FailingListenersAreLoggedByComponentAndTheOthersStillRun) {
+    Counter& a = Make("A");
+    Event<> e;
+    e.listeners.push_back({Ref<SceneObject>(&a.sceneObject()), "Counter", "Fail", {}});
+    e.AddListener([] { throw 7; }); // not a std::exception: still caught
+    e.AddListener(a, [] { throw std::runtime_error("bad target"); });
+    e.AddListener(a.sceneObject(), [] { throw std::runtime_error("bad object"); });
+    e.AddListener(a, &Counter::StartGame);
+    Log::Clear();
+    e.Invoke();
+    EXPECT_EQ(a.starts, 1);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Counter.Fail on 'A' failed: boom"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Event.listener on '?' failed: unknown exception"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Counter.listener on 'A' failed: bad target"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Event.listener on 'A' failed: bad object"));
 }
 
 // Scene files author listeners by object id, component type and operation name.

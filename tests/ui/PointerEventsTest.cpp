@@ -142,16 +142,21 @@ TEST_F(UiPointer, DisablingThePressedImageStopsItsEvents) {
 struct Throwing : Component, IPointerDownHandler {
     void OnPointerDown(const PointerEventData&) override { throw std::runtime_error("boom"); }
 };
+struct ThrowingOther : Component, IPointerDownHandler {
+    void OnPointerDown(const PointerEventData&) override { throw 7; }
+};
 
 TEST_F(UiPointer, FailingHandlerIsLoggedAndTheOthersStillRun) {
     Image& panel = Target("Panel", 0, 0, 540, 960);
     panel.sceneObject().AddComponent<Throwing>();
+    panel.sceneObject().AddComponent<ThrowingOther>();
     panel.sceneObject().AddComponent<Recorder>().log = &log;
     Log::Clear();
     script.Add(1, {PointerAction::Down, {100, 100}});
     RunFrames(1);
     EXPECT_THAT(Names(), ElementsAre("Panel enter", "Panel enter", "Panel down", "Panel down"));
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "OnPointerDown on 'Panel' failed: boom"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Throwing.OnPointerDown on 'Panel' failed: boom"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "ThrowingOther.OnPointerDown on 'Panel' failed: unknown exception"));
 }
 
 } // namespace

@@ -1,0 +1,586 @@
+#include "platform/physics/detail/BulletEntries.h"
+
+// Sections, in file order:
+//   (top)          the contact probes the trigger pairs use; construction and teardown
+//   layers         what each object is to the layer, the layer matrix and settling a change of it
+//   building       shapes (shared or from a mesh), entries with their body, own and ray objects, removal
+//   sync           pending builds, changed fields and moved transforms in; dynamic bodies written back
+//   trigger pairs  the pairs with a trigger that touch after a step
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Mesh.h"
+
+namespace Engine::detail {
+
+namespace {
+
+struct Candidates final : btBroadphaseAabbCallback {
+    std::vector<const btCollisionObject*> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (proxy->m_collisionFilterGroup & GroupProxy)
+            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+struct PairProbe final : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self = nullptr;
+    std::vector<std::pair<int, int>> touching; // child indices: self, other
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper*, int, int index1) override {
+        if (cp.getDistance() >= 0) return 0;
+        if (w0->getCollisionObject() == self) {
+            touching.emplace_back(index0, index1);
+        } else {
+            touching.emplace_back(index1, index0);
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+BulletEntries::BulletEntries() {
+    meets.fill(~0u);
+    layerFilter.meets = &meets;
+    world.getPairCache()->setOverlapFilterCallback(&layerFilter);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    // Only moving objects need fresh bounds each step; code-moved ones are refreshed as they are synced.
+    world.setForceUpdateAllAabbs(false);
+}
+
+BulletEntries::~BulletEntries() {
+    while (!entries.empty())
+        RemoveEntry(*entries.back());
+    for (auto& r : velocityChanges) {
+        if (r) r->velocityQueued_ = false;
+    }
+}
+
+// ------------------------------------------------------------ layers
+
+BulletEntries::Part BulletEntries::PartOf(const Object& object) {
+    const std::type_info* type = &typeid(object);
+    for (const auto& [known, part] : parts) {
+        if (known == type) return part;
+    }
+    Part part = Part::Other;
+    if (dynamic_cast<const SceneObject*>(&object)) {
+        part = Part::SceneObject;
+    } else if (dynamic_cast<const BoxCollider*>(&object)) {
+        part = Part::Box;
+    } else if (dynamic_cast<const SphereCollider*>(&object)) {
+        part = Part::Sphere;
+    } else if (dynamic_cast<const CapsuleCollider*>(&object)) {
+        part = Part::Capsule;
+    } else if (dynamic_cast<const MeshCollider*>(&object)) {
+        part = Part::Mesh;
+    } else if (dynamic_cast<const Collider*>(&object)) {
+        part = Part::OtherCollider;
+    } else if (dynamic_cast<const Rigidbody*>(&object)) {
+        part = Part::Rigidbody;
+    }
+    parts.emplace_back(type, part);
+    return part;
+}
+
+void BulletEntries::CheckLayer(int32_t layer) {
+    if (layer < 0 || layer > 31) throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
+}
+
+void BulletEntries::SetLayersMeet(int32_t a, int32_t b, bool meet) {
+    CheckLayer(a);
+    CheckLayer(b);
+    const uint32_t ba = 1u << uint32_t(a), bb = 1u << uint32_t(b);
+    if (((meets[size_t(a)] & bb) != 0) == meet) return;
+    meets[size_t(a)] ^= bb;
+    if (a != b) meets[size_t(b)] ^= ba;
+    layersToSettle |= ba | bb;
+    if (meet) layersToPair |= ba | bb;
+}
+
+void BulletEntries::SettleLayers() {
+    struct Drop final : btOverlapCallback {
+        const std::array<uint32_t, 32>* meets = nullptr;
+        bool processOverlap(btBroadphasePair& pair) override { return !Meet(*meets, pair.m_pProxy0, pair.m_pProxy1); }
+    } drop;
+    drop.meets = &meets;
+    world.getPairCache()->processAllOverlappingPairs(&drop, &dispatcher);
+    for (Entry* e : entries) {
+        const int32_t layer = e->layer;
+        if (!(layersToSettle >> uint32_t(layer) & 1u)) continue;
+        const bool pair = layersToPair >> uint32_t(layer) & 1u;
+        if (e->body) {
+            if (pair) world.refreshBroadphaseProxy(&*e->body);
+            if (e->dynamic) e->body->activate(true);
+        }
+        for (Slot& s : e->slots) {
+            if (pair && s.own) world.refreshBroadphaseProxy(&*s.own);
+        }
+    }
+    layersToSettle = layersToPair = 0;
+}
+
+// ------------------------------------------------------------ building
+
+void BulletEntries::Share(Slot& slot, const detail::ShapeCache::Key& key) {
+    slot.shape = &shapes.Acquire(key);
+    slot.shared = true;
+    slot.sharedKey = key;
+}
+
+void BulletEntries::MakeShape(Collider& c, Part part, const Vector3& scale, Slot& slot) {
+    using Kind = detail::ShapeCache::Kind;
+    const Vector3 s = glm::abs(scale);
+    switch (part) {
+    case Part::Box: {
+        const Vector3 half = glm::abs(static_cast<BoxCollider&>(c).size) * s * 0.5f;
+        Share(slot, {Kind::Box, half.x, half.y, half.z});
+        return;
+    }
+    case Part::Sphere:
+        Share(slot, {Kind::Sphere, std::abs(static_cast<SphereCollider&>(c).radius) * std::max({s.x, s.y, s.z})});
+        return;
+    case Part::Capsule: {
+        auto& capsule = static_cast<CapsuleCollider&>(c);
+        const int a = capsule.axis();
+        const float r = std::abs(capsule.radius) * std::max(s[(a + 1) % 3], s[(a + 2) % 3]);
+        const float cylinder = std::max(0.0f, std::abs(capsule.height) * s[a] - 2 * r);
+        Share(slot, {a == 0 ? Kind::CapsuleX : a == 2 ? Kind::CapsuleZ : Kind::CapsuleY, r, cylinder});
+        return;
+    }
+    case Part::Mesh:
+        MakeMeshShapes(static_cast<MeshCollider&>(c), scale, slot);
+        return;
+    default:
+        return;
+    }
+}
+
+void BulletEntries::MakeMeshShapes(MeshCollider& c, const Vector3& scale, Slot& slot) {
+    const auto& mesh = c.mesh();
+    if (!mesh || mesh->vertices.empty() || mesh->TriangleCount() == 0) return;
+    // Shapes built elsewhere (a worker) for this mesh at this scale are swapped in as they are.
+    std::shared_ptr<const MeshColliderShapes> shapes = c.prebuiltShapes();
+    if (!shapes || shapes->mesh() != mesh ||
+        glm::any(glm::greaterThan(glm::abs(shapes->scale() - scale), Vector3(1e-6f) * glm::abs(scale)))) {
+        shapes.reset();
+        std::weak_ptr<const MeshColliderShapes>* cached = nullptr;
+        uint64_t version = 0;
+        if (const Mesh* source = c.meshSource(version)) {
+            if (shapesBySource.size() >= shapesPruneAt) {
+                std::erase_if(shapesBySource, [](const auto& kv) { return kv.second.expired(); });
+                shapesPruneAt = std::max<size_t>(64, shapesBySource.size() * 2);
+            }
+            cached = &shapesBySource[{source->InstanceId(), version, scale.x, scale.y, scale.z}];
+            shapes = cached->lock();
+        }
+        if (!shapes) {
+            try {
+                // The tree waits for a ray: a piece rescaled every frame (a snap's swell) is
+                // rebuilt every frame, and is rarely asked about in between.
+                shapes = MeshColliderShapes::Build(mesh, scale, MeshColliderShapes::RayTree::WhenAsked);
+            } catch (const std::out_of_range& e) {
+                throw std::out_of_range("MeshCollider on '" + c.sceneObject().name() + "': " + e.what());
+            }
+            if (cached) *cached = shapes;
+        }
+    }
+    slot.meshShapes = shapes;
+    slot.mesh = mesh;
+    slot.meshScale = scale;
+    slot.rayShape = shapes->rayBounds();
+    slot.rayWaiting = !shapes->rayTreeBuilt();
+    slot.shape = shapes->hull();
+}
+
+void BulletEntries::Build(SceneObject& object) {
+    if (!object.activeInHierarchy() || object.IsDestroyed()) return;
+    Entry& e = entryPool.Take();
+    e.owner = this;
+    e.object = &object;
+    e.ref = Ref<SceneObject>(&object);
+    e.objectId = object.InstanceId();
+    e.layer = object.layer();
+    Transform& t = object.transform();
+    e.transform = &t;
+    e.scale = t.lossyScale();
+    e.position = t.position();
+    e.rotation = t.rotation();
+    for (auto& component : object.components()) {
+        Component* each = component.get();
+        if (each == &t || each->IsDestroyed() || !each->IsActiveAndEnabled()) continue;
+        const Part part = PartOf(*each);
+        if (IsCollider(part)) {
+            auto* c = static_cast<Collider*>(each);
+            Slot& slot = e.slots.emplace_back();
+            try {
+                MakeShape(*c, part, e.scale, slot);
+            } catch (const std::exception& ex) {
+                Log::Error(ex.what());
+                e.slots.pop_back();
+                continue;
+            }
+            if (!slot.shape) {
+                e.slots.pop_back();
+                continue;
+            }
+            slot.collider = c;
+            slot.ref = Ref<Collider>(c);
+            slot.id = c->InstanceId();
+            slot.key = c->shapeKey();
+            slot.trigger = c->isTrigger;
+            slot.offset = btTransform(btQuaternion::getIdentity(), ToBt(c->center * e.scale));
+        } else if (part == Part::Rigidbody && !e.rigidbody) {
+            e.rigidbody = static_cast<Rigidbody*>(each);
+            e.rigidbodyRef = Ref<Rigidbody>(e.rigidbody);
+        }
+    }
+    if (e.slots.empty()) {
+        if (e.rigidbody) e.rigidbody->body_ = nullptr;
+        Recycle(e);
+        return;
+    }
+    // The slots stay put from here on: Bullet holds their objects' addresses.
+    const btTransform pose = PoseOf(e);
+    if (e.rigidbody) BuildBody(e, pose);
+    for (size_t i = 0; i < e.slots.size(); ++i) {
+        Slot& s = e.slots[i];
+        if (!s.inBody) {
+            btCollisionObject& own = s.own.emplace();
+            own.setCollisionShape(s.shape);
+            own.setWorldTransform(pose * s.offset);
+            own.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                  (s.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+            own.setUserPointer(&e);
+            own.setUserIndex(int(i));
+            world.addCollisionObject(&own, ProxyGroup(e.layer, s.trigger), MaskProxy);
+        }
+        if (s.rayShape) {
+            btCollisionObject& ray = s.rayObject.emplace();
+            ray.setCollisionShape(s.rayShape);
+            ray.setWorldTransform(pose * s.offset);
+            ray.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            ray.setUserPointer(&e);
+            ray.setUserIndex(int(i));
+            ray.setUserIndex2(1);
+            world.addCollisionObject(&ray, GroupRayMesh, MaskRayMesh);
+            if (s.rayWaiting) raysWaiting.emplace_back(&e, i);
+        }
+        e.hasTrigger = e.hasTrigger || s.trigger;
+        e.hasFollowers = e.hasFollowers || (e.body && (s.own || s.rayObject));
+    }
+    if (e.hasTrigger) ++triggerEntries;
+    e.index = entries.size();
+    byObject[e.objectId] = &e;
+    entries.push_back(&e);
+    t.SetWatcher(&e);
+    for (Slot& s : e.slots) {
+        s.watchIndex = colliderWatches.size();
+        colliderWatches.push_back({s.collider, s.key, &e, &s});
+    }
+    if (e.rigidbody) {
+        e.bodyWatchIndex = bodyWatches.size();
+        bodyWatches.push_back({e.rigidbody, KeyOf(*e.rigidbody, float(World::Current().clock().fixedDeltaTime)), &e});
+    }
+    if (e.dynamic && e.rigidbody->pendingVelocityChange_ != Vector3(0, 0, 0)) QueueVelocityChange(*e.rigidbody);
+}
+
+void BulletEntries::BuildBody(Entry& e, const btTransform& pose) {
+    Rigidbody& rb = *e.rigidbody;
+    const float dt = float(World::Current().clock().fixedDeltaTime);
+    // Trigger colliders ride along as their own objects unless the body has nothing else.
+    bool anySolid = false;
+    for (auto& s : e.slots)
+        anySolid = anySolid || !s.trigger;
+    for (size_t i = 0; i < e.slots.size(); ++i) {
+        if (!anySolid || !e.slots[i].trigger) {
+            e.slots[i].inBody = true;
+            e.bodySlots.push_back(int(i));
+        }
+    }
+    btCollisionShape* shape = nullptr;
+    const Slot& first = e.slots[size_t(e.bodySlots.front())];
+    if (e.bodySlots.size() == 1 && first.offset.getOrigin().isZero()) {
+        shape = first.shape;
+    } else {
+        btCompoundShape& compound = e.compound.emplace(false, int(e.bodySlots.size()));
+        for (int i : e.bodySlots)
+            compound.addChildShape(e.slots[size_t(i)].offset, e.slots[size_t(i)].shape);
+        shape = &compound;
+    }
+    const bool kinematic = rb.isKinematic;
+    const btScalar mass = kinematic ? 0 : std::max(rb.mass, 1e-7f);
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic) shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    info.m_startWorldTransform = pose;
+    btRigidBody& body = e.body.emplace(info);
+    body.setUserPointer(&e);
+    body.setUserIndex(-1);
+    int flags = body.getCollisionFlags();
+    if (!anySolid) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (kinematic) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        e.dynamic = true;
+        // Drag removes dt * drag of the velocity per step; Bullet's damping is a per-second factor.
+        auto damping = [dt](float d) {
+            const float keep = std::clamp(1.0f - dt * std::max(0.0f, d), 0.0f, 1.0f);
+            return dt > 0 ? std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f) : 0.0f;
+        };
+        body.setDamping(damping(rb.drag), damping(rb.angularDrag));
+        body.setLinearVelocity(ToBt(rb.velocity_));
+        body.setAngularVelocity(ToBt(rb.angularVelocity_));
+    }
+    body.setCollisionFlags(flags);
+    if (!rb.useGravity) body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    world.addRigidBody(&body, ProxyGroup(e.layer, !anySolid), MaskProxy);
+    if (!rb.useGravity) body.setGravity(btVector3(0, 0, 0));
+    rb.body_ = &body;
+}
+
+void BulletEntries::RemoveEntry(Entry& e) {
+    if (e.body) {
+        if (e.rigidbodyRef) {
+            Rigidbody& rb = *e.rigidbody;
+            rb.velocity_ = FromBt(e.body->getLinearVelocity());
+            rb.angularVelocity_ = FromBt(e.body->getAngularVelocity());
+            rb.body_ = nullptr;
+        }
+        world.removeRigidBody(&*e.body);
+    }
+    for (auto& s : e.slots) {
+        if (s.own) world.removeCollisionObject(&*s.own);
+        if (s.rayObject) world.removeCollisionObject(&*s.rayObject);
+    }
+    if (!raysWaiting.empty()) std::erase_if(raysWaiting, [&e](const auto& w) { return w.first == &e; });
+    if (e.hasTrigger) --triggerEntries;
+    for (const Slot& s : e.slots) {
+        ColliderWatch& hole = colliderWatches[s.watchIndex];
+        hole = colliderWatches.back();
+        hole.slot->watchIndex = s.watchIndex;
+        colliderWatches.pop_back();
+    }
+    if (e.rigidbody) {
+        BodyWatch& hole = bodyWatches[e.bodyWatchIndex];
+        hole = bodyWatches.back();
+        hole.entry->bodyWatchIndex = e.bodyWatchIndex;
+        bodyWatches.pop_back();
+    }
+    if (e.ref) e.transform->SetWatcher(nullptr);
+    if (e.moved) moved[e.movedIndex] = nullptr;
+    byObject.erase(e.objectId);
+    const size_t index = e.index;
+    if (index + 1 != entries.size()) {
+        entries[index] = entries.back();
+        entries[index]->index = index;
+    }
+    entries.pop_back();
+    Recycle(e);
+}
+
+void BulletEntries::Recycle(Entry& e) {
+    e.body.reset();
+    e.compound.reset();
+    for (auto& s : e.slots) {
+        if (s.shared) shapes.Release(s.sharedKey);
+    }
+    e.slots.clear();
+    e.bodySlots.clear();
+    e.object = nullptr;
+    e.transform = nullptr;
+    e.ref.Reset();
+    e.objectId = 0;
+    e.rigidbody = nullptr;
+    e.rigidbodyRef.Reset();
+    e.dynamic = e.hasTrigger = e.hasFollowers = e.moved = e.rebuild = false;
+    entryPool.Give(e);
+}
+
+void BulletEntries::QueueVelocityChange(Rigidbody& rb) {
+    if (rb.velocityQueued_) return;
+    rb.velocityQueued_ = true;
+    velocityChanges.emplace_back(&rb);
+}
+
+// ------------------------------------------------------------ sync
+
+void BulletEntries::PlaceFollowers(Entry& e, const btTransform& pose, bool refreshBounds) {
+    for (auto& s : e.slots) {
+        for (btCollisionObject* o : {Ptr(s.own), Ptr(s.rayObject)}) {
+            if (!o) continue;
+            o->setWorldTransform(pose * s.offset);
+            if (refreshBounds) world.updateSingleAabb(o);
+        }
+    }
+}
+
+void BulletEntries::ListRebuild(Entry* e) {
+    if (e->rebuild) return;
+    e->rebuild = true;
+    rebuilds.push_back(e);
+}
+
+void BulletEntries::Sync(bool beforeStep) {
+    if (layersToSettle) SettleLayers();
+    if (!pending.empty()) {
+        building.swap(pending);
+        pendingIds.clear();
+        for (auto& r : building) {
+            if (r && !byObject.count(r->InstanceId())) Build(*r);
+        }
+        building.clear();
+    }
+    // Sizes, flags and masses are plain fields that change without a word: compare each with what
+    // its entry was built from. Scale comes with the transform, so only moved entries check it.
+    const float dt = float(World::Current().clock().fixedDeltaTime);
+    for (size_t i = 0, n = colliderWatches.size(); i < n; ++i) {
+        if (i + 8 < n) Prefetch(colliderWatches[i + 8].collider);
+        const ColliderWatch& w = colliderWatches[i];
+        if (w.collider->shapeKey() != w.key) ListRebuild(w.entry);
+    }
+    for (size_t i = 0, n = bodyWatches.size(); i < n; ++i) {
+        if (i + 8 < n) Prefetch(bodyWatches[i + 8].rigidbody);
+        const BodyWatch& w = bodyWatches[i];
+        if (KeyOf(*w.rigidbody, dt) != w.key) ListRebuild(w.entry);
+    }
+    for (Entry* e : moved) {
+        if (e && e->transform->lossyScale() != e->scale) ListRebuild(e);
+    }
+    if (!rebuilds.empty()) {
+        // In entry order, so the Bullet world sees the same sequence as a walk over every entry.
+        std::sort(rebuilds.begin(), rebuilds.end(), ByIndex);
+        for (Entry* e : rebuilds) {
+            SceneObject& object = *e->object;
+            RemoveEntry(*e);
+            Build(object);
+        }
+        rebuilds.clear();
+    }
+    if (!moved.empty()) {
+        std::erase(moved, nullptr);
+        std::sort(moved.begin(), moved.end(), ByIndex);
+        for (Entry* e : moved) {
+            e->moved = false;
+            PlaceMoved(*e);
+        }
+        moved.clear();
+    }
+    if (beforeStep && !velocityChanges.empty()) {
+        for (auto& r : velocityChanges) {
+            Rigidbody* rb = r.Get();
+            if (!rb) continue;
+            rb->velocityQueued_ = false;
+            // One without a dynamic body keeps its change until it has one (Build queues it then).
+            if (!rb->body_ || !static_cast<Entry*>(rb->body_->getUserPointer())->dynamic) continue;
+            Vector3& dv = rb->pendingVelocityChange_;
+            if (dv != Vector3(0, 0, 0)) {
+                rb->body_->setLinearVelocity(rb->body_->getLinearVelocity() + ToBt(dv));
+                rb->body_->activate(true);
+                dv = Vector3(0, 0, 0);
+            }
+        }
+        velocityChanges.clear();
+    }
+}
+
+void BulletEntries::PlaceMoved(Entry& e) {
+    Transform& t = *e.transform;
+    const Vector3 p = t.position();
+    const Quaternion q = t.rotation();
+    if (p == e.position && q == e.rotation) return;
+    e.position = p;
+    e.rotation = q;
+    const btTransform pose = PoseOf(e);
+    if (e.body) {
+        e.body->setWorldTransform(pose);
+        if (e.dynamic) {
+            e.body->setInterpolationWorldTransform(pose);
+            e.body->activate(true);
+        }
+        world.updateSingleAabb(&*e.body);
+    }
+    PlaceFollowers(e, pose, true);
+}
+
+void BulletEntries::WriteBack() {
+    const bool triggers = triggerEntries > 0;
+    const size_t n = entries.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Entries and their transforms lie all over the heap: ask for those a few bodies ahead.
+        if (i + 8 < n) __builtin_prefetch(&entries[i + 8]->transform);
+        if (i + 4 < n) Prefetch(entries[i + 4]->transform);
+        Entry& e = *entries[i];
+        if (!e.dynamic || !e.body->isActive()) continue;
+        const btTransform& pose = e.body->getWorldTransform();
+        const Vector3 p = FromBt(pose.getOrigin());
+        const Quaternion q = FromBt(pose.getRotation());
+        Transform& t = *e.transform;
+        // The simulation moving the body is no move by code; what hangs below it still hears.
+        t.SetWatcher(nullptr);
+        t.SetPositionAndRotation(p, q);
+        t.SetWatcher(&e);
+        // Read back through the parent chain so the next sync sees no move by code.
+        e.position = t.parent() ? t.position() : p;
+        e.rotation = t.parent() ? t.rotation() : t.localRotation();
+        if (e.hasFollowers) PlaceFollowers(e, pose, triggers);
+    }
+}
+
+// ------------------------------------------------------------ trigger pairs
+
+void BulletEntries::CollectPairs(std::vector<Pair>& out) {
+    if (triggerEntries == 0) return;
+    // Bodies moved during the step; the broadphase must see where they ended.
+    world.updateAabbs();
+    Candidates candidates;
+    PairProbe probe;
+    std::vector<const btCollisionObject*> probes;
+    for (auto& entry : entries) {
+        Entry& e = *entry;
+        if (!e.hasTrigger) continue;
+        probes.clear();
+        if (e.body && e.slots[size_t(e.bodySlots.front())].trigger) probes.push_back(&*e.body);
+        for (auto& s : e.slots) {
+            if (s.trigger && s.own) probes.push_back(&*s.own);
+        }
+        for (const btCollisionObject* object : probes) {
+            btVector3 lo, hi;
+            object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+            candidates.found.clear();
+            broadphase.aabbTest(lo, hi, candidates);
+            for (const btCollisionObject* other : candidates.found) {
+                if (other == object || other->getUserPointer() == &e) continue;
+                if (!Meet(meets, object->getBroadphaseHandle(), other->getBroadphaseHandle())) continue;
+                probe.self = object;
+                probe.touching.clear();
+                world.contactPairTest(const_cast<btCollisionObject*>(object), const_cast<btCollisionObject*>(other),
+                                      probe);
+                for (auto [mine, theirs] : probe.touching) {
+                    SlotRef a = Resolve(object, mine), b = Resolve(other, theirs);
+                    if (!a.slot || !b.slot || (!a.slot->trigger && !b.slot->trigger)) continue;
+                    const bool ordered = a.slot->id < b.slot->id;
+                    Slot& lo2 = ordered ? *a.slot : *b.slot;
+                    Slot& hi2 = ordered ? *b.slot : *a.slot;
+                    out.push_back({lo2.id, hi2.id, lo2.ref, hi2.ref});
+                }
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+} // namespace Engine::detail
