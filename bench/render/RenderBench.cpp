@@ -285,6 +285,7 @@ void UploadBench(benchmark::State& state, bool half) {
     Stage s(64, 64);
     Texture2D t(1024, 1024, Color::White());
     t.Apply();
+    s.renderer.SendTextures();
     int32_t frame = 0;
     for (auto _ : state) {
         const Color c = (++frame & 1) ? Color::Red() : Color::White();
@@ -295,6 +296,7 @@ void UploadBench(benchmark::State& state, bool half) {
             t.FillRows(512, 512, c); // the whole texture changed: every row goes up
         }
         t.Apply(false);
+        s.renderer.SendTextures();
         if (s.context) s.renderer.ReadPixels(); // a readback forces the upload to finish
         benchmark::DoNotOptimize(t.LastUploadRowCount());
     }
@@ -313,7 +315,8 @@ void BM_PaintHalfBandMipmapped(benchmark::State& state) {
     const auto changed = static_cast<int32_t>(state.range(0));
     Stage s(64, 64);
     Texture2D t(1024, 1024, Color::White());
-    t.Apply(); // on GL the first upload builds the mip chain
+    t.Apply();
+    s.renderer.SendTextures(); // on GL the first upload builds the mip chain
     if (!t.HasMipChain()) t.BuildMipChain(); // the null backend: still pay for the CPU levels
     bool lower = true;
     for (auto _ : state) {
@@ -324,6 +327,7 @@ void BM_PaintHalfBandMipmapped(benchmark::State& state) {
         }
         lower = !lower;
         t.Apply(true);
+        s.renderer.SendTextures();
         if (s.context) s.renderer.ReadPixels(); // a readback forces the upload to finish
     }
     state.counters["rows"] = t.LastUploadRowCount();
@@ -355,7 +359,8 @@ void BM_StrokeUploadFloor(benchmark::State& state) {
     Stage s(64, 64);
     constexpr int32_t Size = 1024;
     Texture2D t(Size, Size, Color::White());
-    t.Apply(); // the same texture and full mip chain as the strokes, made by the backend
+    t.Apply();
+    s.renderer.SendTextures(); // the same texture and full mip chain as the strokes, made by the backend
     const auto name = static_cast<GLuint>(GlBackend::TextureName(t));
     std::vector<uint8_t> pixels(static_cast<size_t>(Size) * Size * 4);
     const size_t changedBytes = static_cast<size_t>(changed) * Size * 4;

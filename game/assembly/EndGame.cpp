@@ -58,7 +58,7 @@ void EndGame::OnTriggerEnd(Ref<Collider> other) {
 void EndGame::Transfer() {
     // Once, even if it fails half-way: a second run would list the pieces it moved twice.
     transferred_ = true;
-    Tweens& tweens = Tweens::Of(World::Current());
+    Tweens& tweens = Tweens::Of(world());
     Transform& camera = Camera::Main()->transform();
     camera.SetParent(cameraParent.Get(), true);
     tweens.LocalMove(camera, {0, 0, 0}, 1.0f);
@@ -246,7 +246,7 @@ void EndGame::CalculateDoneCount() {
     GameManager& gm = GameManager::Instance();
     if (doneCount == static_cast<int32_t>(baseList.size())) {
         if (gm.levelCount % 2 != 0) {
-            Tweens& tweens = Tweens::Of(World::Current());
+            Tweens& tweens = Tweens::Of(world());
             tweens.Move(*table, tablePlaceTransform->position(), tablePositioningSpeed);
             tweens.Rotate(*table, tablePlaceTransform->rotation(), tablePositioningSpeed);
         }
@@ -259,7 +259,7 @@ void EndGame::CalculateDoneCount() {
         EndInput();
         // Authored hidden: it only matters on a loss.
         endGameObject->SetActive(true);
-        Tweens& tweens = Tweens::Of(World::Current());
+        Tweens& tweens = Tweens::Of(world());
         Transform& lose = endGameObject->transform();
         tweens.MoveY(lose, lose.position().y - 2.0f, 0.5f);
         tweens.Rotate(lose, Vector3(-60, 0, 0), 0.5f, RotateMode::Fast);

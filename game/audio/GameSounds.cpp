@@ -57,10 +57,10 @@ void GameSounds::ToggleSound() {
 void GameSounds::PlayOn(AudioSource& source, const char* clip, float volume, float pitch) {
     // A one-shot keeps the source's own loop going; pitch needs the source's own play.
     if (pitch == 1) {
-        source.PlayOneShot(AudioSystem::Of(World::Current()).LoadClip(clip), volume);
+        source.PlayOneShot(AudioSystem::Of(source.world()).LoadClip(clip), volume);
         return;
     }
-    source.clip = AudioSystem::Of(World::Current()).LoadClip(clip);
+    source.clip = AudioSystem::Of(source.world()).LoadClip(clip);
     source.loop = false;
     source.volume = volume;
     source.pitch = pitch;
@@ -78,7 +78,7 @@ void GameSounds::HookStations() {
 }
 
 void GameSounds::OnFirstFrame() {
-    AudioSystem& audio = AudioSystem::Of(World::Current());
+    AudioSystem& audio = AudioSystem::Of(world());
     audio.SetMuted(Muted());
     belt_ = Ref<AudioSource>(&sceneObject().AddComponent<AudioSource>());
     belt_->clip = audio.LoadClip(BeltLoop);
@@ -108,7 +108,7 @@ void GameSounds::OnFirstFrame() {
         });
     }
     // The HUD's speaker button: toggles, and says which way it is.
-    if (Ref<SceneObject> toggle = World::Current().FindByName(ToggleButton)) {
+    if (Ref<SceneObject> toggle = world().FindByName(ToggleButton)) {
         if (Ref<Button> button = toggle->GetComponent<Button>()) {
             toggle_ = button;
             button->onClick.AddListener(*this, [self] {

@@ -44,7 +44,7 @@ void StationSound::Loop(const char* clip, bool on) {
         return;
     }
     if (source.isPlaying()) return;
-    source.clip = AudioSystem::Of(World::Current()).LoadClip(clip);
+    source.clip = AudioSystem::Of(world()).LoadClip(clip);
     source.volume = volume * GameSounds::LoopVolume;
     source.loop = true;
     source.Play();

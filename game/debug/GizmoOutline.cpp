@@ -42,7 +42,7 @@ void GizmoOutline::OnFirstFrame() {
     auto material = std::make_unique<Material>();
     material->SetShader(Shader::Unlit());
     material->SetColor(color);
-    RenderAssets& assets = RenderAssets::Of(World::Current());
+    RenderAssets& assets = RenderAssets::Of(world());
     material_ = Ref<Material>(&assets.Keep(std::move(material)));
     cube_ = Ref<Mesh>(&assets.Keep(MeshPrimitives::Cube()));
 

@@ -74,7 +74,7 @@ Routine WoodManager::TimerRoutine() {
 void WoodManager::AddList() {
     StartRoutine("timerRoutine", TimerRoutine());
     auto& woods = GameManager::Instance().woods;
-    Tweens& tweens = Tweens::Of(World::Current());
+    Tweens& tweens = Tweens::Of(world());
     for (size_t a = 0; a < woods.size(); ++a) {
         Ref<Wood> w = woods[a];
         bool inColumn = std::find(timbers.begin(), timbers.end(), w) != timbers.end();

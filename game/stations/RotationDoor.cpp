@@ -13,7 +13,7 @@ void RotationDoor::OnTriggerBegin(Ref<Collider> other) {
     if (!wood) return;
     Transform& holder = *Ref<Transform>(wood->transform().parent());
     const float side = static_cast<float>(wood->negOrPos);
-    Tweens::Of(World::Current()).Rotate(holder, Vector3(0, 90, -90.0f * side), TurnSeconds, RotateMode::Fast);
+    Tweens::Of(world()).Rotate(holder, Vector3(0, 90, -90.0f * side), TurnSeconds, RotateMode::Fast);
     wood->transform().SetLocalEulerAngles({0, -90, 90});
     WoodManager& line = *GameManager::Instance().woodManager;
     if (!line.timbers.empty() && line.timbers.front() == wood) line.woodDistance = HeadSpacing;

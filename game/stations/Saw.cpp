@@ -47,7 +47,7 @@ void Saw::OnTriggerEnd(Ref<Collider> other) {
     sawParticle->SetActive(false);
 
     // The pivot becomes the piece's holder for good; the old holder stays where it is.
-    Transform& pivot = World::Current().CreateObject("pivot").transform();
+    Transform& pivot = world().CreateObject("pivot").transform();
     const float side = static_cast<float>(wood->negOrPos);
     // Mesh coordinates used as world coordinates, as the line's models are authored around the origin.
     const Bounds bounds = wood->GetComponent<MeshFilter>()->mesh->bounds();
@@ -57,13 +57,13 @@ void Saw::OnTriggerEnd(Ref<Collider> other) {
     auto& timbers = GameManager::Instance().woodManager->timbers;
     timbers.erase(std::remove(timbers.begin(), timbers.end(), wood), timbers.end());
 
-    Tweens& tweens = Tweens::Of(World::Current());
+    Tweens& tweens = Tweens::Of(world());
     Ref<Transform> pivotRef(pivot);
     tweens.MoveX(pivot, pivot.position().x + 0.5f * side, wood->timer).OnComplete([wood, pivotRef, side] {
         WoodManager& line = *GameManager::Instance().woodManager;
         line.speed.y = line.firstSpeed;
         wood->dontMove = false;
-        Tweens& t = Tweens::Of(World::Current());
+        Tweens& t = Tweens::Of(pivotRef->world());
         t.Rotate(*pivotRef, Vector3(0, 0, -90.0f * side), 0, RotateMode::Fast);
         wood->transform().SetLocalPosition({0, 0, 0});
         // A zero-duration turn lands on the facility's next update; AddList stops the piece's tweens

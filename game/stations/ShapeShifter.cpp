@@ -37,7 +37,7 @@ void ShapeShifter::OnTriggerBegin(Ref<Collider> other) {
         shaped.transform().SetLocalPosition({0, 0, 0});
         wood->GetComponent<MeshRenderer>()->SetEnabled(false);
         gm.woodManager->ChangeListElement(wood, shaped.GetComponent<Wood>());
-        Tweens::Of(World::Current()).MoveY(holder, -0.4f, 0.1f);
+        Tweens::Of(world()).MoveY(holder, -0.4f, 0.1f);
         return;
     }
     auto& timbers = gm.woodManager->timbers;

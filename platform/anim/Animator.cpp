@@ -38,7 +38,7 @@ void Animator::Reflect(Fields& f) {
 }
 
 void Animator::OnActivate() {
-    Animators::Of(World::Current()).Add(*this);
+    Animators::Of(world()).Add(*this);
     if (current_.state >= 0 || states.empty()) return;
     if (defaultState.empty())
         Play(0);
@@ -46,7 +46,7 @@ void Animator::OnActivate() {
         Play(defaultState);
 }
 
-void Animator::OnDeactivate() { Animators::Of(World::Current()).Remove(*this); }
+void Animator::OnDeactivate() { Animators::Of(world()).Remove(*this); }
 
 // ---------------------------------------------------------------- states
 

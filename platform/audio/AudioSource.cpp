@@ -26,24 +26,21 @@ void AudioSource::OnActivate() {
 }
 
 void AudioSource::OnDeactivate() {
-    World* world = World::CurrentOrNull();
-    if (AudioSystem* audio = world ? world->Get<AudioSystem>() : nullptr) audio->Stop(*this);
+    if (AudioSystem* audio = world().Get<AudioSystem>()) audio->Stop(*this);
 }
 
-void AudioSource::Play() { AudioSystem::Of(World::Current()).Play(*this, clip, 1, true); }
+void AudioSource::Play() { AudioSystem::Of(world()).Play(*this, clip, 1, true); }
 
 void AudioSource::PlayOneShot(Ref<AudioClip> other, float volumeScale) {
-    AudioSystem::Of(World::Current()).Play(*this, other, volumeScale, false);
+    AudioSystem::Of(world()).Play(*this, other, volumeScale, false);
 }
 
 void AudioSource::Stop() {
-    World* world = World::CurrentOrNull();
-    if (AudioSystem* audio = world ? world->Get<AudioSystem>() : nullptr) audio->Stop(*this);
+    if (AudioSystem* audio = world().Get<AudioSystem>()) audio->Stop(*this);
 }
 
 bool AudioSource::isPlaying() const {
-    const World* world = World::CurrentOrNull();
-    const AudioSystem* audio = world ? world->Get<AudioSystem>() : nullptr;
+    const AudioSystem* audio = world().Get<AudioSystem>();
     return audio && audio->IsPlaying(*this);
 }
 

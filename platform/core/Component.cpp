@@ -13,6 +13,8 @@ SceneObject& Component::sceneObject() const {
     return *owner_;
 }
 
+World& Component::world() const { return sceneObject().world(); }
+
 Transform& Component::transform() const { return sceneObject().transform(); }
 const std::string& Component::tag() const { return sceneObject().tag(); }
 bool Component::CompareTag(std::string_view tag) const { return sceneObject().CompareTag(tag); }
@@ -20,7 +22,7 @@ bool Component::CompareTag(std::string_view tag) const { return sceneObject().Co
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (owner_ && !IsDestroyed()) World::Current().RefreshComponent(*this);
+    if (owner_ && !IsDestroyed()) owner_->world_->RefreshComponent(*this);
 }
 
 Operation Component::FindOperation(std::string_view name) {
@@ -40,9 +42,20 @@ void Component::OnTriggerBegin(Ref<Collider>) {}
 void Component::OnTriggerStay(Ref<Collider>) {}
 void Component::OnTriggerEnd(Ref<Collider>) {}
 
-void Component::StartRoutine(std::string name, Routine routine) { World::Current().StartRoutine(*this, std::move(name), std::move(routine)); }
-void Component::StopRoutine(std::string_view name) { World::Current().StopRoutines(*this, name, false); }
-void Component::StopAllRoutines() { World::Current().StopRoutines(*this, {}, true); }
-bool Component::IsRoutineRunning(std::string_view name) const { return World::Current().HasRoutine(*this, name); }
+void Component::StartRoutine(std::string name, Routine routine) {
+    if (owner_) {
+        world().StartRoutine(*this, std::move(name), std::move(routine));
+    } else if (Routine::Handle h = routine.Release()) {
+        h.destroy();
+        Log::Error("routine '" + name + "' cannot start: its object '?' is inactive");
+    }
+}
+void Component::StopRoutine(std::string_view name) {
+    if (owner_) world().StopRoutines(*this, name, false);
+}
+void Component::StopAllRoutines() {
+    if (owner_) world().StopRoutines(*this, {}, true);
+}
+bool Component::IsRoutineRunning(std::string_view name) const { return owner_ && world().HasRoutine(*this, name); }
 
 } // namespace Engine

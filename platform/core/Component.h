@@ -38,6 +38,8 @@ public:
     ~Component() override;
 
     SceneObject& sceneObject() const;
+    // The World of its object: the one way a component reaches its systems (world().Get<T>()).
+    World& world() const;
     Transform& transform() const;
     const std::string& tag() const;
     bool CompareTag(std::string_view tag) const;

@@ -10,6 +10,8 @@
 
 namespace Engine {
 
+struct Clock;
+
 enum class RoutineWait : int32_t { None, Seconds, FixedStep, Frame };
 
 class Routine {
@@ -20,6 +22,8 @@ public:
         uint64_t afterFrame = 0;  // frame count when suspended, for Seconds and Frame
         uint64_t afterStep = 0;   // fixed step count when suspended, for FixedStep
         std::exception_ptr error;
+        // The owning World's clock, set when the routine starts, so the waits need no World lookup.
+        const Clock* clock = nullptr;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

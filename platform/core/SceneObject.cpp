@@ -7,7 +7,7 @@
 
 namespace Engine {
 
-SceneObject::SceneObject(std::string name) : Object(std::move(name)) {
+SceneObject::SceneObject(World& world, std::string name) : Object(std::move(name)), world_(&world) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->owner_ = this;
@@ -24,7 +24,7 @@ void SceneObject::SetLayer(int32_t layer) {
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    if (!destroying_ && !IsDestroyed()) World::Current().RefreshObject(*this);
+    if (!destroying_ && !IsDestroyed()) world_->RefreshObject(*this);
 }
 
 Component& SceneObject::AddComponent(const ComponentInfo& info) {
@@ -41,9 +41,8 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.owner_ = this;
     components_.push_back(std::move(c));
-    World& w = World::Current();
-    w.Register(ref);
-    w.RefreshComponent(ref);
+    world_->Register(ref);
+    world_->RefreshComponent(ref);
 }
 
 size_t SceneObject::ChildCount() const { return transform_->childCount(); }

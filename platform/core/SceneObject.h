@@ -17,8 +17,11 @@ struct ComponentInfo;
 
 class SceneObject final : public Object {
 public:
-    explicit SceneObject(std::string name);
+    // Made by its World only (World::CreateObject), which owns it for its whole life.
+    SceneObject(World& world, std::string name);
     ~SceneObject() override;
+
+    World& world() const { return *world_; }
 
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
@@ -97,6 +100,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroying_ = false;
+    World* world_;
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
     size_t worldIndex_ = SIZE_MAX;

@@ -100,7 +100,7 @@ void Transform::Reparent(Transform* parent, bool worldPositionStays) {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     Reparent(parent, worldPositionStays);
-    World& w = World::Current();
+    World& w = world();
     if (parent) w.SetSceneRecursive(sceneObject(), parent->owner_->scene_);
     w.RefreshObject(sceneObject());
 }

@@ -62,7 +62,7 @@ World* World::CurrentOrNull() { return current; }
 // ---------------------------------------------------------------- objects
 
 SceneObject& World::CreateObject(std::string name, Scene* scene) {
-    auto obj = std::make_unique<SceneObject>(std::move(name));
+    auto obj = std::make_unique<SceneObject>(*this, std::move(name));
     obj->scene_ = scene ? scene : activeScene_;
     SceneObject& o = store_.Add(std::move(obj));
     RefreshObject(o);
@@ -489,12 +489,21 @@ void World::StartRoutine(Component& owner, std::string name, Routine routine) {
                    "' is inactive");
         return;
     }
+    h.promise().clock = &clock_;
     routines_.Start(owner, std::move(name), h);
 }
 
+namespace {
+// Never null for a started routine; the stand-in keeps the waits from touching anything that could fail.
+const Clock& ClockOf(const Routine::promise_type& p) noexcept {
+    static const Clock none;
+    return p.clock ? *p.clock : none;
+}
+} // namespace
+
 void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
     auto& p = h.promise();
-    const Clock& c = World::Current().clock_;
+    const Clock& c = ClockOf(p);
     p.wait = RoutineWait::Seconds;
     p.wakeTime = (c.inFixedStep ? c.fixedTime : c.time) + seconds;
     p.afterFrame = c.frameCount;
@@ -503,13 +512,13 @@ void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
 void NextFixedStep::await_suspend(Routine::Handle h) const noexcept {
     auto& p = h.promise();
     p.wait = RoutineWait::FixedStep;
-    p.afterStep = World::Current().clock_.fixedStepCount;
+    p.afterStep = ClockOf(p).fixedStepCount;
 }
 
 void NextFrame::await_suspend(Routine::Handle h) const noexcept {
     auto& p = h.promise();
     p.wait = RoutineWait::Frame;
-    p.afterFrame = World::Current().clock_.frameCount;
+    p.afterFrame = ClockOf(p).frameCount;
 }
 
 // ---------------------------------------------------------------- frame

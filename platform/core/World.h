@@ -155,9 +155,6 @@ private:
     friend class Component;
     friend class SceneObject;
     friend class Transform;
-    friend struct WaitForSeconds;
-    friend struct NextFixedStep;
-    friend struct NextFrame;
 
     struct PendingDestroy {
         Ref<Object> target;

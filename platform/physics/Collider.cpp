@@ -30,10 +30,10 @@ void Collider::Reflect(Fields& f) {
     f("center", center);
 }
 
-void Collider::OnActivate() { PhysicsWorld::Of(World::Current()).ObjectChanged(sceneObject()); }
+void Collider::OnActivate() { PhysicsWorld::Of(world()).ObjectChanged(sceneObject()); }
 
 void Collider::OnDeactivate() {
-    if (auto* physics = World::Current().Get<PhysicsWorld>()) physics->ObjectChanged(sceneObject());
+    if (auto* physics = world().Get<PhysicsWorld>()) physics->ObjectChanged(sceneObject());
 }
 
 } // namespace Engine

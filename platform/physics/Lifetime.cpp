@@ -14,7 +14,7 @@ void Lifetime::OnCreate() { createdAt_ = Time::PreciseTime(); }
 // Scheduled here rather than in OnCreate so `seconds` set right after AddComponent still counts.
 void Lifetime::OnFirstFrame() {
     const double left = createdAt_ + seconds - Time::PreciseTime();
-    Destroy(sceneObject(), float(std::max(0.0, left)));
+    world().Destroy(sceneObject(), float(std::max(0.0, left)));
 }
 
 } // namespace Engine

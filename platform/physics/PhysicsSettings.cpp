@@ -11,7 +11,7 @@ namespace Engine {
 void PhysicsSettings::Reflect(Fields& f) { f("ignoreLayerCollisions", ignoreLayerCollisions); }
 
 void PhysicsSettings::OnActivate() {
-    PhysicsWorld& physics = PhysicsWorld::Of(World::Current());
+    PhysicsWorld& physics = PhysicsWorld::Of(world());
     physics.ResetLayerCollisions();
     for (const Vector2Int& pair : ignoreLayerCollisions) {
         if (pair.x < 0 || pair.x > 31 || pair.y < 0 || pair.y > 31) {

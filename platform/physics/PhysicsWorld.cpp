@@ -10,6 +10,8 @@ namespace Engine {
 
 // The three rooms of the simulation, and what passes between them.
 struct PhysicsWorld::Impl {
+    explicit Impl(const Clock& clock) : bullet(clock) {}
+
     detail::BulletEntries bullet;
     detail::TriggerPairs triggers;
     detail::Queries queries{bullet};
@@ -42,7 +44,7 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld& PhysicsWorld::Of(World& world) { return world.OwnedSystem<PhysicsWorld>(world); }
 
-PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>()), world_(world) { world.AddSystem(*this); }
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world.clock())), world_(world) { world.AddSystem(*this); }
 
 PhysicsWorld::~PhysicsWorld() { world_.RemoveSystem(*this); }
 

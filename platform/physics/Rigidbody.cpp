@@ -55,7 +55,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     }
     // Without a body yet, the simulation finds the change when it builds one.
     if (body_ && !velocityQueued_) {
-        if (auto* physics = World::Current().Get<PhysicsWorld>()) physics->VelocityChanged(*this);
+        if (auto* physics = world().Get<PhysicsWorld>()) physics->VelocityChanged(*this);
     }
 }
 
@@ -73,10 +73,10 @@ void Rigidbody::Reflect(Fields& f) {
     f("angularDrag", angularDrag);
 }
 
-void Rigidbody::OnActivate() { PhysicsWorld::Of(World::Current()).ObjectChanged(sceneObject()); }
+void Rigidbody::OnActivate() { PhysicsWorld::Of(world()).ObjectChanged(sceneObject()); }
 
 void Rigidbody::OnDeactivate() {
-    if (auto* physics = World::Current().Get<PhysicsWorld>()) physics->ObjectChanged(sceneObject());
+    if (auto* physics = world().Get<PhysicsWorld>()) physics->ObjectChanged(sceneObject());
 }
 
 } // namespace Engine

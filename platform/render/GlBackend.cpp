@@ -914,7 +914,7 @@ void GlBackend::UploadTexture(const Texture2D& texture, const std::vector<RowSpa
     }
     if (!updateMipmaps) return;
     for (int32_t level = 1; level < texture.MipLevelCount(); ++level) {
-        for (const RowSpan& r : texture.LastMipSpans(level)) {
+        for (const RowSpan& r : texture.SendingMipSpans(level)) {
             glTexSubImage2D(GL_TEXTURE_2D, level, 0, r.first, texture.MipWidth(level), r.count, GL_RGBA,
                             GL_UNSIGNED_BYTE, texture.MipRow(level, r.first));
         }

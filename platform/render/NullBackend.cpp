@@ -2,11 +2,6 @@
 
 namespace Engine {
 
-NullBackend& NullBackend::Shared() {
-    static NullBackend backend;
-    return backend;
-}
-
 void NullBackend::UploadTexture(const Texture2D&, const std::vector<RowSpan>& rows, bool) { CountUpload(rows); }
 
 void NullBackend::Draw(const RenderFrame&) { ++frames_; }

@@ -18,7 +18,7 @@ public:
     virtual ~RenderBackend() = default;
     // Whether it draws frames; the Renderer skips gathering a frame for one that does not.
     virtual bool DrawsFrames() const = 0;
-    // The rows Texture2D::Apply found changed.
+    // The rows of the texture's Applies since its last upload; with `updateMipmaps` also its SendingMipSpans.
     virtual void UploadTexture(const Texture2D& texture, const std::vector<RowSpan>& rows, bool updateMipmaps) = 0;
     virtual void Draw(const RenderFrame& frame) = 0;
     // RGBA rows of the last frame, bottom row first; empty when nothing is drawn.

@@ -13,6 +13,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Texture2D.h"
 
 namespace Engine {
 namespace {
@@ -100,7 +101,10 @@ void Renderer::SimulateParticles(float deltaTime) {
     }
 }
 
+void Renderer::SendTextures() { Texture2D::SendApplied(*backend_); }
+
 void Renderer::Render() {
+    SendTextures();
     if (!backend_->DrawsFrames()) return;
     BuildFrame(frame_, scratch_);
     lastDrawCount_ = frame_.objects.size() + frame_.sprites.size() + frame_.particles.size();

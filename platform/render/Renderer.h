@@ -1,5 +1,5 @@
 // The render system, per world, reached as world.Get<Renderer>(). At the render stage it simulates
-// particles with game time, then gathers a frame from the main camera (mesh draws outside its view left
+// particles with game time, sends the textures applied since the last frame to its backend, then gathers a frame from the main camera (mesh draws outside its view left
 // out, the rest sorted; blob shadows through a ShadowGrid) for its backend (NullBackend until the app sets another).
 // Depends on platform/core, Input, the render components, ShadowGrid and RenderBackend.
 #pragma once
@@ -33,8 +33,10 @@ public:
     void SimulateParticles(float deltaTime);
     // The frame as the main camera sees it at the current screen size; empty lists without a camera.
     RenderFrame BuildFrame() const;
-    // Gathers and draws a frame now when the backend draws.
+    // Sends the textures applied since the last send, then gathers and draws a frame when the backend draws.
     void Render();
+    // Sends the textures applied since the last send to the backend (Texture2D::SendApplied).
+    void SendTextures();
     // RGBA of the last drawn frame at the screen size, bottom row first; empty on the null backend.
     std::vector<uint8_t> ReadPixels();
     // Mesh renderers, sprites and particle systems drawn in the last frame.

@@ -7,8 +7,7 @@
 
 #include <stb_image.h>
 
-#include "platform/render/NullBackend.h"
-#include "platform/render/Renderer.h"
+#include "platform/render/RenderBackend.h"
 
 namespace Engine {
 namespace {
@@ -46,6 +45,33 @@ const std::vector<RowSpan>& NoSpans() {
     return none;
 }
 
+// Adds `more` to the sorted runs `into`, joining runs that overlap or touch.
+void MergeSpans(std::vector<RowSpan>& into, const std::vector<RowSpan>& more) {
+    if (more.empty()) return;
+    if (into.empty()) {
+        into = more;
+        return;
+    }
+    into.insert(into.end(), more.begin(), more.end());
+    std::sort(into.begin(), into.end(), [](const RowSpan& a, const RowSpan& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 1; i < into.size(); ++i) {
+        RowSpan& last = into[kept];
+        if (into[i].first <= last.first + last.count) {
+            last.count = std::max(last.count, into[i].first + into[i].count - last.first);
+        } else {
+            into[++kept] = into[i];
+        }
+    }
+    into.resize(kept + 1);
+}
+
+// Textures applied since the last send, in the order of their first Apply since. Main thread only.
+std::vector<Texture2D*>& Waiting() {
+    static std::vector<Texture2D*> waiting;
+    return waiting;
+}
+
 } // namespace
 
 Texture2D::Texture2D(int32_t width, int32_t height, const Color& fill, std::string name)
@@ -61,6 +87,18 @@ Texture2D::Texture2D(int32_t width, int32_t height, const Color& fill, std::stri
     for (int32_t y = 1; y < height_; ++y) std::memcpy(pixels + y * rowBytes, pixels, rowBytes);
     MarkRows(0, height_ - 1); // a new texture uploads whole
     std::fill(rowFill_.begin(), rowFill_.end(), FilledBit | Packed(px));
+}
+
+Texture2D::~Texture2D() { StopWaiting(); }
+
+void Texture2D::StopWaiting() {
+    if (!waiting_) return;
+    auto& list = Waiting();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    waiting_ = false;
+    sendSpans_.clear();
+    sendMipSpans_.clear();
+    sendMips_ = false;
 }
 
 std::unique_ptr<Texture2D> Texture2D::LoadPng(const std::filesystem::path& file) {
@@ -241,6 +279,7 @@ void Texture2D::CopyLayout(const Texture2D& other) {
         dirtyLow_ = 0;
         dirtyHigh_ = -1;
         gpu_.reset(); // the backend remakes it, and the chain with it, at the new size
+        StopWaiting(); // rows of the old size mean nothing to the new one
         mips_.clear();
         mipFill_.clear();
         mipSpans_.clear();
@@ -377,10 +416,34 @@ void Texture2D::Apply(bool updateMipmaps) {
         }
     }
     if (rows == 0 && !mipRows) return;
-    World* world = World::CurrentOrNull();
-    Renderer* r = world ? world->Get<Renderer>() : nullptr;
-    RenderBackend& backend = r ? r->backend() : NullBackend::Shared();
-    backend.UploadTexture(*this, lastSpans_, updateMipmaps);
+    MergeSpans(sendSpans_, lastSpans_);
+    if (updateMipmaps) {
+        sendMips_ = true;
+        if (sendMipSpans_.size() < mipSpans_.size()) sendMipSpans_.resize(mipSpans_.size());
+        for (size_t level = 0; level < mipSpans_.size(); ++level) MergeSpans(sendMipSpans_[level], mipSpans_[level]);
+    }
+    if (!waiting_) {
+        waiting_ = true;
+        Waiting().push_back(this);
+    }
+}
+
+void Texture2D::SendApplied(RenderBackend& backend) {
+    static std::vector<Texture2D*> sending;
+    sending.swap(Waiting());
+    for (Texture2D* t : sending) {
+        t->waiting_ = false;
+        backend.UploadTexture(*t, t->sendSpans_, t->sendMips_);
+        t->sendSpans_.clear();
+        for (auto& spans : t->sendMipSpans_) spans.clear();
+        t->sendMips_ = false;
+    }
+    sending.clear();
+}
+
+const std::vector<RowSpan>& Texture2D::SendingMipSpans(int32_t level) const {
+    if (level < 1 || level > static_cast<int32_t>(sendMipSpans_.size())) return NoSpans();
+    return sendMipSpans_[static_cast<size_t>(level) - 1];
 }
 
 } // namespace Engine

@@ -1,7 +1,8 @@
 // An RGBA8 image on the CPU (row 0 at the bottom), pixel reads and writes, and its box-filtered mip chain once a
-// backend asks for one; Apply sends the rows changed since the last Apply, and the mip rows under them, to the current
-// World's Renderer backend (NullBackend without one). Its pixels can be shared read-only with another thread until
-// the next write. Depends on Color, RowSpan, GpuResource, Renderer and stb_image.
+// backend asks for one; Apply takes the rows changed since the last Apply, and the mip rows under them, and the
+// texture waits until a Renderer sends them to its backend before it draws (SendApplied; the waiting list is per
+// process, main thread only). Its pixels can be shared read-only with another thread until the next write.
+// Depends on Color, RowSpan, GpuResource, RenderBackend and stb_image.
 #pragma once
 
 #include <algorithm>
@@ -18,9 +19,12 @@
 
 namespace Engine {
 
+class RenderBackend;
+
 class Texture2D : public Object {
 public:
     Texture2D(int32_t width, int32_t height, const Color& fill = Color::White(), std::string name = "Texture");
+    ~Texture2D() override;
     // Throws std::runtime_error naming the file when it cannot be read.
     static std::unique_ptr<Texture2D> LoadPng(const std::filesystem::path& file);
     // A texture holding `rgba` (width * height * 4 bytes, rows bottom first) without filling it first, as if made
@@ -69,9 +73,16 @@ public:
     uint64_t pixelVersion() const { return pixelVersion_; }
 
     // ---- Uploads
-    // Sends the changed rows; also what a later backend sees as current. With `updateMipmaps` the
-    // mip chain (when there is one) is rebuilt under every row changed since its last rebuild.
+    // Takes the changed rows for the next send; also what a later backend sees as current. With
+    // `updateMipmaps` the mip chain (when there is one) is rebuilt under every row changed since its last rebuild.
     void Apply(bool updateMipmaps = true);
+    // Sends every texture applied since the last send to `backend`: each once, with the rows of all its
+    // Applies since, merged. The Renderer calls it before it draws, so an Apply shows in that frame.
+    static void SendApplied(RenderBackend& backend);
+    // Whether rows of an Apply wait for the next send.
+    bool IsWaitingToSend() const { return waiting_; }
+    // Mip rows of `level` (1 and up) that the send in progress carries; empty outside one.
+    const std::vector<RowSpan>& SendingMipSpans(int32_t level) const;
 
     bool IsRowDirty(int32_t row) const { return row >= 0 && row < height_ && dirty_[static_cast<size_t>(row)]; }
     // Row runs the last Apply sent, bottom to top; the same whichever backend is active.
@@ -117,6 +128,7 @@ private:
     bool RowHolds(int32_t y, uint32_t packed) const;
     void UpdateMipChain();
     void DownsampleRow(int32_t level, int32_t y) const;
+    void StopWaiting();
 
     int32_t width_, height_;
     std::shared_ptr<std::vector<uint8_t>> pixels_; // shared only with SharePixels' readers
@@ -135,6 +147,11 @@ private:
     mutable std::vector<uint8_t> mipStale_;
     mutable int32_t mipStaleLow_ = 0, mipStaleHigh_ = -1;
     mutable std::vector<std::vector<RowSpan>> mipSpans_;
+    // What the next send carries: level-0 rows and, per level 1.., mip rows of the Applies since the last one.
+    std::vector<RowSpan> sendSpans_;
+    std::vector<std::vector<RowSpan>> sendMipSpans_;
+    bool sendMips_ = false; // one of those Applies updated the mips
+    bool waiting_ = false;  // on the list of textures to send
 };
 
 } // namespace Engine

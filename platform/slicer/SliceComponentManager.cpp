@@ -169,7 +169,7 @@ void Fit(Collider& c, const std::shared_ptr<const MeshColliderShapes>& shapes, c
     if (!target) {
         SceneObject& o = c.sceneObject();
         const bool trigger = c.isTrigger, enabled = c.enabled();
-        DestroyNow(c);
+        o.world().DestroyNow(c);
         target = &o.AddComponent<MeshCollider>();
         target->isTrigger = trigger;
         target->SetEnabled(enabled);
@@ -189,7 +189,7 @@ SliceResult SliceComponentManager::Apply(detail::SliceWork& work, const Ref<Mate
     if (!object_) return result;
     SceneObject& original = *object_;
     Transform& t = original.transform();
-    SceneObject& copy = World::Current().Instantiate(original, t.parent());
+    SceneObject& copy = original.world().Instantiate(original, t.parent());
     copy.transform().SetLocalPosition(t.localPosition());
     copy.transform().SetLocalRotation(t.localRotation());
     copy.transform().SetLocalScale(t.localScale());

@@ -24,7 +24,7 @@ void Sliceable::SliceAsync(const Plane& plane, int32_t sliceId, Callback onDone)
         if (sliceId != 0 && sliceId == lastSliceId_) return;
         if (sliceId == 0 && now - lastSliceTime_ < double(minimumDelay)) return;
     }
-    Slicer& slicer = Slicer::Of(World::Current());
+    Slicer& slicer = Slicer::Of(world());
     if (slicer.IsCutting(*this)) return;
     hasLast_ = true;
     lastSliceId_ = sliceId;

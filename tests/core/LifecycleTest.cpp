@@ -75,6 +75,24 @@ TEST_F(Lifecycle, InactiveObjectsGetNoCallbacksUntilActivated) {
                                                   "c.OnFirstFrame", "c.OnFrame", "c.OnLateFrame"}));
 }
 
+// A World made later is the current one; objects of the first still register, activate and run in theirs.
+TEST_F(Lifecycle, ObjectsOfAnOlderWorldStayWithItWhileANewerOneIsCurrent) {
+    auto& obj = world.CreateObject("a");
+    World newer;
+    Probe& p = Make("a", obj);
+    EXPECT_EQ(&p.world(), &world);
+    EXPECT_EQ(&obj.world(), &world);
+    EXPECT_TRUE(world.FindFirst<Probe>());
+    EXPECT_FALSE(newer.FindFirst<Probe>());
+    EXPECT_EQ(newer.ComponentCount(), 0u);
+    obj.SetActive(false);
+    EXPECT_EQ(Events().back(), "a.OnDeactivate");
+    EXPECT_FALSE(world.FindFirst<Probe>());
+    obj.SetActive(true);
+    world.RunFrame(1.0 / 60);
+    EXPECT_EQ(Events().back(), "a.OnLateFrame");
+}
+
 TEST_F(Lifecycle, DisabledComponentIsCreatedButNotActivated) {
     auto& obj = world.CreateObject("a");
     obj.SetActive(false);

@@ -53,6 +53,18 @@ TEST_F(Routines, FirstStepRunsInsideStartThenWaitsInGameTime) {
     EXPECT_FALSE(runner.IsRoutineRunning("Steps"));
 }
 
+// The waits read the clock of the routine's own World, not the one made last.
+TEST_F(Routines, WaitsCountTheirOwnWorldsFramesWhileANewerOneIsCurrent) {
+    World newer;
+    for (int i = 0; i < 30; ++i) newer.RunFrame(1.0 / 60);
+    runner.StartRoutine("Steps", runner.Steps("a"));
+    world.RunFrame(1.0 / 60);
+    EXPECT_EQ(runner.log.size(), 2u) << "the next frame of its world";
+    for (int i = 0; i < 6; ++i) world.RunFrame(1.0 / 60);
+    EXPECT_EQ(runner.log.size(), 3u) << "0.1 s of its world's game time";
+    EXPECT_FALSE(runner.IsRoutineRunning("Steps"));
+}
+
 TEST_F(Routines, WaitsStretchWithTheTimeScale) {
     Time::SetTimeScale(0.5f);
     runner.StartRoutine("Steps", runner.Steps("a"));

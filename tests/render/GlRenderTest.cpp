@@ -138,13 +138,19 @@ TEST_F(RenderGl, PaintedMipLevelsOnTheDeviceMatchTheChain) {
     for (size_t i = 0; i < grain.size(); ++i) grain[i] = {(i % 7) / 7.0f, (i % 11) / 11.0f, 0.5f, 1};
     t.SetPixels(0, 0, 64, 48, grain);
     t.Apply();
+    renderer->SendTextures();
     ASSERT_TRUE(t.HasMipChain()) << "the GL backend keeps the chain on the CPU";
     t.FillRows(0, 20, Color::Red());
     t.Apply(true);
+    renderer->SendTextures();
     t.SetPixel(3, 40, Color::Black());
     t.Apply(false);
+    renderer->SendTextures();
+    t.SetPixel(60, 10, {0, 1, 0, 1});
+    t.Apply(false);
     t.FillRows(30, 5, {0, 0, 1, 1});
-    t.Apply(true);
+    t.Apply(true); // one send for both: the second rebuilt the mips under the first too
+    renderer->SendTextures();
     Texture2D fresh(1, 1);
     fresh.CopyFrom(t);
     fresh.BuildMipChain();

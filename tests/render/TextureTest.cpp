@@ -153,12 +153,43 @@ TEST(RenderTexture, ApplyUploadsExactlyTheRowsChangedSinceTheLastApply) {
     for (const Step& s : steps) {
         s.paint(t);
         t.Apply(false);
+        renderer.SendTextures();
         EXPECT_EQ(UploadedRows(t), s.rows) << s.label;
         total += static_cast<int64_t>(s.rows.size());
         EXPECT_EQ(t.TotalUploadedRows(), total) << s.label;
         for (int32_t r = 0; r < t.height(); ++r) EXPECT_FALSE(t.IsRowDirty(r)) << s.label;
     }
     EXPECT_EQ(renderer.backend().uploadedRows(), total) << "the backend saw the same rows";
+}
+
+// Applies wait for the render stage: each texture goes to the backend once per frame, before the
+// frame is drawn, with the rows of all its Applies since; a destroyed one is forgotten.
+TEST(RenderTexture, AppliesAreSentOnceAtTheRenderStageWithTheirRowsMerged) {
+    World world;
+    Renderer renderer(world);
+    Texture2D t(8, 32);
+    t.Apply();
+    world.RunFrame(1.0 / 60);
+    const int32_t callsBefore = renderer.backend().uploadCalls();
+    const int64_t rowsBefore = renderer.backend().uploadedRows();
+    t.FillRows(2, 3, Color::Red());
+    t.Apply(false);
+    t.FillRows(4, 3, Color::Black()); // overlaps the first band
+    t.Apply(false);
+    t.FillRows(20, 1, Color::Red());
+    t.Apply(false);
+    EXPECT_TRUE(t.IsWaitingToSend());
+    EXPECT_EQ(renderer.backend().uploadCalls(), callsBefore) << "nothing is sent before the render stage";
+    {
+        auto gone = std::make_unique<Texture2D>(4, 4);
+        gone->Apply();
+    }
+    world.RunFrame(1.0 / 60);
+    EXPECT_FALSE(t.IsWaitingToSend());
+    EXPECT_EQ(renderer.backend().uploadCalls(), callsBefore + 1) << "one send for the three Applies";
+    EXPECT_EQ(renderer.backend().uploadedRows(), rowsBefore + 5 + 1) << "rows 2..6 and 20, each once";
+    world.RunFrame(1.0 / 60);
+    EXPECT_EQ(renderer.backend().uploadCalls(), callsBefore + 1) << "nothing new, nothing sent";
 }
 
 // Every level of `t` against a chain made afresh from the same pixels.

@@ -50,7 +50,7 @@ struct PairProbe final : btCollisionWorld::ContactResultCallback {
 
 } // namespace
 
-BulletEntries::BulletEntries() {
+BulletEntries::BulletEntries(const Clock& worldClock) : clock(worldClock) {
     meets.fill(~0u);
     layerFilter.meets = &meets;
     world.getPairCache()->setOverlapFilterCallback(&layerFilter);
@@ -291,14 +291,14 @@ void BulletEntries::Build(SceneObject& object) {
     }
     if (e.rigidbody) {
         e.bodyWatchIndex = bodyWatches.size();
-        bodyWatches.push_back({e.rigidbody, KeyOf(*e.rigidbody, float(World::Current().clock().fixedDeltaTime)), &e});
+        bodyWatches.push_back({e.rigidbody, KeyOf(*e.rigidbody, float(clock.fixedDeltaTime)), &e});
     }
     if (e.dynamic && e.rigidbody->pendingVelocityChange_ != Vector3(0, 0, 0)) QueueVelocityChange(*e.rigidbody);
 }
 
 void BulletEntries::BuildBody(Entry& e, const btTransform& pose) {
     Rigidbody& rb = *e.rigidbody;
-    const float dt = float(World::Current().clock().fixedDeltaTime);
+    const float dt = float(clock.fixedDeltaTime);
     // Trigger colliders ride along as their own objects unless the body has nothing else.
     bool anySolid = false;
     for (auto& s : e.slots)
@@ -445,7 +445,7 @@ void BulletEntries::Sync(bool beforeStep) {
     }
     // Sizes, flags and masses are plain fields that change without a word: compare each with what
     // its entry was built from. Scale comes with the transform, so only moved entries check it.
-    const float dt = float(World::Current().clock().fixedDeltaTime);
+    const float dt = float(clock.fixedDeltaTime);
     for (size_t i = 0, n = colliderWatches.size(); i < n; ++i) {
         if (i + 8 < n) Prefetch(colliderWatches[i + 8].collider);
         const ColliderWatch& w = colliderWatches[i];

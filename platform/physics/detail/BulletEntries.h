@@ -29,6 +29,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshColliderShapes.h"
@@ -194,8 +195,10 @@ struct BulletEntries {
     using SourceKey = std::tuple<uint64_t, uint64_t, float, float, float>;
     std::map<SourceKey, std::weak_ptr<const MeshColliderShapes>> shapesBySource;
     size_t shapesPruneAt = 64;
+    const Clock& clock;
 
-    BulletEntries();
+    // `clock` is the owning World's: its fixed step sizes the bodies' sleep and speed limits.
+    explicit BulletEntries(const Clock& clock);
     ~BulletEntries();
     BulletEntries(const BulletEntries&) = delete;
     BulletEntries& operator=(const BulletEntries&) = delete;
