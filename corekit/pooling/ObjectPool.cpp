@@ -27,7 +27,7 @@ ObjectPool::ObjectPool(std::string id, Engine::Ref<Engine::SceneObject> template
         Engine::Log::Error("You want to create an object pool for an object that is null!!");
         return;
     }
-    Engine::SceneObject& copy = Engine::Instantiate(*templateObject, parent_.Get());
+    Engine::SceneObject& copy = templateObject->world().Instantiate(*templateObject, parent_.Get());
     copy.SetActive(false);
     template_ = copy;
 
@@ -53,7 +53,7 @@ ObjectPool::Entry ObjectPool::CreateNewObject(const Engine::Ref<Engine::SceneObj
                                               const Engine::Ref<Engine::Transform>& parent,
                                               const std::string& poolId) {
     if (!templateObject) return nullptr;
-    Engine::SceneObject& copy = Engine::Instantiate(*templateObject, parent.Get());
+    Engine::SceneObject& copy = templateObject->world().Instantiate(*templateObject, parent.Get());
     auto obj = std::make_shared<PoolableObject>(Engine::Ref<Engine::SceneObject>(copy));
     obj->Init(poolId);
     return obj;
@@ -169,7 +169,7 @@ void ObjectPool::Update() {
         Entry obj = std::move(availableObjects_.back());
         availableObjects_.pop_back();
         obj->place_ = PoolableObject::Place::Outside;
-        Engine::Destroy(obj->sceneObject);
+        if (obj->sceneObject) obj->sceneObject->world().Destroy(*obj->sceneObject);
         nextShrinkTime_ = now + ShrinkInterval;
         --currentSize_;
     }

@@ -34,7 +34,7 @@ Engine::Ref<Engine::ParticleSystem> ParticleData::PlayCopy(Engine::SceneObject& 
         if (originals[i] == effect) played = copies[i];
     }
     if (played) played->Play(true);
-    Engine::Destroy(copy, lifeTime);
+    copy.world().Destroy(copy, lifeTime);
     return played;
 }
 
@@ -45,7 +45,7 @@ Engine::Ref<Engine::ParticleSystem> ParticleData::CreateAndPlay(const Engine::Ve
         Engine::Log::Error(NotAssigned);
         return {};
     }
-    return PlayCopy(Engine::Instantiate(effect->sceneObject(), position, rotation, parent.Get()));
+    return PlayCopy(effect->world().Instantiate(effect->sceneObject(), parent.Get(), position, rotation));
 }
 
 Engine::Ref<Engine::ParticleSystem> ParticleData::CreateAndPlay(const Engine::Ref<Engine::Transform>& parent) const {
@@ -53,7 +53,7 @@ Engine::Ref<Engine::ParticleSystem> ParticleData::CreateAndPlay(const Engine::Re
         Engine::Log::Error(NotAssigned);
         return {};
     }
-    return PlayCopy(Engine::Instantiate(effect->sceneObject(), parent.Get()));
+    return PlayCopy(effect->world().Instantiate(effect->sceneObject(), parent.Get()));
 }
 
 } // namespace CoreKit

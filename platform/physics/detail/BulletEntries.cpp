@@ -13,7 +13,6 @@
 #include <string>
 
 #include "platform/core/Log.h"
-#include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
