@@ -87,7 +87,7 @@ void EndGame::Transfer() {
         holder.SetPosition(last.position() + step * static_cast<float>(i - parentList.size() + 1));
     }
     timbers.clear();
-    if (conveyor) Destroy(conveyor->sceneObject());
+    if (conveyor) world().Destroy(conveyor->sceneObject());
     StartInput();
 }
 
@@ -120,7 +120,7 @@ void EndGame::PointerDown() {
 
 void EndGame::PointerDrag(Vector2 delta) {
     if (!offset) return;
-    if (!canvas) canvas = FindFirst<Canvas>();
+    if (!canvas) canvas = world().FindFirst<Canvas>();
     // The canvas scale factor plays the part of a screen-space canvas's local scale.
     float f = (static_cast<float>(Input::screenWidth()) / 1536.0f) / canvas->scaleFactor();
     float k = f * mouseSensivity / 100.0f;

@@ -22,7 +22,7 @@ void SnapPop::OnFrame() {
     const float t = std::clamp(elapsed / std::max(duration, 1e-3f), 0.0f, 1.0f);
     if (t >= 1) {
         transform().SetLocalScale(rest_);
-        Destroy(*this);
+        world().Destroy(*this);
         return;
     }
     // Up fast, down gently: half a sine wave skewed towards its start.

@@ -84,13 +84,13 @@ void GameSounds::OnFirstFrame() {
     belt_->clip = audio.LoadClip(BeltLoop);
     belt_->loop = true;
     shots_ = Ref<AudioSource>(&sceneObject().AddComponent<AudioSource>());
-    ui_ = FindFirst<UIManager>();
+    ui_ = world().FindFirst<UIManager>();
     line_ = GetComponent<GameManager>() ? GetComponent<GameManager>()->woodManager : Ref<WoodManager>();
-    if (!line_) line_ = FindFirst<WoodManager>();
-    table_ = FindFirst<EndGame>();
+    if (!line_) line_ = world().FindFirst<WoodManager>();
+    table_ = world().FindFirst<EndGame>();
     HookStations();
     // Every button taps, the ones on hidden panels too.
-    std::vector<Ref<Button>> buttons = FindAll<Button>();
+    std::vector<Ref<Button>> buttons = world().FindAll<Button>();
     if (ui_) {
         for (Ref<SceneObject>& panel : ui_->generalPanels) {
             if (!panel) continue;

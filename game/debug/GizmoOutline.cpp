@@ -27,7 +27,7 @@ void GizmoOutline::Reflect(Fields& f) {
 }
 
 SceneObject& GizmoOutline::Bar(Transform& parent, const Vector3& from, const Vector3& to) {
-    SceneObject& bar = CreateObject("Gizmo Bar");
+    SceneObject& bar = world().CreateObject("Gizmo Bar");
     bar.transform().SetParent(&parent, false);
     const Vector3 d = to - from;
     bar.transform().SetLocalPosition((from + to) * 0.5f);
@@ -50,7 +50,7 @@ void GizmoOutline::OnFirstFrame() {
         SceneObject* owner = volume.Get();
         if (!owner) continue;
         for (auto& box : owner->GetComponents<BoxCollider>()) {
-            SceneObject& root = CreateObject("Volume Gizmo");
+            SceneObject& root = world().CreateObject("Volume Gizmo");
             root.transform().SetParent(&owner->transform(), false);
             const Vector3 lo = box->center - glm::abs(box->size) * 0.5f, hi = box->center + glm::abs(box->size) * 0.5f;
             // The twelve edges: four along each axis.
@@ -69,7 +69,7 @@ void GizmoOutline::OnFirstFrame() {
     }
     if (WoodManager* conveyor = clamp.Get()) {
         // The clamp is a range of world X, so its lines stay in the level while the conveyor moves.
-        SceneObject& root = CreateObject("Clamp Gizmo");
+        SceneObject& root = world().CreateObject("Clamp Gizmo");
         root.transform().SetParent(&transform(), false);
         const Vector3 at = conveyor->transform().position();
         for (float side : {-1.0f, 1.0f}) {
@@ -82,7 +82,7 @@ void GizmoOutline::OnFirstFrame() {
     }
 
     // The panel lives in the main scene and cannot name objects of a level made at run time.
-    Ref<DebugManager> debug = FindFirst<DebugManager>();
+    Ref<DebugManager> debug = world().FindFirst<DebugManager>();
     const bool shown = debug && debug->gizmosVisibility == DebugState::On;
     for (auto& g : gizmos_) {
         g->SetActive(shown);

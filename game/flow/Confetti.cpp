@@ -63,12 +63,12 @@ void Confetti::OnActivate() {
     const Vector2 size = area->screenRect().size() / scale;
     const std::vector<Color> palette = LevelColours(colors, minColors);
     // A pattern of its own per level, the same on every replay of it.
-    Ref<GameManager> gm = FindFirst<GameManager>();
+    Ref<GameManager> gm = world().FindFirst<GameManager>();
     rng_ = static_cast<uint32_t>(seed) + 7919u * static_cast<uint32_t>(gm ? gm->levelCount : 0);
     elapsed = 0;
     pieces_.assign(static_cast<size_t>(std::max(count, 0)), {});
     while (objects_.size() < pieces_.size()) {
-        SceneObject& o = CreateObject("Confetti Piece");
+        SceneObject& o = world().CreateObject("Confetti Piece");
         o.transform().SetParent(&transform(), false);
         o.AddComponent<RectTransform>();
         o.AddComponent<Image>().raycastTarget = false;

@@ -68,7 +68,7 @@ void GameManager::CreateLevel() {
         Ref<Level> chosen = levels[TemplateIndex(levelCount, levels.size(), repeatLevel)];
         currentLevel = chosen;
         const Transform& t = chosen->transform();
-        SceneObject& copy = Instantiate(chosen->sceneObject(), t.position(), t.rotation());
+        SceneObject& copy = world().Instantiate(chosen->sceneObject(), nullptr, t.position(), t.rotation());
         currentLevel = copy.GetComponent<Level>();
     }
     UIManager::Instance().StartGameTexts(levelCount);
@@ -77,8 +77,8 @@ void GameManager::CreateLevel() {
 }
 
 void GameManager::Initialize() {
-    baseObj = FindAllWithTag("Old");
-    oldBaseList = FindAllWithTag("OldBase");
+    baseObj = world().FindAllWithTag("Old");
+    oldBaseList = world().FindAllWithTag("OldBase");
     for (size_t i = 0; i < baseObj.size() && i < oldBaseList.size(); ++i) {
         Transform& p = baseObj[i]->transform();
         Transform& m = oldBaseList[i]->transform();
@@ -88,7 +88,7 @@ void GameManager::Initialize() {
     }
     // Pieces this layout has no marker for (a retry after a loss) go, so a retry starts clean and
     // only the pieces of the winning attempt reach the next level.
-    for (size_t i = oldBaseList.size(); i < baseObj.size(); ++i) Destroy(*baseObj[i]);
+    for (size_t i = oldBaseList.size(); i < baseObj.size(); ++i) world().Destroy(*baseObj[i]);
     if (baseObj.size() > oldBaseList.size()) baseObj.resize(oldBaseList.size());
 }
 
@@ -107,22 +107,22 @@ void GameManager::LevelLose() {
 }
 
 void GameManager::SelectObjects() {
-    for (auto& old : FindAllWithTag("Old")) {
-        if (old) KeepAcrossLoads(*old);
+    for (auto& old : world().FindAllWithTag("Old")) {
+        if (old) world().KeepAcrossLoads(*old);
     }
-    LoadScene(0);
+    world().LoadScene(0);
 }
 
 void GameManager::FindObjects() {
-    woodManager = FindFirst<WoodManager>();
-    endgame = FindFirst<EndGame>();
+    woodManager = world().FindFirst<WoodManager>();
+    endgame = world().FindFirst<EndGame>();
 }
 
 void GameManager::StartGame() {
     // Off at once: a destroyed trigger lives to the end of the frame, and further presses in it would start again.
     if (auto trigger = CoreKit::InputPanel::Instance().GetComponent<EventTrigger>()) {
         trigger->SetEnabled(false);
-        Destroy(*trigger);
+        world().Destroy(*trigger);
     }
     woodManager->StartGame();
     UIManager::Instance().PanelActiveControls(UIManager::InGamePanel);

@@ -57,7 +57,7 @@ void ScoreCountUp::OnFrame() {
 
 void ScoreCountUp::Show() {
     // Read every frame: the table writes the score just after it shows this panel.
-    Ref<GameManager> gm = FindFirst<GameManager>();
+    Ref<GameManager> gm = world().FindFirst<GameManager>();
     const int32_t score = gm ? gm->totalPoint : 0;
     shown = Count(score, elapsed, duration);
     if (label) {

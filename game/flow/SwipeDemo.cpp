@@ -38,7 +38,7 @@ void SwipeDemo::OnFrame() {
 }
 
 void SwipeDemo::Show() {
-    Ref<GameManager> gm = FindFirst<GameManager>();
+    Ref<GameManager> gm = world().FindFirst<GameManager>();
     const bool shown = gm && gm->levelCount < belowLevel;
     if (root->activeSelf() != shown) root->SetActive(shown);
     if (!shown) return;

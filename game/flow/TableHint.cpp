@@ -43,7 +43,7 @@ void TableHint::ShowHand(bool shown) {
 }
 
 void TableHint::OnFrame() {
-    Ref<GameManager> gm = FindFirst<GameManager>();
+    Ref<GameManager> gm = world().FindFirst<GameManager>();
     EndGame* end = gm ? gm->endgame.Get() : nullptr;
     Ref<LevelGoal> goal = GoalReadout::CurrentGoal();
     const bool atTable = end && !gm->woodManager && !end->list.empty();
@@ -68,7 +68,7 @@ void TableHint::OnFrame() {
     Ref<SceneObject> base;
     float best = 0;
     if (piece) {
-        for (auto& b : FindAllWithTag("Base")) {
+        for (auto& b : world().FindAllWithTag("Base")) {
             const float d = glm::length(b->transform().position() - piece->transform().position());
             if (!base || d < best) {
                 base = b;

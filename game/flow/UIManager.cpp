@@ -31,7 +31,7 @@ void UIManager::PanelActiveControls(int32_t panelCount) {
 }
 
 void UIManager::RestartButton() {
-    if (GameManager::Instance().levelCount % 2 != 0) LoadScene(0);
+    if (GameManager::Instance().levelCount % 2 != 0) world().LoadScene(0);
     else GameManager::Instance().SelectObjects();
 }
 

@@ -23,7 +23,7 @@ void BeltRest::Release(Rest& r) {
 }
 
 void BeltRest::OnLateFrame() {
-    Ref<GameManager> gm = FindFirst<GameManager>();
+    Ref<GameManager> gm = world().FindFirst<GameManager>();
     Ref<WoodManager> line = gm ? gm->woodManager : Ref<WoodManager>();
     // The run: the conveyor carries a column. Before it starts and once the table takes the column,
     // every piece has the place in its holder that the stations gave it; so has a piece that leaves

@@ -95,7 +95,7 @@ void WoodManager::AddList() {
         woods.erase(woods.begin() + static_cast<std::ptrdiff_t>(a));
         tweens.Kill(w->transform());
         tweens.LocalMove(w->transform(), w->transform().localPosition() + Vector3(-0.5f, 0.5f, 5.0f), 1.0f);
-        Destroy(*w, 2.0f);
+        world().Destroy(*w, 2.0f);
     }
 }
 
@@ -110,6 +110,6 @@ void WoodManager::ChangeListElement(Ref<Wood> deleteWood, Ref<Wood> enter) {
         holder.SetPosition({p.x, 0, p.z});
         auto& woods = GameManager::Instance().woods;
         woods.erase(std::remove(woods.begin(), woods.end(), deleteWood), woods.end());
-        Destroy(*deleteWood);
+        world().Destroy(*deleteWood);
     }
 }

@@ -41,7 +41,7 @@ void Carver::OnTriggerEnd(Ref<Collider> other) {
     wood->GetComponent<MeshRenderer>()->SetEnabled(false);
     wood->GetComponent<Collider>()->SetEnabled(false);
     Transform& holder = *Ref<Transform>(wood->transform().parent());
-    SceneObject& carved = Instantiate(*figure);
+    SceneObject& carved = world().Instantiate(*figure);
     carved.transform().SetParent(&holder, true);
     carved.transform().SetLocalPosition({0, 0, 0});
     StopRoutine("SawDustThrowRoutine");

@@ -117,7 +117,7 @@ void ClearView::OnLateFrame() {
     // The points the player watches: the middle and the top of every visible piece of the column.
     std::vector<Vector3> targets;
     // Looked up, not made: a scene without a game controller has no column to watch.
-    if (Ref<GameManager> gm = FindFirst<GameManager>()) {
+    if (Ref<GameManager> gm = world().FindFirst<GameManager>()) {
         if (Ref<WoodManager> line = gm->woodManager) {
             for (const Ref<Wood>& w : line->timbers) {
                 if (!w) continue;

@@ -32,7 +32,7 @@ void ShapeShifter::OnTriggerBegin(Ref<Collider> other) {
     Transform& holder = *Ref<Transform>(wood->transform().parent());
     GameManager& gm = GameManager::Instance();
     if ((size.x + size.z) * 0.5f > minSizeCount) {
-        SceneObject& shaped = Instantiate(*timber);
+        SceneObject& shaped = world().Instantiate(*timber);
         shaped.transform().SetParent(&holder, true);
         shaped.transform().SetLocalPosition({0, 0, 0});
         wood->GetComponent<MeshRenderer>()->SetEnabled(false);
@@ -44,6 +44,6 @@ void ShapeShifter::OnTriggerBegin(Ref<Collider> other) {
     for (Ref<Wood>& w : holder.sceneObject().GetComponentsInSubtree<Wood>()) {
         gm.woods.erase(std::remove(gm.woods.begin(), gm.woods.end(), w), gm.woods.end());
         timbers.erase(std::remove(timbers.begin(), timbers.end(), w), timbers.end());
-        Destroy(w->sceneObject());
+        world().Destroy(w->sceneObject());
     }
 }
