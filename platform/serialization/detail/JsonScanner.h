@@ -45,7 +45,12 @@ private:
         return false;
     }
 
+    // Saved text has no space between tokens: one test settles that before any loop.
     void Space() {
+        if (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') return;
+        SpaceRun();
+    }
+    void SpaceRun() {
         while (pos_ < text_.size()) {
             const char c = text_[pos_];
             if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
@@ -290,98 +295,88 @@ private:
         return at;
     }
 
-    // A checked JSON number of at most 19 significant digits that is a whole number up to 2^53 times
-    // or divided by a power of ten up to 10^22: both operands are exact doubles, so the one multiplication
-    // or division, rounded as IEEE rounds it, is the nearest double. False for every other number.
-    static bool ExactReal(const char* p, const char* last, double& out) {
-        static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // Powers of ten a double holds exactly.
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+    // Checked and converted in one pass. A number of at most 19 significant digits that is a whole
+    // number up to 2^53 times or divided by a power of ten up to 10^22 needs no more: both operands
+    // are exact doubles, so the one multiplication or division, rounded as IEEE rounds it, is the
+    // nearest double. Every other real goes to from_chars.
+    bool Number() {
+        const char* const base = text_.data();
+        const char* const end = base + text_.size();
+        const char* p = base + pos_;
+        const char* const first = p;
         const bool negative = *p == '-';
         if (negative) ++p;
-        uint64_t mantissa = 0;
-        int digits = 0; // significant ones: leading zeros do not count
-        int exponent = 0;
-        auto take = [&](char c) {
-            if (digits == 19) return false;
-            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-            digits += mantissa != 0;
-            return true;
-        };
-        for (; p != last && Digit(*p); ++p) {
-            if (!take(*p)) return false;
-        }
-        if (p != last && *p == '.') {
-            for (++p; p != last && Digit(*p); ++p) {
-                if (!take(*p)) return false;
-                --exponent;
-            }
-        }
-        if (p != last) { // the exponent
-            ++p;
-            const bool down = *p == '-';
-            if (*p == '-' || *p == '+') ++p;
-            int e = 0;
-            for (; p != last; ++p) {
-                if (e > 1000) return false;
-                e = e * 10 + (*p - '0');
-            }
-            exponent += down ? -e : e;
-        }
-        if (mantissa > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
-        double d = static_cast<double>(mantissa);
-        d = exponent < 0 ? d / Powers[-exponent] : d * Powers[exponent];
-        out = negative ? -d : d;
-        return true;
-    }
-
-    bool Number() {
-        const size_t start = pos_;
-        const bool negative = text_[pos_] == '-';
-        if (negative) ++pos_;
-        if (pos_ == text_.size() || !Digit(text_[pos_])) {
+        if (p == end || !Digit(*p)) {
+            pos_ = static_cast<size_t>(p - base);
             return Syntax(negative ? "expected a digit after '-'" : "unexpected character");
         }
         uint64_t magnitude = 0;
-        bool overflow = false;
-        if (text_[pos_] == '0') {
-            ++pos_;
+        int digits = 0;          // significant ones in `magnitude`: leading zeros do not count
+        bool overflow = false;   // the integer part does not fit 64 bits
+        bool inexact = false;    // more than 19 significant digits, or a huge exponent
+        if (*p == '0') {
+            ++p;
         } else {
-            // Nineteen digits always fit 64 bits; a twentieth may; more never do. Locals, not members,
-            // in the loop: stores through the handler could alias members.
-            const char* p = text_.data();
-            size_t at = pos_;
-            const size_t last = std::min(text_.size(), at + 19);
-            while (at < last && Digit(p[at])) {
-                magnitude = magnitude * 10 + static_cast<uint64_t>(p[at] - '0');
-                ++at;
+            // Nineteen digits always fit 64 bits; a twentieth may; more never do.
+            const char* const last = end - p > 19 ? p + 19 : end;
+            while (p < last && Digit(*p)) {
+                magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+                ++p;
             }
-            pos_ = at;
-            if (pos_ < text_.size() && Digit(text_[pos_])) {
-                const auto d = static_cast<uint64_t>(text_[pos_] - '0');
+            digits = static_cast<int>(p - first) - negative;
+            if (p < end && Digit(*p)) {
+                const auto d = static_cast<uint64_t>(*p - '0');
                 constexpr uint64_t Tenth = UINT64_MAX / 10; // 1844674407370955161, and UINT64_MAX ends in 5
                 if (magnitude > Tenth || (magnitude == Tenth && d > 5)) overflow = true;
                 else magnitude = magnitude * 10 + d;
-                ++pos_;
-                while (pos_ < text_.size() && Digit(text_[pos_])) {
+                ++p;
+                inexact = true;
+                while (p < end && Digit(*p)) {
                     overflow = true;
-                    ++pos_;
+                    ++p;
                 }
             }
         }
         bool real = false;
-        if (pos_ < text_.size() && text_[pos_] == '.') {
+        int exponent = 0;
+        if (p < end && *p == '.') {
             real = true;
-            ++pos_;
-            if (pos_ == text_.size() || !Digit(text_[pos_])) return Syntax("expected a digit after '.'");
-            pos_ = DigitsEnd(pos_);
+            ++p;
+            if (p == end || !Digit(*p)) {
+                pos_ = static_cast<size_t>(p - base);
+                return Syntax("expected a digit after '.'");
+            }
+            for (; p < end && Digit(*p); ++p) {
+                if (digits == 19) {
+                    inexact = true;
+                    continue;
+                }
+                magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+                digits += magnitude != 0;
+                --exponent;
+            }
         }
-        if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+        if (p < end && (*p == 'e' || *p == 'E')) {
             real = true;
-            ++pos_;
-            if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-            if (pos_ == text_.size() || !Digit(text_[pos_])) return Syntax("expected a digit in the exponent");
-            while (pos_ < text_.size() && Digit(text_[pos_])) ++pos_;
+            ++p;
+            const bool down = p < end && *p == '-';
+            if (p < end && (*p == '+' || *p == '-')) ++p;
+            if (p == end || !Digit(*p)) {
+                pos_ = static_cast<size_t>(p - base);
+                return Syntax("expected a digit in the exponent");
+            }
+            int e = 0;
+            for (; p < end && Digit(*p); ++p) {
+                if (e > 1000) inexact = true;
+                else e = e * 10 + (*p - '0');
+            }
+            exponent += down ? -e : e;
         }
+        pos_ = static_cast<size_t>(p - base);
         if (!real && !overflow) {
             constexpr uint64_t Int64Max = static_cast<uint64_t>(INT64_MAX);
             if (!negative) {
@@ -391,20 +386,23 @@ private:
             if (magnitude <= Int64Max) return h_.integer(-static_cast<int64_t>(magnitude));
             if (magnitude == Int64Max + 1) return h_.integer(INT64_MIN);
         }
-        // A fraction, an exponent, or an integer too large for 64 bits: the nearest double.
-        const char* first = text_.data() + start;
-        const char* last = text_.data() + pos_;
-        double d = 0;
+        const char* const last = p;
         const std::string_view number(first, static_cast<size_t>(last - first));
-        if (ExactReal(first, last, d)) return h_.real(d, number);
+        double d = 0;
+        if (!inexact && magnitude <= (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+            d = static_cast<double>(magnitude);
+            d = exponent < 0 ? d / Powers[-exponent] : d * Powers[exponent];
+            return h_.real(negative ? -d : d, number);
+        }
+        // Too many digits for that, or an integer too large for 64 bits: the nearest double.
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
         // This libc++ (the browser build's) has no floating-point from_chars; the text is already
         // checked as a JSON number, and the browser runs in the "C" locale.
         {
             const std::string copy(first, last);
-            char* end = nullptr;
-            d = std::strtod(copy.c_str(), &end);
-            if (end != copy.c_str() + copy.size()) return Syntax("invalid number");
+            char* stop = nullptr;
+            d = std::strtod(copy.c_str(), &stop);
+            if (stop != copy.c_str() + copy.size()) return Syntax("invalid number");
         }
 #else
         const auto r = std::from_chars(first, last, d);
@@ -416,7 +414,7 @@ private:
         }
 #endif
         if (!std::isfinite(d)) {
-            pos_ = start;
+            pos_ = static_cast<size_t>(first - base);
             return Syntax("number overflow");
         }
         return h_.real(d, number);
