@@ -15,6 +15,10 @@
 
 #include "platform/serialization/detail/Utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Engine::detail {
 
 // Handler: bool null(), boolean(bool), integer(int64_t), unsigned_integer(uint64_t) (above INT64_MAX
@@ -69,6 +73,19 @@ private:
         switch (text_[pos_]) {
         case '{': return Object(depth);
         case '[': return Array(depth);
+        default: return Scalar(text_[pos_]);
+        }
+    }
+
+    // A member's value or an element: scalars, most of them, without the call a nested value takes.
+    [[gnu::always_inline]] bool Item(int depth) {
+        if (pos_ < text_.size() && text_[pos_] != '{' && text_[pos_] != '[') return Scalar(text_[pos_]);
+        return Value(depth);
+    }
+
+    // A value that is not an object or an array, from its first character `c`.
+    [[gnu::always_inline]] bool Scalar(char c) {
+        switch (c) {
         case '"': {
             std::string_view s;
             return String(s) && h_.string(s);
@@ -119,7 +136,7 @@ private:
             if (pos_ == text_.size() || text_[pos_] != ':') return Syntax("expected ':' after a member name");
             ++pos_;
             Space();
-            if (!Value(depth + 1)) return false;
+            if (!Item(depth + 1)) return false;
             const Next next = AfterItem('}', "expected ',' or '}' after a member");
             if (next == Next::Fail) return false;
             if (next == Next::Close) return h_.end_object();
@@ -136,7 +153,7 @@ private:
             return h_.end_array();
         }
         while (true) {
-            if (!Value(depth + 1)) return false;
+            if (!Item(depth + 1)) return false;
             const Next next = AfterItem(']', "expected ',' or ']' after an element");
             if (next == Next::Fail) return false;
             if (next == Next::Close) return h_.end_array();
@@ -181,7 +198,7 @@ private:
     }
 
     // Where the run of string bytes from `at` that need no care ends: at a quote, a backslash, a
-    // control character or the end of the text. Eight bytes at a time: in each test the lowest flagged
+    // control character or the end of the text. Sixteen or eight bytes at a time: in each eight-byte test the lowest flagged
     // byte is a true one (a borrow only flags bytes above a true one). `ascii` is cleared when the run
     // holds a byte of 0x80 or above.
     size_t PlainRun(size_t at, bool& ascii) const {
@@ -190,6 +207,25 @@ private:
         constexpr uint64_t Ones = 0x0101010101010101ull;
         constexpr uint64_t Highs = 0x8080808080808080ull;
         uint64_t high = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time where every x86-64 has the instructions: one test per short member name.
+        while (n - at >= 16) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            const __m128i quote = _mm_cmpeq_epi8(w, _mm_set1_epi8('"'));
+            const __m128i backslash = _mm_cmpeq_epi8(w, _mm_set1_epi8('\\'));
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(w, _mm_set1_epi8(0x1F)), w); // below 0x20
+            const auto flagged =
+                static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control)));
+            const auto highs = static_cast<uint32_t>(_mm_movemask_epi8(w));
+            if (flagged) {
+                const int stop = std::countr_zero(flagged);
+                ascii = !(high & Highs) && !(highs & ((1u << stop) - 1));
+                return at + static_cast<size_t>(stop);
+            }
+            high |= highs ? Highs : 0;
+            at += 16;
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             while (n - at >= 8) {
                 uint64_t w;
@@ -220,21 +256,27 @@ private:
     }
 
     // A string from its opening quote; `out` views the text itself when there is no escape in it,
-    // else the scanner's buffer (valid until the next string).
-    bool String(std::string_view& out) {
+    // else the scanner's buffer (valid until the next string). Inline: member names are most of the
+    // strings and short, so the call would cost more than the scan.
+    [[gnu::always_inline]] bool String(std::string_view& out) {
         const size_t start = ++pos_;
         // The common case: no escape, so the text is the value.
         bool ascii = true;
         const size_t end = PlainRun(start, ascii);
-        if (end == text_.size()) {
-            pos_ = end;
-            return Syntax("unexpected end of input inside a string");
-        }
-        if (text_[end] == '"') {
+        if (end < text_.size() && text_[end] == '"') [[likely]] {
             out = text_.substr(start, end - start);
             if (!ascii && !IsValidUtf8(out)) return Syntax("invalid UTF-8 in a string");
             pos_ = end + 1;
             return true;
+        }
+        return Escaped(start, end, out);
+    }
+
+    // The rest of a string from `end`, where the plain run from `start` stopped short of its quote.
+    [[gnu::noinline]] bool Escaped(size_t start, size_t end, std::string_view& out) {
+        if (end == text_.size()) {
+            pos_ = end;
+            return Syntax("unexpected end of input inside a string");
         }
         buffer_.assign(text_.data() + start, end - start);
         pos_ = end;
@@ -303,7 +345,7 @@ private:
     // number up to 2^53 times or divided by a power of ten up to 10^22 needs no more: both operands
     // are exact doubles, so the one multiplication or division, rounded as IEEE rounds it, is the
     // nearest double. Every other real goes to from_chars.
-    bool Number() {
+    [[gnu::always_inline]] bool Number() {
         const char* const base = text_.data();
         const char* const end = base + text_.size();
         const char* p = base + pos_;
