@@ -201,7 +201,7 @@ private:
     // control character or the end of the text. Sixteen or eight bytes at a time: in each eight-byte test the lowest flagged
     // byte is a true one (a borrow only flags bytes above a true one). `ascii` is cleared when the run
     // holds a byte of 0x80 or above.
-    size_t PlainRun(size_t at, bool& ascii) const {
+    [[gnu::always_inline]] size_t PlainRun(size_t at, bool& ascii) const {
         const char* p = text_.data();
         const size_t n = text_.size();
         constexpr uint64_t Ones = 0x0101010101010101ull;
