@@ -454,7 +454,7 @@ private:
             lengths.push_back(std::strlen(slot.name));
     }
 
-    bool Fail(const std::string& problem) {
+    [[gnu::cold, gnu::noinline]] bool Fail(const std::string& problem) {
         if (error_.empty()) {
             const std::string p = Here();
             error_ = (p.empty() ? std::string("the record") : "field " + p) + ": " + problem;
@@ -462,7 +462,7 @@ private:
         return false;
     }
 
-    bool Wrong(const Slot& s, const char* got) {
+    [[gnu::cold, gnu::noinline]] bool Wrong(const Slot& s, const char* got) {
         std::string expected = "a number";
         if (s.type) {
             const bool optional = s.optional || s.type->kind == FieldKind::Optional;
