@@ -327,8 +327,21 @@ public:
     }
     bool key(std::string_view k) {
         Frame& f = Top();
+        // Members usually come in declaration order, so the field after the last one is tried first,
+        // here, small enough to inline into the scanner; the search over all fields is out of line.
+        const size_t i = f.next;
+        if (i < f.count && SameName(f.slots[i].name, f.lengths[i], k) && !f.seen[i]) [[likely]] {
+            f.seen[i] = 1;
+            f.slot = &f.slots[i]; // the path of a later fault names the field
+            f.slotValue = f.record ? FieldLayout::At(f.record, *f.slot) : f.slot->value;
+            f.next = i + 1;
+            return true;
+        }
+        return SearchKey(k);
+    }
+    [[gnu::noinline]] bool SearchKey(std::string_view k) {
+        Frame& f = Top();
         f.slot = nullptr;
-        // Members usually come in declaration order, so the field after the last one is tried first.
         const size_t n = f.count;
         for (size_t step = 0; step < n; ++step) {
             const size_t i = f.next + step < n ? f.next + step : f.next + step - n;
@@ -441,7 +454,7 @@ private:
             lengths.push_back(std::strlen(slot.name));
     }
 
-    bool Fail(const std::string& problem) {
+    [[gnu::cold, gnu::noinline]] bool Fail(const std::string& problem) {
         if (error_.empty()) {
             const std::string p = Here();
             error_ = (p.empty() ? std::string("the record") : "field " + p) + ": " + problem;
@@ -449,7 +462,7 @@ private:
         return false;
     }
 
-    bool Wrong(const Slot& s, const char* got) {
+    [[gnu::cold, gnu::noinline]] bool Wrong(const Slot& s, const char* got) {
         std::string expected = "a number";
         if (s.type) {
             const bool optional = s.optional || s.type->kind == FieldKind::Optional;
@@ -474,7 +487,18 @@ private:
         return true;
     }
 
-    bool Next(Slot& s) {
+    // A member's field, the common case, inline; elements and the root out of line.
+    [[gnu::always_inline]] bool Next(Slot& s) {
+        if (depth_ != 0) {
+            const Frame& f = Top();
+            if (f.type->kind == FieldKind::Record) {
+                s = {f.slot->type, f.slotValue};
+                return true;
+            }
+        }
+        return NextElement(s);
+    }
+    [[gnu::noinline]] bool NextElement(Slot& s) {
         if (depth_ == 0) {
             s = {&rootType_, root_};
             return true;

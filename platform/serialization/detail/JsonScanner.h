@@ -15,6 +15,10 @@
 
 #include "platform/serialization/detail/Utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Engine::detail {
 
 // Handler: bool null(), boolean(bool), integer(int64_t), unsigned_integer(uint64_t) (above INT64_MAX
@@ -45,7 +49,12 @@ private:
         return false;
     }
 
+    // Saved text has no space between tokens: one test settles that before any loop.
     void Space() {
+        if (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') return;
+        SpaceRun();
+    }
+    void SpaceRun() {
         while (pos_ < text_.size()) {
             const char c = text_[pos_];
             if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
@@ -64,6 +73,19 @@ private:
         switch (text_[pos_]) {
         case '{': return Object(depth);
         case '[': return Array(depth);
+        default: return Scalar(text_[pos_]);
+        }
+    }
+
+    // A member's value or an element: scalars, most of them, without the call a nested value takes.
+    [[gnu::always_inline]] bool Item(int depth) {
+        if (pos_ < text_.size() && text_[pos_] != '{' && text_[pos_] != '[') return Scalar(text_[pos_]);
+        return Value(depth);
+    }
+
+    // A value that is not an object or an array, from its first character `c`.
+    [[gnu::always_inline]] bool Scalar(char c) {
+        switch (c) {
         case '"': {
             std::string_view s;
             return String(s) && h_.string(s);
@@ -114,7 +136,7 @@ private:
             if (pos_ == text_.size() || text_[pos_] != ':') return Syntax("expected ':' after a member name");
             ++pos_;
             Space();
-            if (!Value(depth + 1)) return false;
+            if (!Item(depth + 1)) return false;
             const Next next = AfterItem('}', "expected ',' or '}' after a member");
             if (next == Next::Fail) return false;
             if (next == Next::Close) return h_.end_object();
@@ -131,7 +153,7 @@ private:
             return h_.end_array();
         }
         while (true) {
-            if (!Value(depth + 1)) return false;
+            if (!Item(depth + 1)) return false;
             const Next next = AfterItem(']', "expected ',' or ']' after an element");
             if (next == Next::Fail) return false;
             if (next == Next::Close) return h_.end_array();
@@ -176,15 +198,34 @@ private:
     }
 
     // Where the run of string bytes from `at` that need no care ends: at a quote, a backslash, a
-    // control character or the end of the text. Eight bytes at a time: in each test the lowest flagged
+    // control character or the end of the text. Sixteen or eight bytes at a time: in each eight-byte test the lowest flagged
     // byte is a true one (a borrow only flags bytes above a true one). `ascii` is cleared when the run
     // holds a byte of 0x80 or above.
-    size_t PlainRun(size_t at, bool& ascii) const {
+    [[gnu::always_inline]] size_t PlainRun(size_t at, bool& ascii) const {
         const char* p = text_.data();
         const size_t n = text_.size();
         constexpr uint64_t Ones = 0x0101010101010101ull;
         constexpr uint64_t Highs = 0x8080808080808080ull;
         uint64_t high = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time where every x86-64 has the instructions: one test per short member name.
+        while (n - at >= 16) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            const __m128i quote = _mm_cmpeq_epi8(w, _mm_set1_epi8('"'));
+            const __m128i backslash = _mm_cmpeq_epi8(w, _mm_set1_epi8('\\'));
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(w, _mm_set1_epi8(0x1F)), w); // below 0x20
+            const auto flagged =
+                static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control)));
+            const auto highs = static_cast<uint32_t>(_mm_movemask_epi8(w));
+            if (flagged) {
+                const int stop = std::countr_zero(flagged);
+                ascii = !(high & Highs) && !(highs & ((1u << stop) - 1));
+                return at + static_cast<size_t>(stop);
+            }
+            high |= highs ? Highs : 0;
+            at += 16;
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             while (n - at >= 8) {
                 uint64_t w;
@@ -215,21 +256,27 @@ private:
     }
 
     // A string from its opening quote; `out` views the text itself when there is no escape in it,
-    // else the scanner's buffer (valid until the next string).
-    bool String(std::string_view& out) {
+    // else the scanner's buffer (valid until the next string). Inline: member names are most of the
+    // strings and short, so the call would cost more than the scan.
+    [[gnu::always_inline]] bool String(std::string_view& out) {
         const size_t start = ++pos_;
         // The common case: no escape, so the text is the value.
         bool ascii = true;
         const size_t end = PlainRun(start, ascii);
-        if (end == text_.size()) {
-            pos_ = end;
-            return Syntax("unexpected end of input inside a string");
-        }
-        if (text_[end] == '"') {
+        if (end < text_.size() && text_[end] == '"') [[likely]] {
             out = text_.substr(start, end - start);
             if (!ascii && !IsValidUtf8(out)) return Syntax("invalid UTF-8 in a string");
             pos_ = end + 1;
             return true;
+        }
+        return Escaped(start, end, out);
+    }
+
+    // The rest of a string from `end`, where the plain run from `start` stopped short of its quote.
+    [[gnu::noinline]] bool Escaped(size_t start, size_t end, std::string_view& out) {
+        if (end == text_.size()) {
+            pos_ = end;
+            return Syntax("unexpected end of input inside a string");
         }
         buffer_.assign(text_.data() + start, end - start);
         pos_ = end;
@@ -290,98 +337,88 @@ private:
         return at;
     }
 
-    // A checked JSON number of at most 19 significant digits that is a whole number up to 2^53 times
-    // or divided by a power of ten up to 10^22: both operands are exact doubles, so the one multiplication
-    // or division, rounded as IEEE rounds it, is the nearest double. False for every other number.
-    static bool ExactReal(const char* p, const char* last, double& out) {
-        static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // Powers of ten a double holds exactly.
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+    // Checked and converted in one pass. A number of at most 19 significant digits that is a whole
+    // number up to 2^53 times or divided by a power of ten up to 10^22 needs no more: both operands
+    // are exact doubles, so the one multiplication or division, rounded as IEEE rounds it, is the
+    // nearest double. Every other real goes to from_chars.
+    [[gnu::always_inline]] bool Number() {
+        const char* const base = text_.data();
+        const char* const end = base + text_.size();
+        const char* p = base + pos_;
+        const char* const first = p;
         const bool negative = *p == '-';
         if (negative) ++p;
-        uint64_t mantissa = 0;
-        int digits = 0; // significant ones: leading zeros do not count
-        int exponent = 0;
-        auto take = [&](char c) {
-            if (digits == 19) return false;
-            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-            digits += mantissa != 0;
-            return true;
-        };
-        for (; p != last && Digit(*p); ++p) {
-            if (!take(*p)) return false;
-        }
-        if (p != last && *p == '.') {
-            for (++p; p != last && Digit(*p); ++p) {
-                if (!take(*p)) return false;
-                --exponent;
-            }
-        }
-        if (p != last) { // the exponent
-            ++p;
-            const bool down = *p == '-';
-            if (*p == '-' || *p == '+') ++p;
-            int e = 0;
-            for (; p != last; ++p) {
-                if (e > 1000) return false;
-                e = e * 10 + (*p - '0');
-            }
-            exponent += down ? -e : e;
-        }
-        if (mantissa > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
-        double d = static_cast<double>(mantissa);
-        d = exponent < 0 ? d / Powers[-exponent] : d * Powers[exponent];
-        out = negative ? -d : d;
-        return true;
-    }
-
-    bool Number() {
-        const size_t start = pos_;
-        const bool negative = text_[pos_] == '-';
-        if (negative) ++pos_;
-        if (pos_ == text_.size() || !Digit(text_[pos_])) {
+        if (p == end || !Digit(*p)) {
+            pos_ = static_cast<size_t>(p - base);
             return Syntax(negative ? "expected a digit after '-'" : "unexpected character");
         }
         uint64_t magnitude = 0;
-        bool overflow = false;
-        if (text_[pos_] == '0') {
-            ++pos_;
+        int digits = 0;          // significant ones in `magnitude`: leading zeros do not count
+        bool overflow = false;   // the integer part does not fit 64 bits
+        bool inexact = false;    // more than 19 significant digits, or a huge exponent
+        if (*p == '0') {
+            ++p;
         } else {
-            // Nineteen digits always fit 64 bits; a twentieth may; more never do. Locals, not members,
-            // in the loop: stores through the handler could alias members.
-            const char* p = text_.data();
-            size_t at = pos_;
-            const size_t last = std::min(text_.size(), at + 19);
-            while (at < last && Digit(p[at])) {
-                magnitude = magnitude * 10 + static_cast<uint64_t>(p[at] - '0');
-                ++at;
+            // Nineteen digits always fit 64 bits; a twentieth may; more never do.
+            const char* const last = end - p > 19 ? p + 19 : end;
+            while (p < last && Digit(*p)) {
+                magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+                ++p;
             }
-            pos_ = at;
-            if (pos_ < text_.size() && Digit(text_[pos_])) {
-                const auto d = static_cast<uint64_t>(text_[pos_] - '0');
+            digits = static_cast<int>(p - first) - negative;
+            if (p < end && Digit(*p)) {
+                const auto d = static_cast<uint64_t>(*p - '0');
                 constexpr uint64_t Tenth = UINT64_MAX / 10; // 1844674407370955161, and UINT64_MAX ends in 5
                 if (magnitude > Tenth || (magnitude == Tenth && d > 5)) overflow = true;
                 else magnitude = magnitude * 10 + d;
-                ++pos_;
-                while (pos_ < text_.size() && Digit(text_[pos_])) {
+                ++p;
+                inexact = true;
+                while (p < end && Digit(*p)) {
                     overflow = true;
-                    ++pos_;
+                    ++p;
                 }
             }
         }
         bool real = false;
-        if (pos_ < text_.size() && text_[pos_] == '.') {
+        int exponent = 0;
+        if (p < end && *p == '.') {
             real = true;
-            ++pos_;
-            if (pos_ == text_.size() || !Digit(text_[pos_])) return Syntax("expected a digit after '.'");
-            pos_ = DigitsEnd(pos_);
+            ++p;
+            if (p == end || !Digit(*p)) {
+                pos_ = static_cast<size_t>(p - base);
+                return Syntax("expected a digit after '.'");
+            }
+            for (; p < end && Digit(*p); ++p) {
+                if (digits == 19) {
+                    inexact = true;
+                    continue;
+                }
+                magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+                digits += magnitude != 0;
+                --exponent;
+            }
         }
-        if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+        if (p < end && (*p == 'e' || *p == 'E')) {
             real = true;
-            ++pos_;
-            if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-            if (pos_ == text_.size() || !Digit(text_[pos_])) return Syntax("expected a digit in the exponent");
-            while (pos_ < text_.size() && Digit(text_[pos_])) ++pos_;
+            ++p;
+            const bool down = p < end && *p == '-';
+            if (p < end && (*p == '+' || *p == '-')) ++p;
+            if (p == end || !Digit(*p)) {
+                pos_ = static_cast<size_t>(p - base);
+                return Syntax("expected a digit in the exponent");
+            }
+            int e = 0;
+            for (; p < end && Digit(*p); ++p) {
+                if (e > 1000) inexact = true;
+                else e = e * 10 + (*p - '0');
+            }
+            exponent += down ? -e : e;
         }
+        pos_ = static_cast<size_t>(p - base);
         if (!real && !overflow) {
             constexpr uint64_t Int64Max = static_cast<uint64_t>(INT64_MAX);
             if (!negative) {
@@ -391,20 +428,23 @@ private:
             if (magnitude <= Int64Max) return h_.integer(-static_cast<int64_t>(magnitude));
             if (magnitude == Int64Max + 1) return h_.integer(INT64_MIN);
         }
-        // A fraction, an exponent, or an integer too large for 64 bits: the nearest double.
-        const char* first = text_.data() + start;
-        const char* last = text_.data() + pos_;
-        double d = 0;
+        const char* const last = p;
         const std::string_view number(first, static_cast<size_t>(last - first));
-        if (ExactReal(first, last, d)) return h_.real(d, number);
+        double d = 0;
+        if (!inexact && magnitude <= (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+            d = static_cast<double>(magnitude);
+            d = exponent < 0 ? d / Powers[-exponent] : d * Powers[exponent];
+            return h_.real(negative ? -d : d, number);
+        }
+        // Too many digits for that, or an integer too large for 64 bits: the nearest double.
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
         // This libc++ (the browser build's) has no floating-point from_chars; the text is already
         // checked as a JSON number, and the browser runs in the "C" locale.
         {
             const std::string copy(first, last);
-            char* end = nullptr;
-            d = std::strtod(copy.c_str(), &end);
-            if (end != copy.c_str() + copy.size()) return Syntax("invalid number");
+            char* stop = nullptr;
+            d = std::strtod(copy.c_str(), &stop);
+            if (stop != copy.c_str() + copy.size()) return Syntax("invalid number");
         }
 #else
         const auto r = std::from_chars(first, last, d);
@@ -416,7 +456,7 @@ private:
         }
 #endif
         if (!std::isfinite(d)) {
-            pos_ = start;
+            pos_ = static_cast<size_t>(first - base);
             return Syntax("number overflow");
         }
         return h_.real(d, number);
