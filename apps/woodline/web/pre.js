@@ -8,6 +8,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // Flags take 1 to turn on; the numbers pass through. Anything else is not an option of the page.
   for (const flag of ['autoplay', 'lose']) if (q.get(flag) === '1') args.push('--' + flag);
   for (const option of ['levels', 'seed', 'scene']) if (q.has(option)) args.push('--' + option, q.get(option));
+  if (q.has('level')) args.push('--from-level', q.get('level'));
   Module.arguments = args;
 
   const dataDir = '/home/web_user/.local/share/woodline';
