@@ -1,23 +1,27 @@
 // Figures of the browser build, not a test: the download (every file of the page as a server sends
-// it, gzip-compressed but for the already compressed images; the sounds are in the data file), and
+// it, gzip- or brotli-compressed but for the already compressed images; the sounds are in the data file), and
 // over RUNS fresh browsers (default 3) the time from navigation to the first frame and the frame rate
 // of the built-in player's level 10, at full speed and with the CPU throttled 4x (a mid-range
 // phone's), min and median. Usage: node tests/web/measure.mjs [build/web] [runs]
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { extname, join } from 'node:path';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { firstFrame, launch, lines, phonePage, serve } from './browser.mjs';
 
 const site = process.argv[2] || 'build/web';
 const runs = Number(process.argv[3] || 3);
-let total = 0;
+let gzTotal = 0, brTotal = 0;
 for (const f of readdirSync(site).filter((f) => statSync(join(site, f)).isFile()).sort()) {
   const raw = readFileSync(join(site, f));
-  const sent = extname(f) === '.png' ? raw.length : gzipSync(raw, { level: 9 }).length;
-  total += sent;
-  console.log(`${f}: ${raw.length} bytes, ${sent} as sent`);
+  const packed = extname(f) === '.png';
+  const gz = packed ? raw.length : gzipSync(raw, { level: 9 }).length;
+  const br = packed ? raw.length : brotliCompressSync(raw, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+  gzTotal += gz;
+  brTotal += br;
+  console.log(`${f}: ${raw.length} bytes, ${gz} gzip, ${br} brotli`);
 }
-console.log(`download: ${total} bytes as sent (${(total / 1e6).toFixed(2)} MB, at most 2.5 MB)`);
+const mb = (n) => `${n} bytes (${(n / 1e6).toFixed(2)} MB)`;
+console.log(`download: ${mb(gzTotal)} gzip, ${mb(brTotal)} brotli; the goal is at most 2.5 MB`);
 
 const server = await serve(site);
 const summary = (v) => {
