@@ -53,22 +53,36 @@ clean:
 	rm -rf build
 
 # The game in a browser: Debian's emscripten builds it, with its libraries built from Debian's
-# sources (scripts/build-web-deps.sh), into build/web; `make serve-web` serves that folder.
+# sources (scripts/build-web-deps.sh) once per set of source versions into a cache folder outside the
+# checkout (scripts/web-deps-dir.sh), into build/web; `make serve-web` serves that folder (on another
+# address with WEB_HOST=0.0.0.0), `make dist-web` copies the page's files alone to build/dist-web.
 WEB_DIR := build/web
+DIST_WEB_DIR := build/dist-web
 WEB_PORT ?= 8080
-.PHONY: web-toolchain web serve-web test-web
+WEB_HOST ?= 127.0.0.1
+.PHONY: web-toolchain web serve-web dist-web test-web
 
 web-toolchain:
 	@bash scripts/install-web-toolchain.sh
 
+# The lock lets two checkouts (or CI runs) share the cache: the second waits, then finds it built.
 web: web-toolchain
-	JOBS=$(JOBS) bash scripts/build-web-deps.sh
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR)/tree -DCMAKE_BUILD_TYPE=Release $(CMAKE_COMMON)
+	@deps="$$(bash scripts/web-deps-dir.sh)" && mkdir -p "$$deps" && \
+	  JOBS=$(JOBS) flock "$$deps.lock" bash scripts/build-web-deps.sh "$$deps" && \
+	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR)/tree -DCMAKE_BUILD_TYPE=Release \
+	    -DWOODLINE_WEB_DEPS="$$deps/prefix" $(CMAKE_COMMON)
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR)/tree --target woodline -j $(JOBS)
 
 serve-web: web
-	@echo "Woodline in a browser: http://localhost:$(WEB_PORT)/"
-	cd $(WEB_DIR) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	@echo "Woodline in a browser: http://$(WEB_HOST):$(WEB_PORT)/"
+	cd $(WEB_DIR) && python3 -m http.server $(WEB_PORT) --bind $(WEB_HOST)
+
+# One folder for any static host: the page, its script, module, data, manifest, icons and worker.
+dist-web: web
+	rm -rf $(DIST_WEB_DIR)
+	mkdir -p $(DIST_WEB_DIR)
+	find $(WEB_DIR) -maxdepth 1 -type f -exec cp {} $(DIST_WEB_DIR)/ \;
+	@echo "dist-web: $(DIST_WEB_DIR) ($$(ls $(DIST_WEB_DIR) | wc -l) files) is ready for a static host"
 
 test-web: web
 	bash tests/web/run.sh $(WEB_DIR)

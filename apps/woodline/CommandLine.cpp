@@ -64,6 +64,9 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& out) {
     cli.add_flag("--autoplay", out.autoplay, "The built-in player plays through the pointer; one JSON line per finished level");
     auto* levelsOption = cli.add_option("--levels", out.levels, "With --autoplay: how many levels to finish (default 2)")
                              ->check(CLI::Range(uint32_t{1}, uint32_t{1000}));
+    auto* fromLevelOption =
+        cli.add_option("--from-level", out.fromLevel, "With --autoplay: start at level N (stored as the level reached first)")
+            ->check(CLI::Range(uint32_t{1}, uint32_t{1000000}));
     cli.add_flag("--check-levels", out.checkLevels,
                  "Load every level of the main scene and list what its files break of what the stations and the table "
                  "expect (file and JSON pointer per finding); exit 1 when anything is wrong");
@@ -79,7 +82,9 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& out) {
         if (!out.screenshot.empty() && out.headless) {
             throw CLI::ValidationError("--screenshot", "cannot be taken with --headless");
         }
-        if ((*levelsOption || out.lose) && !out.autoplay) throw CLI::ValidationError("--levels/--lose", "need --autoplay");
+        if ((*levelsOption || *fromLevelOption || out.lose) && !out.autoplay) {
+            throw CLI::ValidationError("--levels/--from-level/--lose", "need --autoplay");
+        }
         if ((*timeScaleOption || out.debugWipe) && !out.autoplay) {
             throw CLI::ValidationError("--debug-time-scale/--debug-wipe", "need --autoplay");
         }

@@ -14,6 +14,7 @@ struct CommandLine {
     int32_t screenWidth = 540, screenHeight = 960;
     bool autoplay = false, lose = false, checkLevels = false;
     uint32_t levels = 2;
+    std::optional<uint32_t> fromLevel; // --from-level, 1-based
     std::optional<float> debugTimeScale;
     bool debugWipe = false;
 

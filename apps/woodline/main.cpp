@@ -49,6 +49,8 @@ int CheckLevels(Engine::Application& app, const std::string& mainScene) {
 
 // The built-in player, printing one line per finished level; counts them in `finished`.
 std::unique_ptr<AutoPlayer> MakePlayer(Engine::Application& app, const CommandLine& o, uint32_t& finished) {
+    // Before the first scene: the game reads the level reached as it starts.
+    if (o.fromLevel) Engine::KeyValueStore::SetInt("LEVEL", static_cast<int32_t>(*o.fromLevel - 1));
     auto player = std::make_unique<AutoPlayer>(app.world(), o.lose);
     if (o.debugTimeScale) player->debugTimeScale = *o.debugTimeScale;
     player->debugWipe = o.debugWipe;

@@ -25,6 +25,13 @@ bool Input::GetPointer() { return Installed() && Installed()->held_; }
 bool Input::GetPointerUp() { return Installed() && Installed()->up_; }
 int32_t Input::screenWidth() { return Installed() ? Installed()->width_ : 0; }
 int32_t Input::screenHeight() { return Installed() ? Installed()->height_ : 0; }
+Vector2 Input::safeInsetLowerLeft() { return Installed() ? Installed()->insetLowerLeft_ : Vector2(0); }
+Vector2 Input::safeInsetUpperRight() { return Installed() ? Installed()->insetUpperRight_ : Vector2(0); }
+
+void Input::SetSafeInsets(Vector2 lowerLeft, Vector2 upperRight) {
+    insetLowerLeft_ = glm::max(lowerLeft, Vector2(0));
+    insetUpperRight_ = glm::max(upperRight, Vector2(0));
+}
 
 void Input::SetScreenSize(int32_t width, int32_t height) {
     width_ = std::max(width, 1);

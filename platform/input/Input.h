@@ -26,8 +26,14 @@ public:
     static bool GetPointerUp();   // released during this frame
     static int32_t screenWidth();
     static int32_t screenHeight();
+    // Pixels along each edge that the screen's notch, rounded corners or home bar cover
+    // (all 0 when nothing does); x is the left or right edge, y the bottom or top.
+    static Vector2 safeInsetLowerLeft();
+    static Vector2 safeInsetUpperRight();
 
     void SetScreenSize(int32_t width, int32_t height);
+    // Negative insets count as 0.
+    void SetSafeInsets(Vector2 lowerLeft, Vector2 upperRight);
     // Events come from this source from the next frame on; null stops input.
     void SetSource(InputSource* source) { source_ = source; }
     // Events queued by code (tests, the window) join the next frame's events.
@@ -47,6 +53,7 @@ private:
     Vector2 position_{0, 0};
     bool down_ = false, held_ = false, up_ = false;
     int32_t width_ = 540, height_ = 960;
+    Vector2 insetLowerLeft_{0, 0}, insetUpperRight_{0, 0};
 };
 
 } // namespace Engine

@@ -9,7 +9,10 @@
 
 namespace Engine {
 
-void Canvas::Reflect(Fields& f) { f("sortOrder", sortOrder); }
+void Canvas::Reflect(Fields& f) {
+    f("sortOrder", sortOrder);
+    f("fitSafeArea", fitSafeArea);
+}
 
 float Canvas::scaleFactor() const {
     auto scaler = GetComponent<CanvasScaler>();
@@ -18,8 +21,18 @@ float Canvas::scaleFactor() const {
 }
 
 ScreenRect Canvas::rect() const {
+    if (fitSafeArea) return SafeArea();
     Vector2 s = ScreenSize();
     return {0, 0, s.x, s.y};
+}
+
+ScreenRect Canvas::SafeArea() {
+    const Vector2 s = ScreenSize();
+    const World* world = World::CurrentOrNull();
+    if (!world || !world->Get<Input>()) return {0, 0, s.x, s.y};
+    const Vector2 lo = glm::min(Input::safeInsetLowerLeft(), s - 1.0f);
+    const Vector2 hi = glm::max(s - Input::safeInsetUpperRight(), lo + 1.0f);
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 Vector2 Canvas::ScreenSize() {

@@ -15,15 +15,20 @@ namespace Engine {
 class Canvas final : public Component {
 public:
     int32_t sortOrder = 0; // higher canvases are drawn later and hit first
+    // Lays the subtree out in the screen's safe area (clear of a notch or home bar), not the whole screen.
+    bool fitSafeArea = false;
 
     void Reflect(Fields& f) override;
 
     // Pixels per canvas unit, from the CanvasScaler on this object (1 without one).
     float scaleFactor() const;
+    // The rect its children are laid out in: the whole screen, or its safe area with fitSafeArea.
     ScreenRect rect() const;
 
     // The screen size in pixels as Input reports it (540 x 960 when no Input is installed).
     static Vector2 ScreenSize();
+    // The screen less the insets Input reports, kept at least 1 x 1 pixel.
+    static ScreenRect SafeArea();
     // Objects of this canvas back to front: depth-first in child order, active ones only,
     // leaving out the subtrees of nested canvases (they are canvases of their own).
     std::vector<SceneObject*> Elements() const;

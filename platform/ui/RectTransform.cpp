@@ -26,7 +26,7 @@ ScreenRect RectTransform::ComputeRect(const ScreenRect& parent, float scale) con
 namespace {
 // Objects without a RectTransform pass their parent's rect through.
 ScreenRect RectIn(const SceneObject& object, float scale, const ScreenRect& screen) {
-    if (object.GetComponent<Canvas>()) return screen;
+    if (auto canvas = object.GetComponent<Canvas>()) return canvas->fitSafeArea ? canvas->rect() : screen;
     Transform* parent = object.transform().parent();
     ScreenRect parentRect = parent ? RectIn(parent->sceneObject(), scale, screen) : screen;
     if (auto rt = object.GetComponent<RectTransform>()) return rt->ComputeRect(parentRect, scale);

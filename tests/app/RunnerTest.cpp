@@ -90,9 +90,16 @@ TEST_F(Runner, NoDisplayIsSaidAndTheBotKeepsOutOfThePlayersSaves) {
     EXPECT_FALSE(fs::exists(dataDir / "home" / "woodline" / "keyvalues.sqlite"));
 }
 
+TEST_F(Runner, TheBotStartsAtTheLevelAskedFor) {
+    Result r = RunGame("--autoplay --headless --levels 1 --from-level 3 --seed 2 --data-dir " + dataDir.string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("\"level\":3,"), std::string::npos) << r.out;
+}
+
 TEST_F(Runner, BadCommandLinesExitWithTwo) {
     for (const char* args : {"--bogus", "--frames abc", "--frames 0", "--seed -1", "--frames", "--window 0x960",
-                             "--window 540", "--window 540x960x2", "--window 99999x960"}) {
+                             "--window 540", "--window 540x960x2", "--window 99999x960", "--from-level 3",
+                             "--autoplay --from-level 0"}) {
         Result r = RunGame(args);
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
         EXPECT_NE(r.out.find("woodline: "), std::string::npos) << args;

@@ -91,4 +91,27 @@ TEST_F(UiCanvasLayout, NestedElementsUseTheCanvasScaleAndPassThroughPlainObjects
     EXPECT_EQ(caption.GetComponent<RectTransform>()->screenRect(), (ScreenRect{20, 1740, 100, 40}));
 }
 
+TEST_F(UiCanvasLayout, AFitSafeAreaCanvasLaysOutClearOfTheInsetsOthersUseTheWholeScreen) {
+    input.SetScreenSize(1000, 2000);
+    input.SetSafeInsets({10, 50}, {20, 100});
+    SceneObject& top = Element("Top", 0, 0, 0, 0);
+    auto& trt = *top.GetComponent<RectTransform>();
+    trt.anchorMin = {0, 1};
+    trt.anchorMax = {1, 1};
+    trt.pivot = {0.5f, 1};
+    trt.sizeDelta = {0, 100};
+    auto& canvas = *canvasObject.GetComponent<Canvas>();
+    EXPECT_EQ(RectTransform::RectOf(top), (ScreenRect{0, 1900, 1000, 100})) << "the notch is the page's own";
+    canvas.fitSafeArea = true;
+    EXPECT_EQ(canvas.rect(), (ScreenRect{10, 50, 970, 1850}));
+    EXPECT_EQ(RectTransform::RectOf(top), (ScreenRect{10, 1800, 970, 100}));
+    // Insets larger than the screen (a bad report) still leave a rect on the screen.
+    input.SetSafeInsets({-5, 3000}, {2000, 0});
+    const ScreenRect r = canvas.rect();
+    EXPECT_EQ(r.x, 0);
+    EXPECT_GE(r.width, 1);
+    EXPECT_GE(r.height, 1);
+    EXPECT_LE(r.y + r.height, 2000 + 1);
+}
+
 } // namespace

@@ -1,9 +1,10 @@
 // The browser build in headless Chromium: the page loads cleanly and shows the start panel,
-// touch starts the run and steers, and the built-in player (from the query string) wins level 1,
-// whose progress survives a reload. Run by tests/web/run.sh with the built page's folder.
+// touch starts the run and steers, and, with the network gone after a first visit, the built-in
+// player (from the query string) wins level 1, whose progress survives a reload. Run by
+// tests/web/run.sh with the built page's folder.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { canvasPixels, firstFrame, launch, lines, phonePage, serve, Width } from './browser.mjs';
+import { brightPixels, canvasPixels, firstFrame, laneCentreOf, launch, lines, luma, phonePage, pixelAt, serve, sleep, Width } from './browser.mjs';
 
 const site = process.env.WOODLINE_WEB_DIR;
 assert.ok(site, 'WOODLINE_WEB_DIR names the built page folder');
@@ -18,27 +19,9 @@ after(async () => {
   await server?.close();
 });
 
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-const at = (px, x, y) => px.slice((y * Width + x) * 4, (y * Width + x) * 4 + 3);
-const luma = ([r, g, b]) => (r + g + b) / 3;
-// Pixels of a band that are near white: the captions' text.
-function brightIn(px, x0, x1, y0, y1) {
-  let n = 0;
-  for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) if (luma(at(px, x, y)) > 215) ++n;
-  return n;
-}
-// Mean x of the lane's dark grey pixels in a band of rows: the camera follows the column, so
-// steering right moves the lane left on screen.
-function laneCentre(px, y0, y1) {
-  let sum = 0, n = 0;
-  for (let y = y0; y < y1; ++y) {
-    for (let x = 0; x < Width; ++x) {
-      const [r, g, b] = at(px, x, y);
-      if (luma([r, g, b]) < 110 && Math.abs(r - b) < 16) { sum += x; ++n; }
-    }
-  }
-  return n > 0 ? sum / n : NaN;
-}
+const at = (px, x, y) => pixelAt(px, Width, x, y);
+const brightIn = (px, x0, x1, y0, y1) => brightPixels(px, Width, x0, x1, y0, y1);
+const laneCentre = (px, y0, y1) => laneCentreOf(px, Width, y0, y1);
 
 describe('the page on a phone', () => {
   let context, page, errors;
@@ -82,14 +65,33 @@ describe('the page on a phone', () => {
   });
 });
 
-describe('the built-in player from the query string', () => {
-  let context;
-  before(async () => { context = await browser.createBrowserContext(); });
-  after(async () => context?.close());
+describe('the built-in player from the query string, offline', () => {
+  let context, own;
+  before(async () => {
+    context = await browser.createBrowserContext();
+    own = await serve(site); // its own server, closed to take the network away
+  });
+  after(async () => {
+    await context?.close();
+    await own?.close();
+  });
 
-  test('wins level 1 with the win panel, and a reload continues at level 2', async () => {
+  test('after one visit the page starts with no server, wins level 1 with the win panel, and a reload continues at level 2', async () => {
     const { page, errors } = await phonePage(context);
-    const url = server.url + '?autoplay=1&levels=1&seed=3';
+    await page.goto(own.url);
+    // The worker holds every file once it controls the page.
+    await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 60000, polling: 250 });
+    const cached = await page.evaluate(async () => {
+      const keys = await caches.keys();
+      return keys.length === 1 ? (await (await caches.open(keys[0])).keys()).map((r) => new URL(r.url).pathname) : keys;
+    });
+    for (const f of ['/', '/index.html', '/woodline.js', '/woodline.wasm', '/woodline.data', '/manifest.webmanifest', '/icon-512.png']) {
+      assert.ok(cached.includes(f), `${f} is kept offline (${cached})`);
+    }
+    await own.close();
+    await page.setOfflineMode(true);
+
+    const url = own.url + '?autoplay=1&levels=1&seed=3';
     await page.goto(url);
     await firstFrame(page);
     await page.waitForFunction(() => window.woodlineLines.some((l) => l.includes('"wallTime"')),
