@@ -91,15 +91,19 @@ def build(L, plan):
            "components": [{"type": "WoodManager", "fields": {"dragSensitivity": 0.55, "clamp": 1.6, "woodDistance": 1.25,
                                                               "slowMotion": 2, "speed": [0.45, plan.get("speed", 5)]}}]})
     # The column.
+    # Levels with the turning door ride slimmer pieces: a post the door lays across the track takes its
+    # width along the track, and at the door's closer spacing full-size posts would touch the ones ahead.
+    size = plan.get("pieceScale")
     for i, p in enumerate(pieces):
         hid = hid0 + i
         at = [0, 0, 1.5 + 1.25 * i]
         if p.get("slice") or p.get("inline"):
-            ids, byname = L.inline(p["template"], 1, name="Holder %d" % (i + 1), pos=at,
+            ids, byname = L.inline(p["template"], 1, name="Holder %d" % (i + 1), pos=at, scale=[size] * 3 if size else None,
                                    extra={"Piece": [{"type": "Slice", "fields": {"cutMaterial": {"asset": "materials/wood-cut.material.json"}}}]} if p.get("slice") else None)
         else:
-            L.add({"id": hid, "template": p["template"], "name": "Holder %d" % (i + 1), "parent": 1,
-                   "transform": {"position": at}})
+            tr = {"position": at}
+            if size: tr["scale"] = [size] * 3
+            L.add({"id": hid, "template": p["template"], "name": "Holder %d" % (i + 1), "parent": 1, "transform": tr})
     # Stations.
     for s in plan["stations"]:
         s(L)
@@ -325,11 +329,11 @@ LEVELS = {
                   "bases": 6, "markers": 4, "stations": [knife(0.8, 12), saw(0.8, 24), painter(1.1, 40, "green"), painter(-1.1, 40, "red")],
                   "goal": "Cut every post, then red, not green", "swatch": RED}),
     "level-09": ("Level 9 (first of a pair): red, then the polisher gives the posts a metal sheen and the door stands them up for the table.",
-                 {"end": 56, "pieces": [piece("post", "pine"), piece("post", "oak"), piece("post", "walnut"), piece("post", "oak")],
+                 {"pieceScale": 0.8, "end": 56, "pieces": [piece("post", "pine"), piece("post", "oak"), piece("post", "walnut"), piece("post", "oak")],
                   "bases": 4, "stations": [painter(1.2, 12, "red"), polisher(0, 24), door(0, 38)],
                   "goal": "Steer under the red, then polish and turn", "swatch": RED}),
     "level-10": ("Level 10 (second of the pair): knife and saw, red past a blue decoy, polish and the door.",
-                 {"end": 78, "pieces": [piece("post", "pine", True), piece("post", "walnut", True), piece("post", "oak", True)],
+                 {"pieceScale": 0.8, "end": 78, "pieces": [piece("post", "pine", True), piece("post", "walnut", True), piece("post", "oak", True)],
                   "bases": 6, "markers": 4, "slots": 6,
                   "stations": [knife(0.6, 12), saw(0.6, 22), painter(-1.1, 36, "red"), painter(1.1, 36, "blue"), polisher(0, 50), door(0, 62)],
                   "goal": "Cut, take the red past the blue, then polish", "swatch": RED}),
@@ -356,12 +360,12 @@ LEVELS = {
                                carver(0, 52, "candle-holder", width=4.4)],
                   "goal": "Miss the knife, press, paint red, carve", "swatch": RED}),
     "level-16": ("Level 16 (second of the pair): cut and part, red beside green, polish and the door.",
-                 {"end": 80, "pieces": [piece("post", "walnut", True), piece("post", "pine", True), piece("post", "oak", True)],
+                 {"pieceScale": 0.8, "end": 80, "pieces": [piece("post", "walnut", True), piece("post", "pine", True), piece("post", "oak", True)],
                   "bases": 6, "markers": 4, "slots": 6,
                   "stations": [knife(-0.6, 12), saw(-0.6, 22), painter(1.1, 36, "red"), painter(-1.1, 36, "green"), polisher(0, 50), door(0, 64)],
                   "goal": "Cut, red not green, polish and turn", "swatch": RED}),
     "level-17": ("Level 17 (first of a pair): cut and part, red beside yellow, six vases from the carver, polished and turned.",
-                 {"end": 82, "pieces": [piece("post", "oak", True), piece("post", "pine", True), piece("post", "walnut", True)],
+                 {"pieceScale": 0.8, "end": 82, "pieces": [piece("post", "oak", True), piece("post", "pine", True), piece("post", "walnut", True)],
                   "bases": 6, "stations": [knife(0.8, 12), saw(0.8, 22), painter(-1.1, 36, "red"), painter(1.1, 36, "yellow"),
                                            carver(0, 50, "vase", width=4.4), polisher(0, 62), door(0, 72)],
                   "goal": "Cut, red not yellow, carve, polish and turn", "swatch": RED}),
@@ -376,7 +380,7 @@ LEVELS = {
                                            painter(1.1, 48, "yellow"), carver(0, 60, "pawn", width=4.4), polisher(0, 70)],
                   "goal": "Cut, red only, carve and polish six pawns", "swatch": RED}),
     "level-20": ("Level 20 (second of the pair): the finale: cut and part, red beside green, polish and the door, in front of the polished pawns.",
-                 {"end": 82, "pieces": [piece("post", "oak", True), piece("post", "pine", True), piece("post", "walnut", True)],
+                 {"pieceScale": 0.8, "end": 82, "pieces": [piece("post", "oak", True), piece("post", "pine", True), piece("post", "walnut", True)],
                   "bases": 6, "markers": 6, "slots": 6,
                   "stations": [knife(-0.8, 12), saw(-0.8, 22), painter(1.1, 34, "red"), painter(-1.1, 34, "green"), polisher(0, 50), door(0, 64)],
                   "goal": "The finale: cut, red not green, polish and turn", "swatch": RED}),

@@ -23,6 +23,9 @@ namespace {
 
 constexpr float ThinAcross = 0.15f;
 constexpr float HalfGone = 0.45f;
+// Pieces can still move after this pass in the same frame (a tween of the saw or the door): a part this
+// close to a sight line counts as across it, so it is half gone before the piece gets there.
+constexpr float AcrossMargin = 0.1f;
 
 // The object that stands for the whole station: the child of the level root it sits under.
 SceneObject* StationRoot(SceneObject& part) {
@@ -143,7 +146,7 @@ void ClearView::OnLateFrame() {
             const Bounds near = Grown(box, margin);
             close = near.Contains(eye);
             for (size_t i = 0; i < targets.size() && !close; ++i) close = SegmentHits(near, eye, targets[i]);
-            for (size_t i = 0; close && i < targets.size() && !across; ++i) across = SegmentHits(box, eye, targets[i]);
+            for (size_t i = 0; close && i < targets.size() && !across; ++i) across = SegmentHits(Grown(box, AcrossMargin), eye, targets[i]);
         }
         const float goal = close ? fadedAlpha : 1.0f;
         float now = part.fade < goal ? std::min(goal, part.fade + step) : std::max(goal, part.fade - step);

@@ -342,6 +342,51 @@ TEST_F(StationLevels, TheDoorTightensTheColumnOnceItsHeadHasPassed) {
     EXPECT_FLOAT_EQ(spacingAfter, 0.75f);
 }
 
+// World box of a workpiece's mesh.
+Bounds WorldBox(const Wood& wood) {
+    const Bounds& b = wood.GetComponent<MeshFilter>()->mesh->bounds();
+    Bounds out{wood.transform().TransformPoint(b.min), wood.transform().TransformPoint(b.min)};
+    for (int i = 1; i < 8; ++i) {
+        const Vector3 c{(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z};
+        const Vector3 w = wood.transform().TransformPoint(c);
+        out.min = glm::min(out.min, w);
+        out.max = glm::max(out.max, w);
+    }
+    return out;
+}
+
+// Past the door the column rides at its tighter spacing with the pieces laid across: pieces of
+// neighbouring holders keep a gap a player can see (whole posts, and the halves the door swings
+// towards the holder ahead), and none rides inside another.
+TEST_F(StationLevels, PiecesTurnedByTheDoorRideApart) {
+    for (int32_t counter : {8, 9}) {
+        SCOPED_TRACE(counter);
+        const float door = counter == 8 ? 38.0f : 62.0f;
+        float smallest = 1e9f;
+        const auto r = PlayLevel(counter, 2, false, {}, [&] {
+            Ref<WoodManager> line = GameManager::Instance().woodManager;
+            if (!line || line->timbers.size() < 2) return;
+            std::vector<std::pair<SceneObject*, Bounds>> turned;
+            for (const Ref<Wood>& w : line->timbers) {
+                if (w && w->transform().position().z > door + 3) turned.emplace_back(&w->transform().parent()->sceneObject(), WorldBox(*w));
+            }
+            for (size_t i = 0; i < turned.size(); ++i) {
+                for (size_t j = i + 1; j < turned.size(); ++j) {
+                    if (turned[i].first == turned[j].first) continue;
+                    const Bounds& a = turned[i].second;
+                    const Bounds& b = turned[j].second;
+                    // The widest separation along any axis; below zero the boxes overlap.
+                    const Vector3 apart = glm::max(b.min - a.max, a.min - b.max);
+                    smallest = std::min(smallest, std::max({apart.x, apart.y, apart.z}));
+                }
+            }
+        });
+        EXPECT_TRUE(r.won);
+        EXPECT_LT(smallest, 1e9f) << "no two turned pieces seen past the door";
+        EXPECT_GE(smallest, 0.25f);
+    }
+}
+
 // Playing to lose: the knife missed, only half the pieces the table asks for arrive; every one is
 // placed, the lose panel shows and its retry starts the same level again.
 TEST_F(StationLevels, TheBotPlayingToLoseLosesAndRetries) {
