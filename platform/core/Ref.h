@@ -81,12 +81,6 @@ private:
     detail::Life* life_ = nullptr;
 };
 
-// The target as U when it is one, else an empty Ref.
-template <class U, class T>
-Ref<U> RefCast(const Ref<T>& r) {
-    return Ref<U>(dynamic_cast<U*>(r.Get()));
-}
-
 template <class T>
 struct FieldTraits<Ref<T>> {
     static const FieldType& Type() {

@@ -81,9 +81,9 @@ public:
     MeshSliceOutcome Run() {
         MeshSliceOutcome out;
         const size_t triangles = in_.TriangleCount();
-        if (triangles > MeshSlicer::kMaxTriangles) {
+        if (triangles > MeshSlicer::MaxTriangles) {
             return Refuse(MeshSliceOutcome::Status::TooLarge, std::to_string(triangles) + " triangles, more than the " +
-                                                                  std::to_string(MeshSlicer::kMaxTriangles) +
+                                                                  std::to_string(MeshSlicer::MaxTriangles) +
                                                                   " a cut accepts");
         }
         if (std::string why = CheckArrays(); !why.empty()) return Refuse(MeshSliceOutcome::Status::Invalid, why);

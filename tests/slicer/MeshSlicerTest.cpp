@@ -486,7 +486,7 @@ TEST(MeshSlicerTest, MoreThanTheLimitIsTooLargeBeforeAnyWork) {
     huge.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     huge.normals.assign(3, {0, 0, 1});
     huge.uv.assign(3, {0, 0});
-    huge.subMeshes.assign(1, std::vector<int32_t>((MeshSlicer::kMaxTriangles + 1) * 3, 0));
+    huge.subMeshes.assign(1, std::vector<int32_t>((MeshSlicer::MaxTriangles + 1) * 3, 0));
     const MeshSliceOutcome out = MeshSlicer::Cut(huge, Plane({1, 0, 0}, -0.5f));
     EXPECT_EQ(out.status, MeshSliceOutcome::Status::TooLarge);
     EXPECT_NE(out.reason.find("2000001"), std::string::npos) << out.reason;
