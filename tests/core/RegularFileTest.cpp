@@ -8,7 +8,7 @@
 
 #include "platform/core/RegularFile.h"
 #include "tests/common/ReadGuard.h"
-#include "tests/services/ScratchDir.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;

@@ -196,6 +196,7 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
         const auto r = RecordJson::Read<Demo::TextRecord>(text);
         EXPECT_EQ(r.text, j.value("text", std::string()));
         EXPECT_EQ(r.longText, j.value("longText", std::string()));
+        EXPECT_TRUE(RecordJson::IsJson(text));
     }
     const char* numbers[] = {"-9223372036854775808", "-9223372036854775809", "9223372036854775807",
                              "18446744073709551615", "18446744073709551616", "123456789012345678901234567890", "1e-400",
@@ -264,7 +265,11 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(nlohmann::json::accept(text)) << "the case itself is wrong";
         EXPECT_THAT(Message([&] { RecordJson::Read<Demo::Settings>(text); }), HasSubstr("not valid JSON at byte"));
+        EXPECT_FALSE(RecordJson::IsJson(text));
     }
+    // The check alone takes any JSON value, not only an object of fields.
+    EXPECT_TRUE(RecordJson::IsJson(R"([1, "two", {"three": null}])"));
+    EXPECT_FALSE(RecordJson::IsJson(""));
     EXPECT_THAT(Message([] { RecordJson::Read<Demo::Settings>(R"({"sensitivity": 1e999})"); }),
                 HasSubstr("number overflow"));
 }
