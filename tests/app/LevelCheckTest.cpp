@@ -52,6 +52,7 @@ constexpr int SecondFirstBase = 123, FirstMarker = 126;
 
 // A copy of the assets with a two-level pair: the first level's front holder holds a painting piece,
 // the scene's GameManager lists the pair and one chip.
+// NOLINTNEXTLINE(bugprone-exception-escape): json's noexcept moves check an invariant the check takes for a throw
 struct Fixture {
     json scene, first, second, piece, chip;
 };
@@ -320,13 +321,13 @@ constexpr const char* Raw2To70 = "@2^70@";
 std::vector<Refusal> Refusals() {
     const char* scene = "scenes/main.scene.json";
     // Objects of the main scene: the camera (a position), the sun, the canvas and its first child.
-    const auto position = [](json value) {
+    const auto position = [](const json& value) {
         return [value](json& s, const fs::path&) {
             s["objects"][1]["transform"]["position"] = value;
             return std::string("/objects/1/transform/position");
         };
     };
-    const auto sun = [](const char* key, json value, const char* at) {
+    const auto sun = [](const char* key, const json& value, const char* at) {
         return [key, value, at](json& s, const fs::path&) {
             s["objects"][2][key] = value;
             return std::string(at);

@@ -18,7 +18,7 @@ namespace {
 TEST(CoreRegularFile, ReadsUpToTheCapAndRefusesWhatIsNoRegularFile) {
     ScratchDir dir;
     std::ofstream(dir / "ten", std::ios::binary) << "0123456789";
-    std::ofstream(dir / "empty", std::ios::binary);
+    std::ofstream(dir / "empty", std::ios::binary).close();
     fs::create_symlink(dir / "ten", dir / "link");
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     using Kind = RegularFileError::Kind;

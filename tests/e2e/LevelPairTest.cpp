@@ -275,7 +275,7 @@ TEST_F(LevelPair, AFloodOfTapsInOneFrameStartsTheRunOnce) {
     GameManager& gm = GameManager::Instance();
     ASSERT_TRUE(gm.woodManager);
     EXPECT_EQ(gm.woodManager->timbers.size(), 4u);
-    EXPECT_EQ(CoreKit::InputPanel::Instance().OnDragDelta.RuntimeListenerCount(), 1u);
+    EXPECT_EQ(CoreKit::InputPanel::Instance().onDragDelta.RuntimeListenerCount(), 1u);
     EXPECT_FALSE(CoreKit::InputPanel::Instance().GetComponent<EventTrigger>());
 }
 

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -173,7 +174,7 @@ TEST(RecordJson, FloatsTakeEveryNumberThatRoundsToAFiniteFloat) {
             continue;
         }
         const float got = RecordJson::Read<Demo::Settings>(field).volume;
-        EXPECT_EQ(std::memcmp(&got, &*c.want, sizeof got), 0) << got;
+        EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(*c.want)) << got;
         EXPECT_EQ(RecordJson::Read<Demo::Shapes>(component).at.y, *c.want);
     }
     // What the writer writes for the extremes reads back as them.
@@ -224,7 +225,7 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
         const std::string text = "{\"sensitivity\": " + n + "}";
         const double want = nlohmann::json::parse(text)["sensitivity"].get<double>();
         const double got = RecordJson::Read<Demo::Settings>(text).sensitivity;
-        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " vs " << want;
+        EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want)) << got << " vs " << want;
     }
     EXPECT_EQ(RecordJson::Read<Demo::Settings>(R"({"seed": -9223372036854775808})").seed, INT64_MIN);
     EXPECT_THROW(RecordJson::Read<Demo::Settings>(R"({"quality\u0000x": 1})"), RecordJsonError) << "not 'quality'";
