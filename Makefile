@@ -15,8 +15,10 @@ deps:
 build: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# The Debug tree also writes compile_commands.json, which scripts/check-tidy reads.
 build-debug: deps
-	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DWOODLINE_SANITIZE=ON -DWOODLINE_BENCH=OFF $(CMAKE_COMMON)
+	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DWOODLINE_SANITIZE=ON -DWOODLINE_BENCH=OFF \
+	  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON $(CMAKE_COMMON)
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 
 # The Release tree always holds the benchmark programs, so `make build` (and CI) links every one.

@@ -29,6 +29,8 @@ function(package_library target namespace name)
   if(type STREQUAL "INTERFACE_LIBRARY")
     set(scope INTERFACE)
   endif()
+  # PUBLIC: every header is named from this one root ("platform/core/World.h"), by the library and by
+  # its users alike; what a library uses only inside itself (Dear ImGui's folders) it adds PRIVATE.
   target_include_directories(${target} ${scope}
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_compile_features(${target} ${scope} cxx_std_20)

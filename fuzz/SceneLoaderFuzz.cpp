@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "WoodlineComponents.h"
+#include "apps/woodline/WoodlineComponents.h"
 #include "platform/app/Application.h"
 #include "platform/assets/AssetError.h"
 #include "platform/assets/AssetPaths.h"

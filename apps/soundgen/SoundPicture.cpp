@@ -38,9 +38,9 @@ void Fft(std::vector<std::complex<double>>& a) {
 
 void SoundPicture::Write(const Buffer& samples, const std::string& pngPath) {
     const int height = WaveHeight + SpecHeight;
-    std::vector<unsigned char> px(static_cast<size_t>(Width * height * 3), 0);
+    std::vector<unsigned char> px(static_cast<size_t>(Width) * height * 3, 0);
     auto put = [&](int x, int y, unsigned char r, unsigned char g, unsigned char b) {
-        unsigned char* p = &px[static_cast<size_t>((y * Width + x) * 3)];
+        unsigned char* p = &px[(static_cast<size_t>(y) * Width + x) * 3];
         p[0] = r;
         p[1] = g;
         p[2] = b;

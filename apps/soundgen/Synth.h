@@ -3,6 +3,7 @@
 // Mono float buffers at 48 kHz. Depends on platform/audio (AudioLevel) and the standard library.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -13,7 +14,7 @@ class Synth {
 public:
     static constexpr int32_t Rate = 48000;
 
-    static size_t Frames(double seconds) { return static_cast<size_t>(seconds * Rate + 0.5); }
+    static size_t Frames(double seconds) { return static_cast<size_t>(std::lround(seconds * Rate)); }
     static Buffer Silence(double seconds) { return Buffer(Frames(seconds), 0.0f); }
 
     // Oscillators; `hz` may change over time. `harmonics` gives the amplitude of each partial (1 = fundamental),

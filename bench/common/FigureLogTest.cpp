@@ -1,13 +1,13 @@
 // The figures' file as the report reads it back: what one program writes comes back the same, a
 // bad line is refused naming where, and a goal is met on its own side. Depends on GoogleTest.
 #include "bench/common/FigureLog.h"
+#include "tests/common/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace Bench {
 namespace {
@@ -79,7 +79,8 @@ TEST(FigureLog, ABadLineIsRefusedNamingWhere) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.line << ": " << error;
     }
 
-    const auto path = std::filesystem::temp_directory_path() / ("figure-log-test-" + std::to_string(::getpid()));
+    const Engine::ScratchDir dir{"figure-log-test"};
+    const auto path = dir / "figures.jsonl";
     {
         std::ofstream out(path);
         out << FigureLog::ToJson(Figure{.program = "p", .name = "n"}) << "\n\n{\"program\":1}\n";

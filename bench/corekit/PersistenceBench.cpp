@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,9 +21,10 @@
 #include "corekit/persistence/JsonSaver.h"
 #include "platform/reflect/Fields.h"
 #include "platform/reflect/List.h"
-#include "platform/serialization/detail/JsonScanner.h"
-#include "platform/serialization/detail/NrbfFormat.h"
+#include "platform/serialization/NrbfFormat.h"
+#include "platform/serialization/RecordJson.h"
 #include "platform/services/AppPaths.h"
+#include "tests/common/ScratchDir.h"
 
 namespace BenchSaves {
 
@@ -91,13 +91,13 @@ const Ledger& Record() {
 
 // The data folder of the run: a fresh folder beside the system's temporary files.
 const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "woodline-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
-        Engine::AppPaths::SetDataDirOverride(pattern);
-        return std::filesystem::path(pattern);
+    static const Engine::ScratchDir folder{"woodline-bench"};
+    static const bool overridden = [] {
+        Engine::AppPaths::SetDataDirOverride(folder);
+        return true;
     }();
-    return folder;
+    (void)overridden;
+    return folder.Path();
 }
 
 template <class Saver>
@@ -185,23 +185,6 @@ void BuildFloor(benchmark::State& state) {
     }
 }
 
-// Takes every event of the JSON scanner and keeps nothing: what is left of a JSON load when no
-// record is filled.
-struct Discard {
-    bool null() { return true; }
-    bool boolean(bool) { return true; }
-    bool integer(int64_t) { return true; }
-    bool unsigned_integer(uint64_t) { return true; }
-    bool real(double, std::string_view) { return true; }
-    bool string(std::string_view) { return true; }
-    bool start_object() { return true; }
-    bool key(std::string_view) { return true; }
-    bool end_object() { return true; }
-    bool start_array() { return true; }
-    bool end_array() { return true; }
-    void syntax_error(size_t, const char*) {}
-};
-
 // The saved JSON text, in memory, checked to be strict JSON with valid UTF-8 strings and nothing more:
 // no record, no member names looked up, no numbers stored.
 void JsonValidateFloor(benchmark::State& state) {
@@ -211,8 +194,7 @@ void JsonValidateFloor(benchmark::State& state) {
     bool opened = false;
     const std::string text = CoreKit::SaveLocation::Read(saver.GetPath(), opened);
     for (auto _ : state) {
-        Discard discard;
-        if (!Engine::detail::JsonScanner<Discard>(text, discard).Scan()) state.SkipWithError("not JSON");
+        if (!Engine::RecordJson::IsJson(text)) state.SkipWithError("not JSON");
     }
 }
 
@@ -236,9 +218,9 @@ public:
     }
 
 private:
-    using Binary = Engine::detail::NrbfBinaryType;
-    using Primitive = Engine::detail::NrbfPrimitive;
-    using Record = Engine::detail::NrbfRecord;
+    using Binary = Engine::NrbfBinaryType;
+    using Primitive = Engine::NrbfPrimitive;
+    using Record = Engine::NrbfRecord;
     struct Class {
         int32_t id;
         std::vector<std::pair<Binary, Primitive>> members;
@@ -282,7 +264,7 @@ private:
     void Values(const Class& c, int depth) {
         for (const auto& [binary, primitive] : c.members) {
             if (binary == Binary::Primitive)
-                Skip(Engine::detail::NrbfPrimitiveSize(primitive));
+                Skip(Engine::NrbfPrimitiveSize(primitive));
             else
                 Walk(U8(), depth + 1);
         }
@@ -324,7 +306,7 @@ private:
             for (auto& m : c.members) {
                 if (m.first == Binary::Primitive || m.first == Binary::PrimitiveArray) {
                     m.second = static_cast<Primitive>(U8());
-                    if (Engine::detail::NrbfPrimitiveSize(m.second) == 0) Bad();
+                    if (Engine::NrbfPrimitiveSize(m.second) == 0) Bad();
                 } else if (m.first == Binary::SystemClass) {
                     Text();
                 } else if (m.first == Binary::Class) {
@@ -354,7 +336,7 @@ private:
         case Record::ArraySinglePrimitive: {
             Skip(4);
             const size_t length = Count();
-            const size_t size = Engine::detail::NrbfPrimitiveSize(static_cast<Primitive>(U8()));
+            const size_t size = Engine::NrbfPrimitiveSize(static_cast<Primitive>(U8()));
             if (size == 0 || length > (bytes_.size() - pos_) / size) Bad();
             pos_ += length * size;
             return;

@@ -2,7 +2,7 @@
 // the game's scenes. Header only; the including program links woodline_components.
 #pragma once
 
-#include "WoodlineComponents.h"
+#include "apps/woodline/WoodlineComponents.h"
 
 namespace Bench {
 

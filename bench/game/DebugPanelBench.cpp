@@ -11,20 +11,21 @@
 #define GL_GLEXT_PROTOTYPES
 #include <SDL_opengl.h>
 
-#include "RatioReporter.h"
+#include "bench/common/RatioReporter.h"
 #include "bench/game/AllComponents.h"
 #include "corekit/gui/GUIDebugger.h"
 #include "platform/app/Application.h"
 #include "platform/app/Window.h"
 #include "platform/ui/Button.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 
 namespace {
 
 void MainSceneFrame(benchmark::State& state, bool debugOpen) {
-    auto data = std::filesystem::temp_directory_path() / ("woodline-bench-debug-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
+    const ScratchDir scratch{"woodline-bench-debug"};
+    const auto data = scratch / "data";
     AppSettings s;
     s.seed = 1;
     s.dataDir = data.string();
@@ -64,7 +65,6 @@ void MainSceneFrame(benchmark::State& state, bool debugOpen) {
         app.DetachWindow();
         app.Finish();
     }
-    std::filesystem::remove_all(data);
 }
 
 void BM_MainSceneFrame(benchmark::State& state) { MainSceneFrame(state, false); }

@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "AutoPlayer.h"
-#include "RatioReporter.h"
+#include "apps/woodline/AutoPlayer.h"
+#include "bench/common/RatioReporter.h"
 #include "bench/common/RealTime.h"
 #include "bench/game/AllComponents.h"
 #include "game/content/WoodGrain.h"
@@ -21,6 +21,7 @@
 #include "platform/app/HeadlessRunner.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderAssets.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 
@@ -68,12 +69,12 @@ void BM_WoodGrainGenerated(benchmark::State& state) {
 BENCHMARK(BM_WoodGrainGenerated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WoodGrainFromCache(benchmark::State& state) {
-    auto dir = std::filesystem::temp_directory_path() / ("woodline-bench-grain-" + std::to_string(::getpid()));
+    const ScratchDir scratch{"woodline-bench-grain"};
+    const auto dir = scratch / "cache";
     WoodTextureCache cache(dir);
     cache.Load(WoodKind::Oak, WoodTextures::Size, 1); // writes the file
     for (auto _ : state) benchmark::DoNotOptimize(cache.Load(WoodKind::Oak, WoodTextures::Size, 1)->data());
     if (cache.lastSource() != WoodTextureCache::Source::File) state.SkipWithError("the cache file was not used");
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_WoodGrainFromCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -87,7 +88,8 @@ long PeakResidentKb() {
 
 // One whole level: the player plays through the pointer at the fixed headless step.
 void BM_LevelHeadless(benchmark::State& state) {
-    auto data = std::filesystem::temp_directory_path() / ("woodline-bench-" + std::to_string(::getpid()));
+    const ScratchDir scratch{"woodline-bench"};
+    const auto data = scratch / "data";
     double gameSeconds = 0;
     for (auto _ : state) {
         // Start-up (assets, the first scene load) is not play; only the frames count.
@@ -111,7 +113,6 @@ void BM_LevelHeadless(benchmark::State& state) {
         if (!ended) state.SkipWithError("the level did not end");
         state.ResumeTiming();
     }
-    std::filesystem::remove_all(data);
     state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
     state.counters["peak_rss_MiB"] = static_cast<double>(PeakResidentKb()) / 1024.0;
     state.SetItemsProcessed(static_cast<int64_t>(gameSeconds * 1000)); // game milliseconds

@@ -16,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "bench/common/SampleReport.h"
 #include "bench/game/AllComponents.h"
 #include "game/flow/GameManager.h"
@@ -34,6 +32,7 @@
 #include "platform/render/PixelCopy.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/slicer/Slicer.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 
@@ -94,9 +93,8 @@ SceneObject& FloorFrame(World& world, SceneObject& left, SceneObject& right,
 }
 
 RunFigures OneRun(int round) {
-    const auto data =
-        std::filesystem::temp_directory_path() / ("woodline-bench-slice-" + std::to_string(::getpid()) + "-" + std::to_string(round));
-    std::filesystem::remove_all(data);
+    const ScratchDir scratch{"woodline-bench-slice-" + std::to_string(round)};
+    const auto data = scratch / "data";
     RunFigures out;
     {
         AppSettings settings;
@@ -223,7 +221,6 @@ RunFigures OneRun(int round) {
         std::printf("  run %d: floor frame (copy and two ready bodies only), median of %d: %.3f ms\n", round, FloorFrames,
                     out.floor * 1e3);
     }
-    std::filesystem::remove_all(data);
     return out;
 }
 

@@ -8,14 +8,14 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "RatioReporter.h"
+#include "bench/common/RatioReporter.h"
 #include "bench/common/RealTime.h"
+#include "tests/common/ScratchDir.h"
 
 extern char** environ;
 
@@ -41,7 +41,10 @@ bool Run(std::vector<std::string> argv) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-fs::path DataDir() { return fs::temp_directory_path() / ("woodline-startup-bench-" + std::to_string(::getpid())); }
+fs::path DataDir() {
+    static const Engine::ScratchDir scratch{"woodline-startup-bench"};
+    return scratch / "data";
+}
 
 std::vector<std::string> GameStart(const fs::path& data) {
     return {WOODLINE_APP, "--headless", "--frames", "1", "--data-dir", data.string()};

@@ -4,8 +4,6 @@
 // throwing the game's own chip template at pieces passing under it, against the wall clock.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -42,6 +40,7 @@
 #include "platform/services/Haptics.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/ui/TextLabel.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 
@@ -116,7 +115,8 @@ SceneObject& MakePaintablePiece(World& world, RenderAssets& assets, SceneObject&
 }
 
 void BM_PaintStationStep(benchmark::State& state) {
-    const auto data = std::filesystem::temp_directory_path() / ("woodline-bench-station-" + std::to_string(::getpid()));
+    const ScratchDir scratch{"woodline-bench-station"};
+    const auto data = scratch / "data";
     AppPaths::SetDataDirOverride(data);
     {
         World world;
@@ -164,7 +164,6 @@ void BM_PaintStationStep(benchmark::State& state) {
     }
     KeyValueStore::Close();
     AppPaths::SetDataDirOverride({});
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_PaintStationStep)->Unit(benchmark::kMillisecond);
 
@@ -237,7 +236,8 @@ void BM_PaintStationThirtySeconds(benchmark::State& state) {
     constexpr float GameSeconds = 30;
     constexpr float PassSeconds = 4;  // one piece from entering to leaving
     constexpr float PassLength = 4;   // metres along x, centred on the station
-    const auto data = std::filesystem::temp_directory_path() / ("woodline-bench-station30-" + std::to_string(::getpid()));
+    const ScratchDir scratch{"woodline-bench-station30"};
+    const auto data = scratch / "data";
     AppSettings settings;
     settings.seed = 1;
     settings.dataDir = data.string();
@@ -294,7 +294,6 @@ void BM_PaintStationThirtySeconds(benchmark::State& state) {
     }
     KeyValueStore::Close();
     AppPaths::SetDataDirOverride({});
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_PaintStationThirtySeconds)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <LinearMath/btQuickprof.h>
 
@@ -20,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "AutoPlayer.h"
-#include "RatioReporter.h"
+#include "apps/woodline/AutoPlayer.h"
+#include "bench/common/RatioReporter.h"
 #include "bench/common/RealTime.h"
 #include "bench/game/AllComponents.h"
 #include "platform/app/Application.h"
@@ -29,6 +28,7 @@
 #include "platform/render/GlBackend.h"
 #include "platform/render/GlContext.h"
 #include "platform/services/KeyValueStore.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 
@@ -45,7 +45,8 @@ double PeakResidentMiB() {
 
 // A fresh data folder whose store says the level to play.
 std::filesystem::path DataAt(int32_t counter) {
-    const auto data = std::filesystem::temp_directory_path() / ("woodline-station-bench-" + std::to_string(::getpid()));
+    static const ScratchDir scratch{"woodline-station-bench"};
+    const auto data = scratch / "data";
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     KeyValueStore::Open(data / "keyvalues.sqlite");

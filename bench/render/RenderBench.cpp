@@ -18,7 +18,6 @@
 #include <random>
 #include <string>
 #include <time.h>
-#include <unistd.h>
 
 #include "bench/common/RatioReporter.h"
 #include "bench/game/AllComponents.h"
@@ -35,6 +34,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 
@@ -194,8 +194,8 @@ BENCHMARK(BM_SceneFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::
 // HUD is the GUI layer's and needs the app's window.
 void LevelFrame(benchmark::State& state, FrameMode mode) {
     if (NeedsGl(state, mode)) return;
-    const auto data = std::filesystem::temp_directory_path() / ("woodline-render-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
+    const ScratchDir scratch{"woodline-render-bench"};
+    const auto data = scratch / "data";
     {
         AppSettings settings;
         settings.seed = 1;
@@ -220,7 +220,6 @@ void LevelFrame(benchmark::State& state, FrameMode mode) {
             state.counters["draws"] = static_cast<double>(app.renderer().lastDrawCount());
         } // the app's GL names go before the context
     }
-    std::filesystem::remove_all(data);
 }
 void BM_LevelFrame(benchmark::State& state) { LevelFrame(state, FrameMode::Live); }
 BENCHMARK(BM_LevelFrame)->Args({540, 960})->Unit(benchmark::kMillisecond)->UseRealTime();

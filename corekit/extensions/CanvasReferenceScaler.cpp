@@ -10,13 +10,13 @@ using namespace Engine;
 namespace CoreKit {
 
 void CanvasReferenceScaler::Reflect(Fields& f) {
-    f("mainReferenceResolution", mainReferenceResolution, CustomHeaderAttribute("Canvas Reference Setup", true));
-    f("matchWidthOrHeight", matchWidthOrHeight);
-    f("uiScaleMode", uiScaleMode);
+    f("mainReferenceResolution", mainReferenceResolution_, CustomHeaderAttribute("Canvas Reference Setup", true));
+    f("matchWidthOrHeight", matchWidthOrHeight_);
+    f("uiScaleMode", uiScaleMode_);
 }
 
 void CanvasReferenceScaler::OnCreate() {
-    canvasScaler = GetComponent<CanvasScaler>();
+    canvasScaler_ = GetComponent<CanvasScaler>();
     AdjustReferenceResolution();
 }
 
@@ -27,11 +27,11 @@ Vector2 CanvasReferenceScaler::ReferenceFor(Vector2 mainReference, float screenW
 }
 
 void CanvasReferenceScaler::AdjustReferenceResolution() {
-    CanvasScaler* scaler = canvasScaler.Get();
+    CanvasScaler* scaler = canvasScaler_.Get();
     if (!scaler) return;
-    scaler->uiScaleMode = uiScaleMode;
-    scaler->matchWidthOrHeight = matchWidthOrHeight;
-    scaler->referenceResolution = ReferenceFor(mainReferenceResolution, static_cast<float>(Input::screenWidth()),
+    scaler->uiScaleMode = uiScaleMode_;
+    scaler->matchWidthOrHeight = matchWidthOrHeight_;
+    scaler->referenceResolution = ReferenceFor(mainReferenceResolution_, static_cast<float>(Input::screenWidth()),
                                                static_cast<float>(Input::screenHeight()));
 }
 

@@ -24,10 +24,10 @@ private:
     // A later change of the screen size is not followed.
     void AdjustReferenceResolution();
 
-    Engine::Ref<Engine::CanvasScaler> canvasScaler;
-    Engine::Vector2 mainReferenceResolution{1536, 2048};
-    float matchWidthOrHeight = 0;
-    Engine::CanvasScaler::ScaleMode uiScaleMode = Engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    Engine::Ref<Engine::CanvasScaler> canvasScaler_;
+    Engine::Vector2 mainReferenceResolution_{1536, 2048};
+    float matchWidthOrHeight_ = 0;
+    Engine::CanvasScaler::ScaleMode uiScaleMode_ = Engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
 };
 
 } // namespace CoreKit

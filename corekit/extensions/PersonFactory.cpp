@@ -101,7 +101,7 @@ std::u32string DecodeWide(const std::string& bytes, size_t start, int width, boo
             out += (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) ? Replacement : c;
         } else if (c >= 0xD800 && c <= 0xDBFF && i + 2 * w <= bytes.size() && unit(i + w) >= 0xDC00 &&
                    unit(i + w) <= 0xDFFF) {
-            out += 0x10000 + ((c - 0xD800) << 10) + (unit(i + w) - 0xDC00);
+            out += static_cast<char32_t>(0x10000 + ((c - 0xD800) << 10) + (unit(i + w) - 0xDC00));
             i += w;
         } else {
             out += (c >= 0xD800 && c <= 0xDFFF) ? Replacement : c;

@@ -9,51 +9,51 @@ namespace CoreKit {
 using Engine::PointerEventData;
 
 void InputPanel::Reflect(Engine::Fields& f) {
-    f("OnDragFullInfo", OnDragFullInfo, CustomHeaderAttribute("Full Info Events", true));
-    f("OnPointerDownFullInfo", OnPointerDownFullInfo);
-    f("OnPointerUpFullInfo", OnPointerUpFullInfo);
-    f("OnPointerExitFullInfo", OnPointerExitFullInfo);
-    f("OnDragDelta", OnDragDelta, CustomHeaderAttribute("Delta Event", true));
-    f("OnDragPosition", OnDragPosition, CustomHeaderAttribute("Position Events", true));
-    f("OnPointDownPosition", OnPointDownPosition);
-    f("OnPointerUpPosition", OnPointerUpPosition);
-    f("OnPointerExitPosition", OnPointerExitPosition);
-    f("OnPointerDownEvent", OnPointerDownEvent, CustomHeaderAttribute("Pointer Events", true));
-    f("OnPointerUpEvent", OnPointerUpEvent);
-    f("OnPointerExitEvent", OnPointerExitEvent);
+    f("OnDragFullInfo", onDragFullInfo, CustomHeaderAttribute("Full Info Events", true));
+    f("OnPointerDownFullInfo", onPointerDownFullInfo);
+    f("OnPointerUpFullInfo", onPointerUpFullInfo);
+    f("OnPointerExitFullInfo", onPointerExitFullInfo);
+    f("OnDragDelta", onDragDelta, CustomHeaderAttribute("Delta Event", true));
+    f("OnDragPosition", onDragPosition, CustomHeaderAttribute("Position Events", true));
+    f("OnPointDownPosition", onPointDownPosition);
+    f("OnPointerUpPosition", onPointerUpPosition);
+    f("OnPointerExitPosition", onPointerExitPosition);
+    f("OnPointerDownEvent", onPointerDownEvent, CustomHeaderAttribute("Pointer Events", true));
+    f("OnPointerUpEvent", onPointerUpEvent);
+    f("OnPointerExitEvent", onPointerExitEvent);
     f.Operation("Enable", [this] { Enable(); });
     f.Operation("Disable", [this] { Disable(); });
 }
 
-void InputPanel::OnCreate() { inputImage = GetComponent<Engine::Image>(); }
+void InputPanel::OnCreate() { inputImage_ = GetComponent<Engine::Image>(); }
 
-void InputPanel::Enable() { inputImage->SetEnabled(true); }
-void InputPanel::Disable() { inputImage->SetEnabled(false); }
+void InputPanel::Enable() { inputImage_->SetEnabled(true); }
+void InputPanel::Disable() { inputImage_->SetEnabled(false); }
 
 float InputPanel::Scale() { return 1536.0f / static_cast<float>(Engine::Input::screenWidth()); }
 
 void InputPanel::OnDrag(const PointerEventData& data) {
-    OnDragDelta.Invoke(data.delta * Scale());
-    OnDragPosition.Invoke(data.position * Scale());
-    OnDragFullInfo.Invoke(data);
+    onDragDelta.Invoke(data.delta * Scale());
+    onDragPosition.Invoke(data.position * Scale());
+    onDragFullInfo.Invoke(data);
 }
 
 void InputPanel::OnPointerDown(const PointerEventData& data) {
-    OnPointDownPosition.Invoke(data.position * Scale());
-    OnPointerDownEvent.Invoke();
-    OnPointerDownFullInfo.Invoke(data);
+    onPointDownPosition.Invoke(data.position * Scale());
+    onPointerDownEvent.Invoke();
+    onPointerDownFullInfo.Invoke(data);
 }
 
 void InputPanel::OnPointerUp(const PointerEventData& data) {
-    OnPointerUpPosition.Invoke(data.position * Scale());
-    OnPointerUpEvent.Invoke();
-    OnPointerUpFullInfo.Invoke(data);
+    onPointerUpPosition.Invoke(data.position * Scale());
+    onPointerUpEvent.Invoke();
+    onPointerUpFullInfo.Invoke(data);
 }
 
 void InputPanel::OnPointerExit(const PointerEventData& data) {
-    OnPointerExitPosition.Invoke(data.position * Scale());
-    OnPointerExitEvent.Invoke();
-    OnPointerExitFullInfo.Invoke(data);
+    onPointerExitPosition.Invoke(data.position * Scale());
+    onPointerExitEvent.Invoke();
+    onPointerExitFullInfo.Invoke(data);
 }
 
 } // namespace CoreKit

@@ -23,18 +23,18 @@ class InputPanel : public MonoSingleton<InputPanel>,
                    public Engine::IPointerUpHandler,
                    public Engine::IPointerExitHandler {
 public:
-    PointerEventDataEvent OnDragFullInfo;
-    PointerEventDataEvent OnPointerDownFullInfo;
-    PointerEventDataEvent OnPointerUpFullInfo;
-    PointerEventDataEvent OnPointerExitFullInfo;
-    PositionEvent OnDragDelta;
-    PositionEvent OnDragPosition;
-    PositionEvent OnPointDownPosition;
-    PositionEvent OnPointerUpPosition;
-    PositionEvent OnPointerExitPosition;
-    EmptyEvent OnPointerDownEvent;
-    EmptyEvent OnPointerUpEvent;
-    EmptyEvent OnPointerExitEvent;
+    PointerEventDataEvent onDragFullInfo;
+    PointerEventDataEvent onPointerDownFullInfo;
+    PointerEventDataEvent onPointerUpFullInfo;
+    PointerEventDataEvent onPointerExitFullInfo;
+    PositionEvent onDragDelta;
+    PositionEvent onDragPosition;
+    PositionEvent onPointDownPosition;
+    PositionEvent onPointerUpPosition;
+    PositionEvent onPointerExitPosition;
+    EmptyEvent onPointerDownEvent;
+    EmptyEvent onPointerUpEvent;
+    EmptyEvent onPointerExitEvent;
 
     void Reflect(Engine::Fields& f) override;
     void OnCreate() override;
@@ -51,7 +51,7 @@ public:
     static float Scale();
 
 private:
-    Engine::Ref<Engine::Image> inputImage;
+    Engine::Ref<Engine::Image> inputImage_;
 };
 
 } // namespace CoreKit

@@ -77,7 +77,7 @@ public:
     template <class F, class D = std::decay_t<F>>
         requires(!std::is_same_v<D, Callback> && !std::is_same_v<D, std::nullptr_t> && !std::is_pointer_v<D> &&
                  std::is_invocable_r_v<R, D&, Args...>)
-    Callback(F&& callable) {
+    Callback(F&& callable) { // NOLINT(bugprone-forwarding-reference-overload): the requires-clause excludes Callback
         if constexpr (std::is_constructible_v<bool, const D&>) {
             if (!static_cast<bool>(callable)) return;
         }

@@ -84,6 +84,7 @@ public:
     template <class F>
         requires(!std::is_same_v<std::decay_t<F>, ListenerChain> && !std::is_same_v<std::decay_t<F>, Entry> &&
                  !std::is_same_v<std::decay_t<F>, std::nullptr_t> && std::is_constructible_v<Entry, F>)
+    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the requires-clause excludes ListenerChain
     ListenerChain(F&& callable) : ListenerChain(Entry(std::forward<F>(callable))) {}
     // Several entries in order; empty ones are left out.
     ListenerChain(std::initializer_list<Entry> entries) {

@@ -119,7 +119,7 @@ std::shared_ptr<PoolableObject> ObjectPool::GetObject() {
     obj->place_ = PoolableObject::Place::InUse;
     ++obj->handOuts_;
     obj->sceneObject->SetActive(true);
-    obj->OnUseEvent.Invoke();
+    obj->onUseEvent.Invoke();
     if (autoReleaseDelay_ != std::numeric_limits<float>::infinity()) {
         PoolingManager::Instance().QueueObjectRelease(obj, autoReleaseDelay_);
     }
@@ -153,7 +153,7 @@ bool ObjectPool::TryPoolObject(const std::shared_ptr<PoolableObject>& obj) {
     if (it != inUseObjects_.end()) inUseObjects_.erase(it);
     availableObjects_.push_back(obj);
     obj->place_ = PoolableObject::Place::Idle;
-    obj->OnReleasedEvent.Invoke();
+    obj->onReleasedEvent.Invoke();
     // A listener may have destroyed it; it is then forgotten when its turn comes.
     if (Engine::SceneObject* copy = obj->sceneObject.Get()) {
         copy->transform().SetParent(parent_.Get(), true);

@@ -31,10 +31,10 @@ public:
 
     // An active copy: the idle copy made last, else a new one while below the maximum, else the
     // copy handed out longest ago, handed out again without being returned. Raises the copy's
-    // OnUseEvent and queues its timed release. None when the pool is unusable, its template copy
+    // onUseEvent and queues its timed release. None when the pool is unusable, its template copy
     // was destroyed, or its maximum is 0.
     std::shared_ptr<PoolableObject> GetObject();
-    // Takes a copy of this pool back: raises its OnReleasedEvent, puts it under the pool's parent
+    // Takes a copy of this pool back: raises its onReleasedEvent, puts it under the pool's parent
     // (keeping its world pose) and deactivates it. False, with an error, for none, a copy of another
     // pool or a copy whose scene object was destroyed (the pool then forgets it). A copy that is
     // already idle stays listed once: true, and nothing happens.

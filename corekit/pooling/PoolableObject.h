@@ -20,8 +20,8 @@ public:
     PoolableObject(const PoolableObject&) = delete;
     PoolableObject& operator=(const PoolableObject&) = delete;
 
-    Engine::Event<> OnReleasedEvent; // raised when the copy goes back into its pool
-    Engine::Event<> OnUseEvent;      // raised when the copy is handed out
+    Engine::Event<> onReleasedEvent; // raised when the copy goes back into its pool
+    Engine::Event<> onUseEvent;      // raised when the copy is handed out
 
     // The pooled copy; empty once something destroyed it.
     const Engine::Ref<Engine::SceneObject> sceneObject;
@@ -34,8 +34,8 @@ public:
     // Gives the wrapper its pool's id, once; a second call logs an error and keeps the first id.
     void Init(std::string newPoolId);
     // Raise the events for clients that drive a copy themselves; the pool raises them directly.
-    void OnUse() { OnUseEvent.Invoke(); }
-    void OnReleased() { OnReleasedEvent.Invoke(); }
+    void OnUse() { onUseEvent.Invoke(); }
+    void OnReleased() { onReleasedEvent.Invoke(); }
 
 private:
     friend class ObjectPool;

@@ -38,7 +38,7 @@ void EndGame::Reflect(Fields& f) {
     f("point", point);
     f("pressed", pressed);
     f("done", done);
-    f("canvas", canvas);
+    f("canvas", canvas_);
     f("dragFloor", dragFloor);
     f("dragBounds", dragBounds);
     f("snapEffect", snapEffect);
@@ -94,14 +94,14 @@ void EndGame::Transfer() {
 void EndGame::StartInput() {
     doneCount = 0;
     auto& panel = CoreKit::InputPanel::Instance();
-    panel.OnPointerDownEvent.AddListener(*this, &EndGame::PointerDown);
-    panel.OnDragDelta.AddListener(*this, &EndGame::PointerDrag);
+    panel.onPointerDownEvent.AddListener(*this, &EndGame::PointerDown);
+    panel.onDragDelta.AddListener(*this, &EndGame::PointerDrag);
 }
 
 void EndGame::EndInput() {
     auto& panel = CoreKit::InputPanel::Instance();
-    panel.OnPointerDownEvent.RemoveListener(*this, &EndGame::PointerDown);
-    panel.OnDragDelta.RemoveListener(*this, &EndGame::PointerDrag);
+    panel.onPointerDownEvent.RemoveListener(*this, &EndGame::PointerDown);
+    panel.onDragDelta.RemoveListener(*this, &EndGame::PointerDrag);
 }
 
 void EndGame::PointerDown() {
@@ -120,9 +120,9 @@ void EndGame::PointerDown() {
 
 void EndGame::PointerDrag(Vector2 delta) {
     if (!offset) return;
-    if (!canvas) canvas = world().FindFirst<Canvas>();
+    if (!canvas_) canvas_ = world().FindFirst<Canvas>();
     // The canvas scale factor plays the part of a screen-space canvas's local scale.
-    float f = (static_cast<float>(Input::screenWidth()) / 1536.0f) / canvas->scaleFactor();
+    float f = (static_cast<float>(Input::screenWidth()) / 1536.0f) / canvas_->scaleFactor();
     float k = f * mouseSensivity / 100.0f;
     Transform& holder = offset->transform();
     holder.Translate({delta.x * k, delta.y * k, 0}, true);

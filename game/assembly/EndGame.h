@@ -68,7 +68,7 @@ private:
     void BoundDrag(Engine::Transform& holder) const;
     // The free base nearest `holder` across the drag plane (world X and Y), or empty.
     static Engine::Ref<Engine::SceneObject> NearestFreeBase(const Engine::Transform& holder);
-    Engine::Ref<Engine::Canvas> canvas; // the scene's first canvas, found on the first drag; scales the drags
+    Engine::Ref<Engine::Canvas> canvas_; // the scene's first canvas, found on the first drag; scales the drags
     Engine::Ref<Engine::MeshRenderer> litBase_; // the marker that glows now
     // Set by the first exit from the end volume: later exits would add the listeners again and
     // restart the count. A new level loads a new table.

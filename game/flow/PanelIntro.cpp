@@ -35,8 +35,8 @@ void PanelIntro::Place(float t) {
     Ref<RectTransform> rect = sceneObject().GetComponent<RectTransform>();
     if (!rect) return;
     // Back-out easing: past the place by a few percent, then settled.
-    constexpr float c1 = 1.70158f, c3 = c1 + 1;
+    constexpr float C1 = 1.70158f, C3 = C1 + 1;
     const float u = t - 1;
-    const float eased = 1 + c3 * u * u * u + c1 * u * u;
+    const float eased = 1 + C3 * u * u * u + C1 * u * u;
     rect->anchoredPosition = rest_ + offset * (1 - eased);
 }

@@ -19,7 +19,7 @@ void WoodManager::Reflect(Fields& f) {
     f("woodDistance", woodDistance);
     f("slowMotion", slowMotion);
     f("speed", speed);
-    f("temp", temp);
+    f("temp", temp_);
     f.Operation("StartGame", [this] { StartGame(); });
     f.Operation("AddList", [this] { AddList(); });
 }
@@ -35,7 +35,7 @@ void WoodManager::StartGame() {
     Camera::Main()->transform().SetParent(&transform(), true);
     AddList();
     firstSpeed = speed.y;
-    CoreKit::InputPanel::Instance().OnDragDelta.AddListener(*this, &WoodManager::Drag);
+    CoreKit::InputPanel::Instance().onDragDelta.AddListener(*this, &WoodManager::Drag);
     StopRoutine("MoveRoutine");
     StartRoutine("MoveRoutine", MoveRoutine());
 }
@@ -68,7 +68,7 @@ void WoodManager::Drag(Vector2 delta) {
 
 Routine WoodManager::TimerRoutine() {
     co_await WaitForSeconds{0.3f};
-    temp = 0;
+    temp_ = 0;
 }
 
 void WoodManager::AddList() {
@@ -79,19 +79,19 @@ void WoodManager::AddList() {
         Ref<Wood> w = woods[a];
         bool inColumn = std::find(timbers.begin(), timbers.end(), w) != timbers.end();
         if (inColumn || w->dontMove) {
-            if (temp == 0) temp = static_cast<int32_t>(a);
+            if (temp_ == 0) temp_ = static_cast<int32_t>(a);
             continue;
         }
         Vector3 size = w->GetComponent<MeshFilter>()->mesh->bounds().size();
         if (size.x > 0.1f && size.z > 0.1f) {
             tweens.Kill(w->transform());
             // temp counts registry places; past the column's end the piece joins at the end.
-            size_t at = std::min(static_cast<size_t>(temp), timbers.size());
+            size_t at = std::min(static_cast<size_t>(temp_), timbers.size());
             timbers.insert(timbers.begin() + static_cast<std::ptrdiff_t>(at), w);
             continue;
         }
         // Too thin to keep: thrown off the line and no longer a workpiece.
-        temp = 0;
+        temp_ = 0;
         woods.erase(woods.begin() + static_cast<std::ptrdiff_t>(a));
         tweens.Kill(w->transform());
         tweens.LocalMove(w->transform(), w->transform().localPosition() + Vector3(-0.5f, 0.5f, 5.0f), 1.0f);

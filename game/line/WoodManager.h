@@ -36,5 +36,5 @@ private:
     Engine::Routine TimerRoutine(); // started as "timerRoutine"
     // Where the re-collection inserts pieces into `timbers`: the registry index of the first held
     // piece it met, back to 0 0.3 s after each re-collection and whenever a piece is thrown off.
-    int32_t temp = 0;
+    int32_t temp_ = 0;
 };

@@ -16,8 +16,8 @@ void PainterTrigger::Reflect(Fields& f) {
 }
 
 void PainterTrigger::OnFirstFrame() {
-    painters = sceneObject().GetComponentsInSubtree<Painter>();
-    for (Ref<Painter>& p : painters)
+    painters_ = sceneObject().GetComponentsInSubtree<Painter>();
+    for (Ref<Painter>& p : painters_)
         p->colorMaterial = paintColor;
     const Color color = paintColor->color();
     for (Ref<ParticleSystem>& s : sceneObject().GetComponentsInSubtree<ParticleSystem>())
@@ -32,7 +32,7 @@ void PainterTrigger::OnTriggerStay(Ref<Collider> other) {
         return;
     }
     PaintMaterial(other->transform());
-    for (Ref<Painter>& p : painters)
+    for (Ref<Painter>& p : painters_)
         p->PaintRoutine();
 }
 

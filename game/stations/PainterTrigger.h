@@ -26,5 +26,5 @@ public:
     static constexpr int32_t ChipsPerStep = 40;
 
 private:
-    std::vector<Engine::Ref<Painter>> painters; // the nozzles below the station, found on the first frame
+    std::vector<Engine::Ref<Painter>> painters_; // the nozzles below the station, found on the first frame
 };

@@ -35,7 +35,6 @@ public:
     const std::vector<AnimationClip>& Clips() const { return clips; }
     // Empty before any state plays.
     std::string CurrentStateName() const;
-    int32_t CurrentStateIndex() const { return current_.state; }
     // Time in the current clip over its length; the whole part counts completed loops.
     float NormalizedTime() const;
     bool IsInTransition() const { return fading_; }

@@ -19,6 +19,7 @@ namespace {
 
 // Builds the document from parser events, without recursion, keeping track of where it is
 // so that a fault can be named by its JSON pointer.
+// NOLINTNEXTLINE(bugprone-exception-escape): json's noexcept moves check an invariant the check takes for a throw
 class DocumentBuilder {
 public:
     struct Fault {

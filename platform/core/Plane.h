@@ -19,8 +19,6 @@ struct Plane {
     // Signed: positive on the normal's side.
     float GetDistanceToPoint(const Vector3& p) const { return glm::dot(normal, p) + distance; }
     bool GetSide(const Vector3& p) const { return GetDistanceToPoint(p) > 0; }
-    Vector3 ClosestPointOnPlane(const Vector3& p) const { return p - normal * GetDistanceToPoint(p); }
-    Plane Flipped() const { return {-normal, -distance}; }
 
     // This plane after `m` moves every point (e.g. a world plane through worldToLocalMatrix() gives
     // the object's local plane); non-uniform scale and shear are handled, the result is normalised.

@@ -36,7 +36,8 @@ public:
     Ref(const Ref<U>& o) : Ref(o.Get()) {}
     ~Ref() { detail::Release(life_); }
 
-    Ref& operator=(const Ref& o) {
+    // Retains before it releases, so assigning a Ref to itself keeps its target.
+    Ref& operator=(const Ref& o) { // NOLINT(bugprone-unhandled-self-assignment)
         detail::Retain(o.life_);
         detail::Release(life_);
         life_ = o.life_;
@@ -80,12 +81,6 @@ private:
 
     detail::Life* life_ = nullptr;
 };
-
-// The target as U when it is one, else an empty Ref.
-template <class U, class T>
-Ref<U> RefCast(const Ref<T>& r) {
-    return Ref<U>(dynamic_cast<U*>(r.Get()));
-}
 
 template <class T>
 struct FieldTraits<Ref<T>> {

@@ -85,8 +85,8 @@ std::shared_ptr<const MeshColliderShapes> MeshColliderShapes::Build(std::shared_
         }
         p.triangles.addTriangle(corners[0], corners[1], corners[2], false);
     }
-    constexpr btScalar margin = 0; // a concave shape's
-    p.triangles.setPremadeAabb(lo - btVector3(margin, margin, margin), hi + btVector3(margin, margin, margin));
+    constexpr btScalar Margin = 0; // a concave shape's
+    p.triangles.setPremadeAabb(lo - btVector3(Margin, Margin, Margin), hi + btVector3(Margin, Margin, Margin));
     if (tree == RayTree::Now) {
         p.rays = std::make_unique<btBvhTriangleMeshShape>(&p.triangles, true);
     } else {

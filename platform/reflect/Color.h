@@ -8,7 +8,7 @@ struct Color {
     float r = 0, g = 0, b = 0, a = 1;
 
     constexpr Color() = default;
-    constexpr Color(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
+    constexpr Color(float r, float g, float b, float a = 1.0f) : r(r), g(g), b(b), a(a) {}
     friend constexpr bool operator==(const Color&, const Color&) = default;
 
     static constexpr Color White() { return {1, 1, 1, 1}; }

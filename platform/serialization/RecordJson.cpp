@@ -651,7 +651,28 @@ private:
     std::string error_;
 };
 
+// Takes every value, so a scan only checks the text.
+struct Discard {
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool integer(int64_t) { return true; }
+    bool unsigned_integer(uint64_t) { return true; }
+    bool real(double, std::string_view) { return true; }
+    bool string(std::string_view) { return true; }
+    bool start_object() { return true; }
+    bool key(std::string_view) { return true; }
+    bool end_object() { return true; }
+    bool start_array() { return true; }
+    bool end_array() { return true; }
+    void syntax_error(size_t, const char*) {}
+};
+
 } // namespace
+
+bool RecordJson::IsJson(std::string_view text) {
+    Discard discard;
+    return detail::JsonScanner<Discard>(text, discard).Scan();
+}
 
 std::string RecordJson::Write(const FieldType& type, const void* record) {
     TextWriter writer;

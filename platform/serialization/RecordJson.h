@@ -36,6 +36,10 @@ public:
 
     static std::string Write(const FieldType& type, const void* record);
     static void Read(std::string_view text, const FieldType& type, void* record);
+
+    // Whether `text` is strict JSON with valid UTF-8 strings, checked without building anything: the
+    // scan a Read starts with, alone (the persistence benchmark's floor).
+    static bool IsJson(std::string_view text);
 };
 
 } // namespace Engine

@@ -28,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* storeFileName = "keyvalues.sqlite";
-constexpr int schemaVersion = 1;
+constexpr const char* StoreFileName = "keyvalues.sqlite";
+constexpr int SchemaVersion = 1;
 
 // Written into players' files: never renumber.
 enum class ValueType : int64_t { Int = 0, Float = 1, String = 2 };
@@ -106,8 +106,8 @@ Attempt CheckHeader(const fs::path& file) {
     std::error_code ec;
     auto status = fs::status(file, ec);
     if (ec || !fs::exists(status)) return Fail(Outcome::Ready, {});
-    static constexpr char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    char header[sizeof(magic)] = {};
+    static constexpr char Magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    char header[sizeof(Magic)] = {};
     size_t got = 0;
     try {
         got = RegularFile(file).ReadSome(header, sizeof(header));
@@ -117,7 +117,7 @@ Attempt CheckHeader(const fs::path& file) {
         return Fail(Outcome::Failed, "it cannot be read: " + e.code().message());
     }
     if (got == 0) return Fail(Outcome::Ready, {}); // an empty file is an empty database
-    if (got != sizeof(magic) || !std::equal(std::begin(magic), std::end(magic), header)) {
+    if (got != sizeof(Magic) || !std::equal(std::begin(Magic), std::end(Magic), header)) {
         return Fail(Outcome::Unusable, "it is not a database");
     }
     return Fail(Outcome::Ready, {});
@@ -174,7 +174,7 @@ Attempt CheckSchema(sqlite3* db) {
     }
     // A sound database that is not this store (another program's, a newer version's) is not ours to move.
     if (version == 0) return Fail(Outcome::Failed, "it holds tables but no key-value schema");
-    if (version != schemaVersion) {
+    if (version != SchemaVersion) {
         return Fail(Outcome::Failed, "unknown schema version " + std::to_string(version));
     }
 
@@ -184,7 +184,7 @@ Attempt CheckSchema(sqlite3* db) {
         int notNull;
         int primaryKey;
     };
-    static constexpr Column expected[] = {
+    static constexpr Column Expected[] = {
         {"key", "TEXT", 1, 1},
         {"type", "INTEGER", 1, 0},
         {"value", "", 0, 0},
@@ -195,16 +195,16 @@ Attempt CheckSchema(sqlite3* db) {
     if (rc != SQLITE_OK) return FailFromSqlite(rc, db, "reading the schema");
     size_t count = 0;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        bool matches = count < std::size(expected) &&
-                       ColumnText(stmt.get(), 1) == expected[count].name &&
-                       ColumnText(stmt.get(), 2) == expected[count].type &&
-                       sqlite3_column_int(stmt.get(), 3) == expected[count].notNull &&
-                       sqlite3_column_int(stmt.get(), 5) == expected[count].primaryKey;
+        bool matches = count < std::size(Expected) &&
+                       ColumnText(stmt.get(), 1) == Expected[count].name &&
+                       ColumnText(stmt.get(), 2) == Expected[count].type &&
+                       sqlite3_column_int(stmt.get(), 3) == Expected[count].notNull &&
+                       sqlite3_column_int(stmt.get(), 5) == Expected[count].primaryKey;
         if (!matches) return Fail(Outcome::Failed, "unexpected layout of the keyvalues table");
         ++count;
     }
     if (rc != SQLITE_DONE) return FailFromSqlite(rc, db, "reading the schema");
-    if (count != std::size(expected)) return Fail(Outcome::Failed, "no keyvalues table of the expected layout");
+    if (count != std::size(Expected)) return Fail(Outcome::Failed, "no keyvalues table of the Expected layout");
     return Fail(Outcome::Ready, {});
 }
 
@@ -264,7 +264,7 @@ std::string Timestamp() {
     return buffer;
 }
 
-constexpr const char* companionSuffixes[] = {"-journal", "-wal", "-shm"};
+constexpr const char* CompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
 fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
     return fs::path(file.string() + std::string(suffix));
@@ -273,7 +273,7 @@ fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
 bool AnyExists(const fs::path& candidate) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(candidate, ec))) return true;
-    for (const char* suffix : companionSuffixes) {
+    for (const char* suffix : CompanionSuffixes) {
         if (fs::exists(fs::symlink_status(WithSuffix(candidate, suffix), ec))) return true;
     }
     return false;
@@ -292,7 +292,7 @@ fs::path MoveAside(const fs::path& file, std::string& error) {
         error = "cannot move '" + file.string() + "' to '" + target.string() + "': " + ec.message();
         return {};
     }
-    for (const char* suffix : companionSuffixes) {
+    for (const char* suffix : CompanionSuffixes) {
         fs::path companion = WithSuffix(file, suffix);
         if (!fs::exists(fs::symlink_status(companion, ec))) continue;
         fs::rename(companion, WithSuffix(target, suffix), ec);
@@ -366,7 +366,7 @@ Connection* Current(StoreState& s) {
         file = *s.file;
     } else {
         try {
-            file = AppPaths::DataDir() / storeFileName;
+            file = AppPaths::DataDir() / StoreFileName;
         } catch (const std::exception& e) {
             Problem(s, std::string("no data folder: ") + e.what());
             return nullptr;

@@ -12,9 +12,9 @@ namespace {
 
 // Vertices closer to the plane than this (times the mesh's size) count as on it, so a cut
 // through a vertex neither makes slivers nor opens a crack between neighbours.
-constexpr float kRelativeEpsilon = 1e-5f;
+constexpr float RelativeEpsilon = 1e-5f;
 
-enum : uint8_t { kNeg = 1, kPos = 2, kOn = 4 };
+enum : uint8_t { Negative = 1, Positive = 2, OnPlane = 4 };
 
 struct EdgeHash {
     uint64_t operator()(uint64_t k) const { return k * 0x9E3779B97F4A7C15ull >> 17; }
@@ -81,16 +81,16 @@ public:
     MeshSliceOutcome Run() {
         MeshSliceOutcome out;
         const size_t triangles = in_.TriangleCount();
-        if (triangles > MeshSlicer::kMaxTriangles) {
+        if (triangles > MeshSlicer::MaxTriangles) {
             return Refuse(MeshSliceOutcome::Status::TooLarge, std::to_string(triangles) + " triangles, more than the " +
-                                                                  std::to_string(MeshSlicer::kMaxTriangles) +
+                                                                  std::to_string(MeshSlicer::MaxTriangles) +
                                                                   " a cut accepts");
         }
         if (std::string why = CheckArrays(); !why.empty()) return Refuse(MeshSliceOutcome::Status::Invalid, why);
         if (std::string why = Classify(); !why.empty()) return Refuse(MeshSliceOutcome::Status::Invalid, why);
         if (std::string why = CheckIndices(); !why.empty()) return Refuse(MeshSliceOutcome::Status::Invalid, why);
         // Unused vertices may still make this pass; the parts' emptiness below is the final word.
-        if (!(seen_ & kNeg) || !(seen_ & kPos))
+        if (!(seen_ & Negative) || !(seen_ & Positive))
             return Refuse(MeshSliceOutcome::Status::NotCrossed, "the plane does not cross the mesh");
 
         const size_t n = in_.vertices.size();
@@ -165,10 +165,10 @@ private:
             dist_[i] = plane_.GetDistanceToPoint(p);
             extent = std::max({extent, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
         }
-        epsilon_ = kRelativeEpsilon * std::max(1.0f, extent);
+        epsilon_ = RelativeEpsilon * std::max(1.0f, extent);
         for (size_t i = 0; i < n; ++i) {
             const float d = dist_[i];
-            side_[i] = d > epsilon_ ? kPos : d < -epsilon_ ? kNeg : kOn;
+            side_[i] = d > epsilon_ ? Positive : d < -epsilon_ ? Negative : OnPlane;
             seen_ |= side_[i];
         }
         return {};
@@ -257,12 +257,12 @@ private:
     };
 
     Corner CornerIn(PartBuilder& part, int32_t i) {
-        return {part.Copy(in_, i), side_[i] == kOn ? OnPlanePoint(i) : -1};
+        return {part.Copy(in_, i), side_[i] == OnPlane ? OnPlanePoint(i) : -1};
     }
 
     Corner CrossIn(PartBuilder& part, int32_t a, int32_t b) {
         // Callers pass the edge in triangle order; the crossing is keyed negative first.
-        const Crossing& c = side_[a] == kNeg ? Cross(a, b) : Cross(b, a);
+        const Crossing& c = side_[a] == Negative ? Cross(a, b) : Cross(b, a);
         return {&part == neg_ ? c.negative : c.positive, c.point};
     }
 
@@ -286,8 +286,8 @@ private:
         tris.push_back(part.Copy(in_, i0));
         tris.push_back(part.Copy(in_, i1));
         tris.push_back(part.Copy(in_, i2));
-        if (mask & kOn) {
-            auto pt = [&](int32_t i) { return side_[i] == kOn ? OnPlanePoint(i) : -1; };
+        if (mask & OnPlane) {
+            auto pt = [&](int32_t i) { return side_[i] == OnPlane ? OnPlanePoint(i) : -1; };
             RecordPlaneEdges(part, pt(i0), pt(i1), pt(i2));
         }
     }
@@ -297,11 +297,11 @@ private:
         for (size_t k = 0; k + 2 < tris.size(); k += 3) {
             int32_t i[3] = {tris[k], tris[k + 1], tris[k + 2]};
             const uint8_t mask = side_[i[0]] | side_[i[1]] | side_[i[2]];
-            switch (mask & (kNeg | kPos)) {
-            case kNeg:
+            switch (mask & (Negative | Positive)) {
+            case Negative:
                 Whole(*neg_, s, i[0], i[1], i[2], mask);
                 continue;
-            case kPos:
+            case Positive:
                 Whole(*pos_, s, i[0], i[1], i[2], mask);
                 continue;
             case 0:
@@ -313,23 +313,23 @@ private:
             // Rotate (keeping the winding) so the odd corner comes first: the one on the plane if
             // there is one, else the one alone on its side.
             int r = 0;
-            if (mask & kOn) {
-                while (side_[i[r]] != kOn)
+            if (mask & OnPlane) {
+                while (side_[i[r]] != OnPlane)
                     ++r;
             } else {
                 while (side_[i[r]] == side_[i[(r + 1) % 3]] || side_[i[r]] == side_[i[(r + 2) % 3]])
                     ++r;
             }
             const int32_t a = i[r], b = i[(r + 1) % 3], c = i[(r + 2) % 3];
-            PartBuilder& sideB = side_[b] == kNeg ? *neg_ : *pos_;
-            PartBuilder& sideC = side_[c] == kNeg ? *neg_ : *pos_;
-            if (side_[a] == kOn) {
+            PartBuilder& sideB = side_[b] == Negative ? *neg_ : *pos_;
+            PartBuilder& sideC = side_[c] == Negative ? *neg_ : *pos_;
+            if (side_[a] == OnPlane) {
                 // The plane runs from a to the crossing on bc.
                 Emit(sideB, sideB.mesh.subMeshes[s], CornerIn(sideB, a), CornerIn(sideB, b), CrossIn(sideB, b, c));
                 Emit(sideC, sideC.mesh.subMeshes[s], CornerIn(sideC, a), CrossIn(sideC, b, c), CornerIn(sideC, c));
             } else {
                 // a alone; b and c (on one side) make a quad with the two crossings.
-                PartBuilder& sideA = side_[a] == kNeg ? *neg_ : *pos_;
+                PartBuilder& sideA = side_[a] == Negative ? *neg_ : *pos_;
                 Emit(sideA, sideA.mesh.subMeshes[s], CornerIn(sideA, a), CrossIn(sideA, a, b), CrossIn(sideA, a, c));
                 const Corner xab = CrossIn(sideB, a, b), xac = CrossIn(sideB, a, c);
                 Emit(sideB, sideB.mesh.subMeshes[s], xab, CornerIn(sideB, b), CornerIn(sideB, c));
@@ -345,7 +345,7 @@ private:
         const float facing = glm::dot(area, plane_.normal);
         if (facing == 0) return;
         PartBuilder& part = facing > 0 ? *neg_ : *pos_;
-        Whole(part, s, i0, i1, i2, kOn);
+        Whole(part, s, i0, i1, i2, OnPlane);
     }
 
     static bool Mirrored(const std::vector<detail::CapSegment>& a, const std::vector<detail::CapSegment>& b) {

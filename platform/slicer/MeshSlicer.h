@@ -14,7 +14,7 @@ namespace Engine {
 class MeshSlicer {
 public:
     // Beyond this the cut is refused: a worker should not stall on one object for seconds.
-    static constexpr size_t kMaxTriangles = 2'000'000;
+    static constexpr size_t MaxTriangles = 2'000'000;
 
     // `localPlane` is in the mesh's own space (Plane::Transformed moves a world plane there); a
     // non-unit normal is normalised.

@@ -95,9 +95,9 @@ bool SliceComponentManager::CanCut(std::string* reason) const {
             triangles += m.GetTriangles(s).size() / 3;
         crossed = crossed || Crosses(plane_, m.bounds(), f.filter->transform().localToWorldMatrix());
     }
-    if (triangles > MeshSlicer::kMaxTriangles)
+    if (triangles > MeshSlicer::MaxTriangles)
         return refuse("'" + object_->name() + "' has " + std::to_string(triangles) + " triangles, more than " +
-                      std::to_string(MeshSlicer::kMaxTriangles));
+                      std::to_string(MeshSlicer::MaxTriangles));
     if (!crossed) return refuse("the plane crosses none of the meshes of '" + object_->name() + "'");
     return true;
 }

@@ -49,9 +49,9 @@ public:
         return 0.5f * f * f * f * f * f + 1;
     }
 
-    static float InSine(float p) { return std::sin((p - 1) * HALF_PI) + 1; }
-    static float OutSine(float p) { return std::sin(p * HALF_PI); }
-    static float InOutSine(float p) { return 0.5f * (1 - std::cos(p * PI)); }
+    static float InSine(float p) { return std::sin((p - 1) * HalfPi) + 1; }
+    static float OutSine(float p) { return std::sin(p * HalfPi); }
+    static float InOutSine(float p) { return 0.5f * (1 - std::cos(p * Pi)); }
 
     static float InCirc(float p) { return 1 - std::sqrt(1 - (p * p)); }
     static float OutCirc(float p) { return std::sqrt((2 - p) * p); }
@@ -69,27 +69,27 @@ public:
         return -0.5f * std::exp2((-20 * p) + 10) + 1;
     }
 
-    static float InElastic(float p) { return std::sin(ELASTIC * p) * std::exp2(10 * (p - 1)); }
-    static float OutElastic(float p) { return std::sin(-ELASTIC * (p + 1)) * std::exp2(-10 * p) + 1; }
+    static float InElastic(float p) { return std::sin(Elastic * p) * std::exp2(10 * (p - 1)); }
+    static float OutElastic(float p) { return std::sin(-Elastic * (p + 1)) * std::exp2(-10 * p) + 1; }
     static float InOutElastic(float p) {
-        if (p < 0.5f) return 0.5f * std::sin(ELASTIC * (2 * p)) * std::exp2(10 * ((2 * p) - 1));
+        if (p < 0.5f) return 0.5f * std::sin(Elastic * (2 * p)) * std::exp2(10 * ((2 * p) - 1));
         const float q = (2 * p) - 1;
-        return 0.5f * (std::sin(-ELASTIC * (q + 1)) * std::exp2(-10 * q) + 2);
+        return 0.5f * (std::sin(-Elastic * (q + 1)) * std::exp2(-10 * q) + 2);
     }
 
     // The sine term alone makes the overshoot.
-    static float InBack(float p) { return p * p * p - p * std::sin(p * PI); }
+    static float InBack(float p) { return p * p * p - p * std::sin(p * Pi); }
     static float OutBack(float p) {
         const float f = 1 - p;
-        return 1 - (f * f * f - f * std::sin(f * PI));
+        return 1 - (f * f * f - f * std::sin(f * Pi));
     }
     static float InOutBack(float p) {
         if (p < 0.5f) {
             const float f = 2 * p;
-            return 0.5f * (f * f * f - f * std::sin(f * PI));
+            return 0.5f * (f * f * f - f * std::sin(f * Pi));
         }
         const float f = 1 - ((2 * p) - 1);
-        return 0.5f * (1 - (f * f * f - f * std::sin(f * PI))) + 0.5f;
+        return 0.5f * (1 - (f * f * f - f * std::sin(f * Pi))) + 0.5f;
     }
 
     static float InBounce(float p) { return 1 - OutBounce(1 - p); }
@@ -113,9 +113,9 @@ public:
     }
 
 private:
-    static constexpr float PI = 3.1415927f;
-    static constexpr float HALF_PI = 1.5707964f;
-    static constexpr float ELASTIC = 20.420353f; // 13 * HALF_PI
+    static constexpr float Pi = 3.1415927f;
+    static constexpr float HalfPi = 1.5707964f;
+    static constexpr float Elastic = 20.420353f; // 13 * HalfPi
 };
 
 } // namespace Engine

@@ -36,8 +36,6 @@ public:
     // Raycast targets under a screen point, front first.
     std::vector<SceneObject*> RaycastAll(Vector2 position) const;
     SceneObject* Raycast(Vector2 position) const;
-    // The pointer is over a raycast target.
-    bool IsPointerOverUi() const { return static_cast<bool>(data_.pointerEnter); }
     const PointerEventData& pointer() const { return data_; }
 
 private:

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "platform/assets/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/reflect/ComponentRegistry.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -259,7 +258,7 @@ const char* AnimatedScene = R"({
 
 TEST(AnimScene, AuthoredAnimatorPlaysItsDefaultState) {
     WOODLINE_COMPONENT(Listener);
-    fs::path root = fs::temp_directory_path() / ("woodline-anim-" + std::to_string(::getpid()));
+    const ScratchDir root{"woodline-anim"};
     fs::create_directories(root / "scenes");
     std::ofstream(root / "scenes/hero.scene.json") << AnimatedScene;
     AssetPaths::SetRoot(root);
@@ -282,7 +281,6 @@ TEST(AnimScene, AuthoredAnimatorPlaysItsDefaultState) {
         EXPECT_EQ(listener->hits, (std::vector<float>{3, 3}));
     }
     AssetPaths::SetRoot({});
-    fs::remove_all(root);
 }
 
 } // namespace

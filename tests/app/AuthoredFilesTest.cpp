@@ -2,8 +2,6 @@
 // plainly: each component type a file names must come from its library's registration function.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -13,6 +11,7 @@
 #include "platform/assets/AssetPaths.h"
 #include "platform/reflect/ComponentRegistry.h"
 #include "tests/common/TestComponents.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -34,9 +33,9 @@ TEST(AuthoredFiles, EverySceneAndTemplateFindsItsComponents) {
     RegisterTestComponents();
     EXPECT_EQ(ComponentRegistry::All(), before);
 
-    fs::path dataDir = fs::temp_directory_path() / ("woodline-authored-" + std::to_string(::getpid()));
+    const ScratchDir dataDir{"woodline-authored"};
     AppSettings settings;
-    settings.dataDir = dataDir.string();
+    settings.dataDir = dataDir.String();
     {
         Application app(settings);
         const std::vector<std::string> scenes = FilesIn("scenes");
@@ -62,7 +61,6 @@ TEST(AuthoredFiles, EverySceneAndTemplateFindsItsComponents) {
             }
         }
     }
-    fs::remove_all(dataDir);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -17,9 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "LevelCheck.h"
+#include "apps/woodline/LevelCheck.h"
 #include "platform/app/Application.h"
 #include "platform/assets/AssetPaths.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -52,17 +52,16 @@ constexpr int SecondFirstBase = 123, FirstMarker = 126;
 
 // A copy of the assets with a two-level pair: the first level's front holder holds a painting piece,
 // the scene's GameManager lists the pair and one chip.
+// NOLINTNEXTLINE(bugprone-exception-escape): json's noexcept moves check an invariant the check takes for a throw
 struct Fixture {
     json scene, first, second, piece, chip;
 };
 
 class LevelCheckTest : public ::testing::Test {
 protected:
+    // Tests of many faults call it again for a fresh copy.
     void SetUp() override {
-        root = fs::temp_directory_path() / ("woodline-levelcheck-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
+        fs::remove_all(root / "assets");
         fs::copy(AssetPaths::Root(), root / "assets", fs::copy_options::recursive);
         const fs::path t = root / "assets" / "templates";
         f.first = ReadJson(t / "level-01.template.json");
@@ -91,7 +90,6 @@ protected:
     }
     void TearDown() override {
         AssetPaths::SetRoot({});
-        fs::remove_all(root);
     }
 
     std::vector<LevelCheck::Finding> Check(const std::string& scene = "scenes/check.scene.json") {
@@ -130,13 +128,14 @@ protected:
         return false;
     }
 
-    fs::path root;
+    ScratchDir root{"woodline-levelcheck"};
     Fixture f;
 };
 
 TEST(LevelCheckShipped, TheMainSceneAndItsLevelsPass) {
     AppSettings settings;
-    settings.dataDir = (fs::temp_directory_path() / ("woodline-levelcheck-shipped-" + std::to_string(::getpid()))).string();
+    const ScratchDir dataDir{"woodline-levelcheck-shipped"};
+    settings.dataDir = dataDir.String();
     Application app(settings);
     LevelCheck check(app.loader());
     const auto findings = check.Run("scenes/main.scene.json");
@@ -144,7 +143,6 @@ TEST(LevelCheckShipped, TheMainSceneAndItsLevelsPass) {
     for (const auto& x : findings) text += x.Text() + "\n";
     EXPECT_TRUE(findings.empty()) << text;
     EXPECT_GE(check.levelsChecked(), 2u);
-    fs::remove_all(settings.dataDir);
 }
 
 TEST_F(LevelCheckTest, TheIntactFixturePasses) {
@@ -323,13 +321,13 @@ constexpr const char* Raw2To70 = "@2^70@";
 std::vector<Refusal> Refusals() {
     const char* scene = "scenes/main.scene.json";
     // Objects of the main scene: the camera (a position), the sun, the canvas and its first child.
-    const auto position = [](json value) {
+    const auto position = [](const json& value) {
         return [value](json& s, const fs::path&) {
             s["objects"][1]["transform"]["position"] = value;
             return std::string("/objects/1/transform/position");
         };
     };
-    const auto sun = [](const char* key, json value, const char* at) {
+    const auto sun = [](const char* key, const json& value, const char* at) {
         return [key, value, at](json& s, const fs::path&) {
             s["objects"][2][key] = value;
             return std::string(at);

@@ -3,8 +3,6 @@
 // go by themselves, nozzles and effects under their expected names, a shaper clip that fires its event.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -23,6 +21,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -51,9 +50,9 @@ struct Rule {
 };
 
 TEST(ModelTemplates, EachKindCarriesWhatItsReadersExpect) {
-    fs::path dataDir = fs::temp_directory_path() / ("woodline-models-" + std::to_string(::getpid()));
+    const ScratchDir dataDir{"woodline-models"};
     AppSettings settings;
-    settings.dataDir = dataDir.string();
+    settings.dataDir = dataDir.String();
     {
         Application app(settings);
         const std::vector<Rule> rules = {
@@ -121,7 +120,6 @@ TEST(ModelTemplates, EachKindCarriesWhatItsReadersExpect) {
             EXPECT_NE(std::find(seen.begin(), seen.end(), rule.prefix), seen.end()) << "no template named " << rule.prefix << "*";
         }
     }
-    fs::remove_all(dataDir);
 }
 
 } // namespace

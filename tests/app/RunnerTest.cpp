@@ -11,6 +11,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/core/Log.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
@@ -35,15 +36,13 @@ Result RunGame(const std::string& args, const std::string& env = {}) {
 class Runner : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir = fs::temp_directory_path() / ("woodline-runner-" + std::to_string(::getpid()));
-        fs::create_directories(dataDir);
     }
     void TearDown() override { fs::remove_all(dataDir); }
-    fs::path dataDir;
+    Engine::ScratchDir dataDir{"woodline-runner"};
 };
 
 TEST_F(Runner, PrintsOneJsonLineWithWhatRan) {
-    Result r = RunGame("--headless --frames 120 --seed 5 --data-dir " + dataDir.string());
+    Result r = RunGame("--headless --frames 120 --seed 5 --data-dir " + dataDir.String());
     ASSERT_EQ(r.exitCode, 0) << r.out;
     auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["frames"], 120);
@@ -113,7 +112,7 @@ TEST_F(Runner, BadCommandLinesExitWithTwo) {
 TEST_F(Runner, TheMainSceneLoadsCleanAndWaitsForTheFirstTouch) {
     Engine::Log::Clear();
     Engine::AppSettings s;
-    s.dataDir = dataDir.string();
+    s.dataDir = dataDir.String();
     Engine::Application app(s);
     ASSERT_TRUE(app.Start());
     Engine::HeadlessRunner(app.world()).Run(240);

@@ -13,6 +13,7 @@
 #include "platform/input/PointerScript.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/TextLabel.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
@@ -45,11 +46,9 @@ void ExpectNear(const std::array<int, 3>& got, const std::array<int, 3>& want, i
 class DemoScreenshot : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("woodline-shot-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    Engine::ScratchDir dir{"woodline-shot"};
 };
 
 // Mesa keeps allocations of its own until exit; leak checks of the game binary would only report those.
@@ -57,7 +56,7 @@ constexpr const char* Quiet = "ASAN_OPTIONS=detect_leaks=0 ";
 
 TEST_P(DemoScreenshot, ShowsTheLitSceneTheHudAndTheGui) {
     fs::path shot = dir / "demo.png";
-    std::string run = std::string(WOODLINE_EXE) + " --scene demo --frames 40 --data-dir " + dir.string() + " --screenshot " + shot.string();
+    std::string run = std::string(WOODLINE_EXE) + " --scene demo --frames 40 --data-dir " + dir.String() + " --screenshot " + shot.string();
     std::string how = GetParam();
     std::string cmd = how == std::string("xvfb")
                           ? std::string("env -u WAYLAND_DISPLAY ") + Quiet + "xvfb-run -a -s '-screen 0 1200x2000x24' " + run
@@ -85,11 +84,10 @@ INSTANTIATE_TEST_SUITE_P(Drivers, DemoScreenshot, ::testing::Values("xvfb", "off
 // The built-in player finishes its level long before the frame asked for: the run ends there and
 // still leaves its last frame, with the win panel's green button.
 TEST(LevelScreenshot, ARunThatEndsEarlyWritesItsLastFrame) {
-    fs::path dir = fs::temp_directory_path() / ("woodline-level-shot-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const Engine::ScratchDir dir{"woodline-level-shot"};
     fs::path shot = dir / "level.png";
     std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ") + Quiet + WOODLINE_EXE +
-                      " --autoplay --levels 1 --frames 100000 --seed 3 --data-dir " + dir.string() + " --screenshot " +
+                      " --autoplay --levels 1 --frames 100000 --seed 3 --data-dir " + dir.String() + " --screenshot " +
                       shot.string() + " > " + (dir / "out.txt").string() + " 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
@@ -104,13 +102,12 @@ TEST(LevelScreenshot, ARunThatEndsEarlyWritesItsLastFrame) {
     EXPECT_GT(tip[0], 200) << "the first star's upper point";
     EXPECT_LT(tip[2], 120) << "the first star's upper point";
     EXPECT_LT(notch[0], 150) << "between the first star's legs";
-    fs::remove_all(dir);
 }
 
 TEST(DemoScene, TheButtonChangesTheCaption) {
-    fs::path dir = fs::temp_directory_path() / ("woodline-demo-" + std::to_string(::getpid()));
+    const Engine::ScratchDir dir{"woodline-demo"};
     Engine::AppSettings s;
-    s.dataDir = dir.string();
+    s.dataDir = dir.String();
     s.startScene = "scenes/demo.scene.json";
     Engine::Application app(s);
     ASSERT_TRUE(app.Start());
@@ -123,7 +120,6 @@ TEST(DemoScene, TheButtonChangesTheCaption) {
     app.SetLiveInput(&script);
     Engine::HeadlessRunner(app.world()).Run(10);
     EXPECT_EQ(app.world().FindByName("Caption")->GetComponent<Engine::TextLabel>()->text, "Pine, <b>steel</b> and sawdust");
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "tests/common/TestComponents.h"
 
-#include "WoodlineComponents.h"
+#include "apps/woodline/WoodlineComponents.h"
 
 void RegisterTestComponents() { RegisterWoodlineComponents(); }

@@ -1,8 +1,6 @@
 // Files parsed ahead at start-up: a load takes the same document, or the same error, as reading the file.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -12,6 +10,7 @@
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/JsonFile.h"
 #include "platform/assets/JsonPrefetch.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -21,7 +20,6 @@ namespace {
 class JsonPrefetchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("woodline-json-prefetch-" + std::to_string(getpid()));
         AssetPaths::SetRoot(root);
         Write("templates/a.template.json", R"({"objects": [{"name": "a", "components": []}]})");
         Write("templates/parts/b.template.json", R"({"objects": [], "n": 1.5})");
@@ -31,7 +29,6 @@ protected:
     }
     void TearDown() override {
         AssetPaths::SetRoot({});
-        fs::remove_all(root);
     }
     void Write(const std::string& relative, const std::string& bytes) {
         fs::create_directories((root / relative).parent_path());
@@ -45,7 +42,7 @@ protected:
         }
         return "no error";
     }
-    fs::path root;
+    ScratchDir root{"woodline-json-prefetch"};
 };
 
 TEST_F(JsonPrefetchTest, ReadsGiveTheFilesOwnDocumentsOnceParsedAhead) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +7,7 @@
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/Resources.h"
 #include "platform/core/Log.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -18,20 +17,18 @@ namespace {
 class AssetResources : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("woodline-resources-" + std::to_string(getpid()));
         fs::create_directories(root / "resources");
         AssetPaths::SetRoot(root);
         Log::Clear();
     }
     void TearDown() override {
         AssetPaths::SetRoot({});
-        fs::remove_all(root);
     }
     void Write(const fs::path& relative, const std::string& bytes) {
         fs::create_directories((root / relative).parent_path());
         std::ofstream(root / relative, std::ios::binary) << bytes;
     }
-    fs::path root;
+    ScratchDir root{"woodline-resources"};
 };
 
 TEST_F(AssetResources, LoadsByPathWithoutExtension) {

@@ -12,6 +12,7 @@
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 #include "tests/common/ReadGuard.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -70,8 +71,6 @@ struct Marker : Component {};
 class Loader : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("woodline-assets-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root / "templates");
         AssetPaths::SetRoot(root);
         loader.Attach();
@@ -82,7 +81,6 @@ protected:
     }
     void TearDown() override {
         AssetPaths::SetRoot({});
-        fs::remove_all(root);
     }
     void Write(const std::string& rel, const std::string& text) {
         std::ofstream(root / rel) << text;
@@ -100,7 +98,7 @@ protected:
         return "loaded";
     }
 
-    fs::path root;
+    ScratchDir root{"woodline-assets"};
     World world;
     SceneLoader loader{world};
 };

@@ -13,6 +13,7 @@
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -47,9 +48,6 @@ void WriteWav(const fs::path& file, double seconds, int32_t rate = 22050) {
 class AudioFiles : public ::testing::Test {
 protected:
     AudioFiles() : loader(world) {
-        root = fs::temp_directory_path() /
-               ("woodline-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root / "sounds");
         fs::create_directories(root / "scenes");
         AssetPaths::SetRoot(root);
@@ -70,7 +68,6 @@ protected:
     }
     ~AudioFiles() override {
         AssetPaths::SetRoot({});
-        fs::remove_all(root);
     }
     Ref<AudioSource> Source(const char* name) { return world.FindByName(name)->GetComponent<AudioSource>(); }
     const std::vector<NullAudioDevice::Played>& Played() { return audio->nullDevice()->played(); }
@@ -82,7 +79,7 @@ protected:
     World world;
     SceneLoader loader;
     AudioSystem* audio = nullptr;
-    fs::path root;
+    ScratchDir root{"woodline-audio"};
 };
 
 TEST_F(AudioFiles, NullDeviceRecordsWhatASceneStartsAndEndsOneShotsByTheirLength) {

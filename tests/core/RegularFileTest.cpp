@@ -8,7 +8,7 @@
 
 #include "platform/core/RegularFile.h"
 #include "tests/common/ReadGuard.h"
-#include "tests/services/ScratchDir.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -18,7 +18,7 @@ namespace {
 TEST(CoreRegularFile, ReadsUpToTheCapAndRefusesWhatIsNoRegularFile) {
     ScratchDir dir;
     std::ofstream(dir / "ten", std::ios::binary) << "0123456789";
-    std::ofstream(dir / "empty", std::ios::binary);
+    std::ofstream(dir / "empty", std::ios::binary).close();
     fs::create_symlink(dir / "ten", dir / "link");
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     using Kind = RegularFileError::Kind;

@@ -91,9 +91,9 @@ TEST_F(AttemptTest, ArgumentsReachTheTryerAndEveryListener) {
     int coins = 50;
     std::vector<std::string> receipts;
     buy.SetTryer([&](int price, const std::string&) { return coins >= price; });
-    const Attempt<int, std::string>::Listener pay = [&](int price, std::string) { coins -= price; };
+    const Attempt<int, std::string>::Listener pay = [&](int price, const std::string&) { coins -= price; };
     buy.AddListener(pay);
-    buy.AddListener([&](int price, std::string item) { receipts.push_back(item + " " + std::to_string(price)); });
+    buy.AddListener([&](int price, const std::string& item) { receipts.push_back(item + " " + std::to_string(price)); });
 
     EXPECT_TRUE(buy.Try(30, "saw"));
     EXPECT_FALSE(buy.Try(30, "plane"));

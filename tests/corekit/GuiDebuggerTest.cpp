@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/GuiLayer.h"
 #include "tests/ui/UiFixture.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 using CoreKit::GUIDebugger;
@@ -154,16 +155,14 @@ TEST_F(Rows, ARowDrawsItsLabelAndValueSideBySideAtTheFixedSize) {
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("woodline-guisettings-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "resources");
         AssetPaths::SetRoot(dir);
         Log::Clear();
     }
     void TearDown() override {
         AssetPaths::SetRoot({});
-        std::filesystem::remove_all(dir);
     }
-    std::filesystem::path dir;
+    ScratchDir dir{"woodline-guisettings"};
 };
 
 TEST_F(Settings, AMissingOrMalformedAssetLogsOneErrorAndGivesTheDefaults) {

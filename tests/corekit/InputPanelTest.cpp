@@ -22,12 +22,12 @@ protected:
         rect.anchorMax = {1, 1};
         obj.AddComponent<Image>();
         panel = &obj.AddComponent<CoreKit::InputPanel>();
-        panel->OnDragDelta.AddListener([this](const Vector2& d) { log.push_back("delta " + Text(d)); });
-        panel->OnDragPosition.AddListener([this](const Vector2&) { log.push_back("position"); });
-        panel->OnDragFullInfo.AddListener([this](const PointerEventData& d) { log.push_back("drag record " + Text(d.delta)); });
-        panel->OnPointDownPosition.AddListener([this](const Vector2& p) { log.push_back("down " + Text(p)); });
-        panel->OnPointerDownEvent.AddListener([this] { log.push_back("down"); });
-        panel->OnPointerUpEvent.AddListener([this] { log.push_back("up"); });
+        panel->onDragDelta.AddListener([this](const Vector2& d) { log.push_back("delta " + Text(d)); });
+        panel->onDragPosition.AddListener([this](const Vector2&) { log.push_back("position"); });
+        panel->onDragFullInfo.AddListener([this](const PointerEventData& d) { log.push_back("drag record " + Text(d.delta)); });
+        panel->onPointDownPosition.AddListener([this](const Vector2& p) { log.push_back("down " + Text(p)); });
+        panel->onPointerDownEvent.AddListener([this] { log.push_back("down"); });
+        panel->onPointerUpEvent.AddListener([this] { log.push_back("up"); });
         input.SetSource(&script);
     }
     static std::string Text(const Vector2& v) { return std::to_string(static_cast<int>(v.x)) + "," + std::to_string(static_cast<int>(v.y)); }

@@ -16,7 +16,7 @@ protected:
     void AdvanceGameTime(int frames) {
         for (int i = 0; i < frames; ++i) world.RunFrame(0.25);
     }
-    Callback<void()> Note(std::string name) {
+    Callback<void()> Note(const std::string& name) {
         return [this, name] { calls.push_back(name); };
     }
 
@@ -101,8 +101,8 @@ TEST_F(MessageTest, EveryListenerGetsTheSameArgumentsUntilOneFails) {
     EXPECT_EQ(calls, (std::vector<std::string>{"L1 v", "L2 v"}));
 
     Message<std::string> failing;
-    failing.AddListener([](std::string) { throw std::runtime_error("L1 failed"); });
-    failing.AddListener([&](std::string v) { calls.push_back("L2 " + v); });
+    failing.AddListener([](const std::string&) { throw std::runtime_error("L1 failed"); });
+    failing.AddListener([&](const std::string& v) { calls.push_back("L2 " + v); });
     calls.clear();
     EXPECT_THROW(failing.Send("v"), std::runtime_error);
     EXPECT_TRUE(calls.empty());
@@ -110,7 +110,7 @@ TEST_F(MessageTest, EveryListenerGetsTheSameArgumentsUntilOneFails) {
 
 struct Scoreboard {
     std::vector<std::string> lines;
-    void OnScore(int points, std::string who, float at) {
+    void OnScore(int points, const std::string& who, float at) {
         lines.push_back(who + " " + std::to_string(points) + " at " + std::to_string(static_cast<int>(at)));
     }
 };

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "platform/assets/AssetPaths.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace CoreKit;
 using Engine::Log;
@@ -27,13 +26,10 @@ const char* const NotInitialized = "Not initialized. Initialization required.";
 class CoreKitPersons : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("corekit-persons-" + std::to_string(getpid()));
-        fs::create_directories(dir);
         Log::Clear();
     }
     void TearDown() override {
         Engine::AssetPaths::SetRoot({});
-        fs::remove_all(dir);
     }
     std::string Write(const std::string& name, const std::string& bytes) {
         const fs::path p = dir / name;
@@ -46,7 +42,7 @@ protected:
             if (e.level == level && e.message == message) return true;
         return false;
     }
-    fs::path dir;
+    Engine::ScratchDir dir{"corekit-persons"};
 };
 
 TEST_F(CoreKitPersons, QueriesBeforeAnyLoadLogAndGiveNone) {

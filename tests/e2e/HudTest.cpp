@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "AutoPlayer.h"
+#include "apps/woodline/AutoPlayer.h"
 #include "game/flow/GameManager.h"
 #include "game/assembly/EndGame.h"
 #include "game/flow/Confetti.h"
@@ -28,6 +28,7 @@
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -37,16 +38,11 @@ namespace {
 class Hud : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("woodline-hud-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         settings.seed = 3;
-        settings.dataDir = dir.string();
+        settings.dataDir = dir.String();
     }
     void TearDown() override {
         KeyValueStore::Close();
-        fs::remove_all(dir);
     }
     // The screen rect of a named HUD object.
     static ScreenRect RectNamed(World& world, const char* name) {
@@ -72,7 +68,7 @@ protected:
         Ref<LevelGoal> goal = level->GetComponent<LevelGoal>();
         return goal ? *goal : level->sceneObject().AddComponent<LevelGoal>();
     }
-    fs::path dir;
+    ScratchDir dir{"woodline-hud"};
     AppSettings settings;
 };
 

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "AutoPlayer.h"
-#include "StateHash.h"
+#include "apps/woodline/AutoPlayer.h"
+#include "apps/woodline/StateHash.h"
 #include "corekit/input/InputPanel.h"
 #include "game/assembly/EndGame.h"
 #include "game/flow/GameManager.h"
@@ -23,6 +23,7 @@
 #include "platform/render/Camera.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/ui/EventTrigger.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -53,26 +54,21 @@ GameRun Play(const std::string& args) {
 class LevelPair : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("woodline-e2e-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
     void TearDown() override {
         KeyValueStore::Close();
-        fs::remove_all(dir);
     }
     AppSettings Settings(uint64_t seed) const {
         AppSettings s;
         s.seed = seed;
-        s.dataDir = dir.string();
+        s.dataDir = dir.String();
         return s;
     }
-    fs::path dir;
+    ScratchDir dir{"woodline-e2e"};
 };
 
 TEST_F(LevelPair, TheBotWinsBothLevelsAndProgressSurvives) {
-    GameRun r = Play("--autoplay --levels 2 --seed 4 --data-dir " + dir.string());
+    GameRun r = Play("--autoplay --levels 2 --seed 4 --data-dir " + dir.String());
     ASSERT_EQ(r.exitCode, 0) << r.text;
     ASSERT_EQ(r.lines.size(), 2u) << r.text;
     for (int i = 0; i < 2; ++i) {
@@ -279,7 +275,7 @@ TEST_F(LevelPair, AFloodOfTapsInOneFrameStartsTheRunOnce) {
     GameManager& gm = GameManager::Instance();
     ASSERT_TRUE(gm.woodManager);
     EXPECT_EQ(gm.woodManager->timbers.size(), 4u);
-    EXPECT_EQ(CoreKit::InputPanel::Instance().OnDragDelta.RuntimeListenerCount(), 1u);
+    EXPECT_EQ(CoreKit::InputPanel::Instance().onDragDelta.RuntimeListenerCount(), 1u);
     EXPECT_FALSE(CoreKit::InputPanel::Instance().GetComponent<EventTrigger>());
 }
 
@@ -301,7 +297,7 @@ TEST_F(LevelPair, TheDebugPanelsTimeScaleHalvesTheFramesOfALevel) {
 }
 
 TEST_F(LevelPair, TheDebugPanelsWipeStartsAFreshProcessAtTheFirstLevel) {
-    const std::string data = " --data-dir " + dir.string();
+    const std::string data = " --data-dir " + dir.String();
     ASSERT_EQ(Play("--autoplay --levels 1 --seed 4" + data).exitCode, 0);
     ASSERT_TRUE(KeyValueStore::Open(dir / "keyvalues.sqlite"));
     ASSERT_EQ(KeyValueStore::GetInt("LEVEL", -1), 1);

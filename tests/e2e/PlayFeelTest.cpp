@@ -5,7 +5,7 @@
 #include <deque>
 #include <filesystem>
 
-#include "AutoPlayer.h"
+#include "apps/woodline/AutoPlayer.h"
 #include "game/assembly/EndGame.h"
 #include "game/assembly/SnapPop.h"
 #include "game/flow/GameManager.h"
@@ -18,6 +18,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/KeyValueStore.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -76,13 +77,9 @@ std::vector<Vector3> Corners(const Transform& piece) {
 class PlayFeel : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("woodline-feel-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         AppSettings s;
         s.seed = 5;
-        s.dataDir = dir.string();
+        s.dataDir = dir.String();
         app = std::make_unique<Application>(s);
         finger = std::make_unique<Finger>(app->world());
         app->SetLiveInput(finger.get());
@@ -93,7 +90,6 @@ protected:
         runner.reset();
         app.reset();
         KeyValueStore::Close();
-        fs::remove_all(dir);
     }
     // The bot steers down the line; the finger takes over once the camera has glided to the table.
     void ToTheTable() {
@@ -115,7 +111,7 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    ScratchDir dir{"woodline-feel"};
     std::unique_ptr<Application> app;
     std::unique_ptr<Finger> finger;
     std::unique_ptr<HeadlessRunner> runner;

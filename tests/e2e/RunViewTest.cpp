@@ -3,11 +3,9 @@
 // Bases, paints and stations of a level never share a colour.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
-#include "AutoPlayer.h"
+#include "apps/woodline/AutoPlayer.h"
 #include "game/flow/GameManager.h"
 #include "game/line/WoodManager.h"
 #include "game/stations/PainterTrigger.h"
@@ -17,6 +15,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/services/KeyValueStore.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -26,15 +25,11 @@ namespace {
 class RunView : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("woodline-runview-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
     void TearDown() override {
         KeyValueStore::Close();
-        fs::remove_all(dir);
     }
-    fs::path dir;
+    ScratchDir dir{"woodline-runview"};
 };
 
 // The points of the column a player watches: the middle and the top of each visible piece.

@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
-#include "AutoPlayer.h"
+#include "apps/woodline/AutoPlayer.h"
 #include "game/assembly/EndGame.h"
 #include "game/audio/GameSounds.h"
 #include "game/debug/DebugManager.h"
@@ -20,6 +19,7 @@
 #include "platform/services/KeyValueStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -31,19 +31,14 @@ using Played = NullAudioDevice::Played;
 class Sounds : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("woodline-sounds-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
     void TearDown() override {
         KeyValueStore::Close();
-        fs::remove_all(dir);
     }
     AppSettings Settings(uint64_t seed) const {
         AppSettings s;
         s.seed = seed;
-        s.dataDir = dir.string();
+        s.dataDir = dir.String();
         return s;
     }
     // Plays one level with the bot; what the null device recorded.
@@ -78,7 +73,7 @@ protected:
         return device ? device->played() : std::vector<Played>{};
     }
 
-    fs::path dir;
+    ScratchDir dir{"woodline-sounds"};
 };
 
 std::vector<Played> Of(const std::vector<Played>& all, const std::string& clip) {

@@ -4,7 +4,6 @@
 
 #include <sched.h>
 #include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -13,8 +12,8 @@
 #include <set>
 #include <thread>
 
-#include "AutoPlayer.h"
-#include "StateHash.h"
+#include "apps/woodline/AutoPlayer.h"
+#include "apps/woodline/StateHash.h"
 #include "game/assembly/EndGame.h"
 #include "game/flow/GameManager.h"
 #include "game/line/Wood.h"
@@ -26,6 +25,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/services/KeyValueStore.h"
+#include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -130,14 +130,9 @@ private:
 class StationLevels : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("woodline-stations-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
     void TearDown() override {
         KeyValueStore::Close();
-        fs::remove_all(dir);
     }
 
     // Plays the level with counter `counter` once; `during` runs after every frame of the run.
@@ -181,7 +176,7 @@ protected:
         return result;
     }
 
-    fs::path dir;
+    ScratchDir dir{"woodline-stations"};
 };
 
 TEST_F(StationLevels, TheKnifeLevelEndsWithTwiceThePiecesEachMarked) {

@@ -56,7 +56,7 @@ TEST_F(Assembly, WinComesBeforeLoseAndWritesTheScore) {
     EXPECT_EQ(UIManager::Instance().point->text, "%81");
     EXPECT_TRUE(UIManager::Instance().generalPanels[1]->activeSelf());
     EXPECT_EQ(KeyValueStore::GetInt("LEVEL"), 1);
-    EXPECT_EQ(CoreKit::InputPanel::Instance().OnDragDelta.RuntimeListenerCount(), 0u);
+    EXPECT_EQ(CoreKit::InputPanel::Instance().onDragDelta.RuntimeListenerCount(), 0u);
 
     end.list.emplace_back(world.CreateObject("holder"));
     end.baseList.emplace_back(world.CreateObject("base").transform());
@@ -220,7 +220,7 @@ TEST_F(Transfer, LaysTheColumnOnTheSlotsAndContinuesTheRowPastThem) {
     Frames(1);
     EXPECT_FALSE(gm.woodManager); // the conveyor is gone, its pieces are not
     EXPECT_TRUE(end.list[0]);
-    EXPECT_EQ(CoreKit::InputPanel::Instance().OnPointerDownEvent.RuntimeListenerCount(), 1u);
+    EXPECT_EQ(CoreKit::InputPanel::Instance().onPointerDownEvent.RuntimeListenerCount(), 1u);
 }
 
 // Every piece leaves the end volume in turn; only the first exit starts the phase, so a placement
@@ -239,11 +239,11 @@ TEST_F(Transfer, LaterExitsFromTheEndVolumeChangeNothing) {
     EXPECT_EQ(end.point, 20);
     EXPECT_EQ(end.list.size(), 3u);
     auto& panel = CoreKit::InputPanel::Instance();
-    EXPECT_EQ(panel.OnPointerDownEvent.RuntimeListenerCount(), 1u);
-    EXPECT_EQ(panel.OnDragDelta.RuntimeListenerCount(), 1u);
+    EXPECT_EQ(panel.onPointerDownEvent.RuntimeListenerCount(), 1u);
+    EXPECT_EQ(panel.onDragDelta.RuntimeListenerCount(), 1u);
     end.offset = end.list[0];
     const Vector3 before = end.list[0]->transform().position();
-    panel.OnDragDelta.Invoke(Vector2(3, 0));
+    panel.onDragDelta.Invoke(Vector2(3, 0));
     EXPECT_LT(glm::length(end.list[0]->transform().position() - (before + Vector3(3, 0, 0))), 1e-4f);
 }
 

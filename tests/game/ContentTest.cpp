@@ -24,7 +24,7 @@
 #include "platform/services/AppPaths.h"
 #include "tests/common/DeadPid.h"
 #include "tests/common/MeshChecks.h"
-#include "tests/services/ScratchDir.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;

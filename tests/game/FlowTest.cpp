@@ -97,8 +97,8 @@ TEST_F(Flow, TheStoredCounterSaturatesAndAnythingButALevelStartsAtLevelOne) {
     MakeHud();
     MakeInputPanel();
     GameManager& gm = MakeController();
-    constexpr int32_t top = std::numeric_limits<int32_t>::max();
-    constexpr int32_t bottom = std::numeric_limits<int32_t>::min();
+    constexpr int32_t Top = std::numeric_limits<int32_t>::max();
+    constexpr int32_t Bottom = std::numeric_limits<int32_t>::min();
     struct Case {
         const char* label;
         std::function<void()> store;
@@ -109,11 +109,11 @@ TEST_F(Flow, TheStoredCounterSaturatesAndAnythingButALevelStartsAtLevelOne) {
     const Case cases[] = {
         {"absent", [] { KeyValueStore::DeleteKey("LEVEL"); }, 0, 1, "1", 0},
         {"zero", [] { KeyValueStore::SetInt("LEVEL", 0); }, 0, 1, "1", 0},
-        {"largest", [] { KeyValueStore::SetInt("LEVEL", top); }, top, top, "2147483648", 100},
-        {"one below", [] { KeyValueStore::SetInt("LEVEL", top - 1); }, top - 1, top, "2147483647", 0},
+        {"largest", [] { KeyValueStore::SetInt("LEVEL", Top); }, Top, Top, "2147483648", 100},
+        {"one below", [] { KeyValueStore::SetInt("LEVEL", Top - 1); }, Top - 1, Top, "2147483647", 0},
         {"minus one", [] { KeyValueStore::SetInt("LEVEL", -1); }, 0, 1, "1", 0},
         {"minus four", [] { KeyValueStore::SetInt("LEVEL", -4); }, 0, 1, "1", 0},
-        {"smallest", [] { KeyValueStore::SetInt("LEVEL", bottom); }, 0, 1, "1", 0},
+        {"smallest", [] { KeyValueStore::SetInt("LEVEL", Bottom); }, 0, 1, "1", 0},
         {"text", [] { KeyValueStore::SetString("LEVEL", "7"); }, 0, 1, "1", 0},
         {"float", [] { KeyValueStore::SetFloat("LEVEL", 3.0f); }, 0, 1, "1", 0},
     };

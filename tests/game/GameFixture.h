@@ -27,6 +27,7 @@
 #include "platform/input/PointerScript.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Image.h"
+#include "tests/common/ScratchDir.h"
 
 namespace GameTesting {
 
@@ -35,10 +36,6 @@ using namespace Engine;
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("woodline-game-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
         AppPaths::SetDataDirOverride(dataDir);
         KeyValueStore::Close();
         input.SetScreenSize(1536, 2048);
@@ -47,7 +44,6 @@ protected:
     void TearDown() override {
         KeyValueStore::Close();
         AppPaths::SetDataDirOverride({});
-        std::filesystem::remove_all(dataDir);
     }
 
     // The HUD: labels and the four panels, in index order.
@@ -113,7 +109,7 @@ protected:
         return out;
     }
 
-    std::filesystem::path dataDir;
+    ScratchDir dataDir{"woodline-game"};
     World world;
     Input input{world};
 };

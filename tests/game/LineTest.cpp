@@ -102,7 +102,7 @@ TEST_F(Line, DragIsClampedAndFrozenWhileAPieceIsHeld) {
     conveyor->Drag({-1, 0});
     EXPECT_FLOAT_EQ(conveyor->transform().position().x, 2.0f);
     a->dontMove = false;
-    CoreKit::InputPanel::Instance().OnDragDelta.Invoke({-100, 0});
+    CoreKit::InputPanel::Instance().onDragDelta.Invoke({-100, 0});
     EXPECT_FLOAT_EQ(conveyor->transform().position().x, -2.0f);
 }
 

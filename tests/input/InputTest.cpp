@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/PointerScript.h"
 #include "tests/common/ReadGuard.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -101,8 +102,7 @@ TEST(InputRecording, TextRoundTripIsExactAndFaultsNameTheLine) {
 }
 
 TEST(InputRecording, LoadRefusesFoldersPipesDevicesAndHugeFiles) {
-    const fs::path dir = fs::temp_directory_path() / ("woodline-recordings-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const ScratchDir dir{"woodline-recordings"};
     std::ofstream(dir / "huge.rec") << "screen 540 960\n";
     fs::resize_file(dir / "huge.rec", (64u << 20) + 1); // sparse: the rest reads as zero bytes
     ASSERT_EQ(::mkfifo((dir / "pipe.rec").c_str(), 0600), 0); // opening it would wait for a writer
@@ -129,7 +129,6 @@ TEST(InputRecording, LoadRefusesFoldersPipesDevicesAndHugeFiles) {
         };
         ReturnsWithoutHanging(load, dir / "pipe.rec", PointerScript::MaxFileBytes);
     }
-    fs::remove_all(dir);
 }
 
 } // namespace

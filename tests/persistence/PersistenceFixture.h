@@ -10,7 +10,7 @@
 #include "corekit/persistence/AtomicFile.h"
 #include "platform/core/Log.h"
 #include "platform/services/AppPaths.h"
-#include "tests/services/ScratchDir.h"
+#include "tests/common/ScratchDir.h"
 
 namespace CoreKit {
 

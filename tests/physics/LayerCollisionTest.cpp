@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -204,9 +203,6 @@ class LayerCollisionScenes : public LayerCollisions {
 protected:
     void SetUp() override {
         LayerCollisions::SetUp();
-        root = fs::temp_directory_path() / ("woodline-layers-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root);
         AssetPaths::SetRoot(root);
         loader = std::make_unique<SceneLoader>(*world);
         loader->Attach();
@@ -214,11 +210,10 @@ protected:
     void TearDown() override {
         loader.reset();
         AssetPaths::SetRoot({});
-        fs::remove_all(root);
     }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
 
-    fs::path root;
+    ScratchDir root{"woodline-layers"};
     std::unique_ptr<SceneLoader> loader;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/render/SpriteRenderer.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -42,8 +43,6 @@ void RegisterRing() {
 class RenderAssetFiles : public ::testing::Test {
 protected:
     RenderAssetFiles() : loader(world) {
-        root = fs::temp_directory_path() / ("woodline-render-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(root / "materials");
         fs::create_directories(root / "textures");
         fs::create_directories(root / "scenes");
@@ -57,14 +56,13 @@ protected:
     }
     ~RenderAssetFiles() override {
         AssetPaths::SetRoot({});
-        fs::remove_all(root);
     }
     void Write(const std::string& path, const std::string& text) { std::ofstream(root / path) << text; }
 
     World world;
     SceneLoader loader;
     RenderAssets* assets;
-    fs::path root;
+    ScratchDir root{"woodline-render"};
 };
 
 TEST_F(RenderAssetFiles, MaterialFileNamesItsTexturesAndIsCachedPerPath) {

@@ -108,7 +108,8 @@ TEST_F(RenderGl, CubeBehindTheCameraAndCulledBackFacesDrawNothing) {
     Add(MeshPrimitives::Quad(), red, {0, 0, 2}).transform().SetEulerAngles({0, 180, 0}); // its back to us
     world.RunFrame(1.0 / 60);
     const auto px = renderer->ReadPixels();
-    EXPECT_NEAR(Pixel(px, W / 2, H / 2)[0], 128, 2);
+    const uint8_t* centre = Pixel(px, W / 2, H / 2);
+    EXPECT_NEAR(centre[0], 128, 2);
 }
 
 TEST_F(RenderGl, MetallicFinishLooksDifferentFromMatte) {

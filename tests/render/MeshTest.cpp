@@ -87,7 +87,7 @@ TEST(RenderMesh, SharedGeometryStaysAsItWasThroughEveryEdit) {
     for (const Case& c : cases) {
         auto mesh = MeshPrimitives::Cube();
         const auto shared = mesh->ShareGeometry();
-        const Mesh::Geometry before = *shared;
+        const Mesh::Geometry before = *shared; // NOLINT(performance-unnecessary-copy-initialization): a snapshot
         c.edit(*mesh);
         EXPECT_EQ(shared->vertices, before.vertices) << c.label;
         EXPECT_EQ(shared->normals, before.normals) << c.label;

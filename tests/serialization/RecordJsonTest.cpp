@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -173,7 +174,7 @@ TEST(RecordJson, FloatsTakeEveryNumberThatRoundsToAFiniteFloat) {
             continue;
         }
         const float got = RecordJson::Read<Demo::Settings>(field).volume;
-        EXPECT_EQ(std::memcmp(&got, &*c.want, sizeof got), 0) << got;
+        EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(*c.want)) << got;
         EXPECT_EQ(RecordJson::Read<Demo::Shapes>(component).at.y, *c.want);
     }
     // What the writer writes for the extremes reads back as them.
@@ -196,6 +197,7 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
         const auto r = RecordJson::Read<Demo::TextRecord>(text);
         EXPECT_EQ(r.text, j.value("text", std::string()));
         EXPECT_EQ(r.longText, j.value("longText", std::string()));
+        EXPECT_TRUE(RecordJson::IsJson(text));
     }
     const char* numbers[] = {"-9223372036854775808", "-9223372036854775809", "9223372036854775807",
                              "18446744073709551615", "18446744073709551616", "123456789012345678901234567890", "1e-400",
@@ -223,7 +225,7 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
         const std::string text = "{\"sensitivity\": " + n + "}";
         const double want = nlohmann::json::parse(text)["sensitivity"].get<double>();
         const double got = RecordJson::Read<Demo::Settings>(text).sensitivity;
-        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " vs " << want;
+        EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want)) << got << " vs " << want;
     }
     EXPECT_EQ(RecordJson::Read<Demo::Settings>(R"({"seed": -9223372036854775808})").seed, INT64_MIN);
     EXPECT_THROW(RecordJson::Read<Demo::Settings>(R"({"quality\u0000x": 1})"), RecordJsonError) << "not 'quality'";
@@ -264,7 +266,11 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(nlohmann::json::accept(text)) << "the case itself is wrong";
         EXPECT_THAT(Message([&] { RecordJson::Read<Demo::Settings>(text); }), HasSubstr("not valid JSON at byte"));
+        EXPECT_FALSE(RecordJson::IsJson(text));
     }
+    // The check alone takes any JSON value, not only an object of fields.
+    EXPECT_TRUE(RecordJson::IsJson(R"([1, "two", {"three": null}])"));
+    EXPECT_FALSE(RecordJson::IsJson(""));
     EXPECT_THAT(Message([] { RecordJson::Read<Demo::Settings>(R"({"sensitivity": 1e999})"); }),
                 HasSubstr("number overflow"));
 }

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ScratchDir.h"
+#include "tests/common/ScratchDir.h"
 #include "platform/core/Log.h"
 #include "platform/services/AnalyticsSdk.h"
 #include "platform/services/AppPaths.h"

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/services/ScratchDir.h"
+#include "tests/common/ScratchDir.h"
 
 namespace Engine {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/services/AppPaths.h"
-#include "tests/services/ScratchDir.h"
+#include "tests/common/ScratchDir.h"
 
 namespace Engine {
 namespace {

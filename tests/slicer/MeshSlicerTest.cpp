@@ -68,8 +68,8 @@ SliceMesh Voxels(const std::set<std::array<int, 3>>& cells) {
     return b.mesh;
 }
 
-// A capped tube around Y: outer radius R, inner r (0 for a solid cylinder), height h centred on 0.
-SliceMesh Tube(float R, float r, float h, int32_t segments) {
+// A capped tube around Y: outer radius `outer`, inner `inner` (0 for a solid cylinder), height h centred on 0.
+SliceMesh Tube(float outer, float inner, float h, int32_t segments) {
     Builder b;
     auto at = [&](float radius, int32_t k, float y) {
         const float phi = 2 * Pi * static_cast<float>(k % segments) / static_cast<float>(segments);
@@ -78,19 +78,19 @@ SliceMesh Tube(float R, float r, float h, int32_t segments) {
     const float top = h / 2, bottom = -h / 2;
     for (int32_t k = 0; k < segments; ++k) {
         const Vector3 out = glm::normalize(at(1, k, 0) + at(1, k + 1, 0));
-        b.Quad(at(R, k, bottom), at(R, k + 1, bottom), at(R, k + 1, top), at(R, k, top), out);
-        if (r > 0) {
-            b.Quad(at(r, k, bottom), at(r, k + 1, bottom), at(r, k + 1, top), at(r, k, top), -out);
-            b.Quad(at(r, k, top), at(r, k + 1, top), at(R, k + 1, top), at(R, k, top), {0, 1, 0});
-            b.Quad(at(r, k, bottom), at(r, k + 1, bottom), at(R, k + 1, bottom), at(R, k, bottom), {0, -1, 0});
+        b.Quad(at(outer, k, bottom), at(outer, k + 1, bottom), at(outer, k + 1, top), at(outer, k, top), out);
+        if (inner > 0) {
+            b.Quad(at(inner, k, bottom), at(inner, k + 1, bottom), at(inner, k + 1, top), at(inner, k, top), -out);
+            b.Quad(at(inner, k, top), at(inner, k + 1, top), at(outer, k + 1, top), at(outer, k, top), {0, 1, 0});
+            b.Quad(at(inner, k, bottom), at(inner, k + 1, bottom), at(outer, k + 1, bottom), at(outer, k, bottom), {0, -1, 0});
         } else {
             for (float y : {top, bottom}) {
                 const Vector3 n(0, y > 0 ? 1 : -1, 0);
                 const int32_t c = b.Add({0, y, 0}, n, {0.5f, 0.5f});
-                const int32_t p = b.Add(at(R, k, y), n, {0, 1});
-                const int32_t q = b.Add(at(R, k + 1, y), n, {1, 1});
+                const int32_t p = b.Add(at(outer, k, y), n, {0, 1});
+                const int32_t q = b.Add(at(outer, k + 1, y), n, {1, 1});
                 const bool keep =
-                    glm::dot(glm::cross(at(R, k, y) - Vector3(0, y, 0), at(R, k + 1, y) - Vector3(0, y, 0)), n) > 0;
+                    glm::dot(glm::cross(at(outer, k, y) - Vector3(0, y, 0), at(outer, k + 1, y) - Vector3(0, y, 0)), n) > 0;
                 auto& t = b.mesh.subMeshes[0];
                 if (keep)
                     t.insert(t.end(), {c, p, q});
@@ -276,21 +276,21 @@ std::set<std::array<int, 3>> FrameWithIsland() {
     return cells;
 }
 
-const Vector3 kDiagonal = glm::normalize(Vector3(1, 1, 1));
-const Vector3 kTilted = glm::normalize(Vector3(0, 1, 0.3f));
+const Vector3 Diagonal = glm::normalize(Vector3(1, 1, 1));
+const Vector3 Tilted = glm::normalize(Vector3(0, 1, 0.3f));
 
-const CutCase kCases[] = {
+const CutCase Cases[] = {
     // A normal of length 2 is normalised: the same plane x = 0.1.
     {"CubeOffCentre", [] { return SliceMesh::From(*MeshPrimitives::Cube()); }, Plane({2, 0, 0}, -0.2f), 1.0, 0.6},
     // A hexagon of side sqrt(2)/2.
-    {"CubeDiagonal", [] { return SliceMesh::From(*MeshPrimitives::Cube()); }, Plane(kDiagonal, 0.0f),
+    {"CubeDiagonal", [] { return SliceMesh::From(*MeshPrimitives::Cube()); }, Plane(Diagonal, 0.0f),
      0.75 * std::sqrt(3.0), 0.5},
     {"PrimitiveCylinderAcross", [] { return SliceMesh::From(*MeshPrimitives::Cylinder()); }, Plane({0, 1, 0}, -0.3f),
      NGon(32, 0.5f), NGon(32, 0.5f) * 1.3},
     // The equator's vertices lie on the plane (within rounding).
     {"PrimitiveSphereThroughEquator", [] { return SliceMesh::From(*MeshPrimitives::Sphere()); }, Plane({0, 1, 0}, 0.0f),
      NGon(32, 0.5f), -1},
-    {"CylinderTilted", [] { return Tube(1, 0, 2, 40); }, Plane(kTilted, 0.0f), NGon(40, 1) / kTilted.y, NGon(40, 1)},
+    {"CylinderTilted", [] { return Tube(1, 0, 2, 40); }, Plane(Tilted, 0.0f), NGon(40, 1) / Tilted.y, NGon(40, 1)},
     {"TubeAcrossHasAHole", [] { return Tube(1, 0.5f, 1, 24); }, Plane({0, 1, 0}, -0.2f), NGon(24, 1) - NGon(24, 0.5f),
      (NGon(24, 1) - NGon(24, 0.5f)) * 0.7},
     // Through the axis and through vertices: two rectangles of (R - r) by h.
@@ -365,7 +365,7 @@ TEST_P(CutTable, PartsAreClosedAndCapsFillTheSection) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Meshes, CutTable, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Meshes, CutTable, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 // Cap uv are the plane coordinates times uvScale, so the grain's scale follows the option.
@@ -434,20 +434,20 @@ struct Refusal {
 };
 
 SliceMesh Cube() { return SliceMesh::From(*MeshPrimitives::Cube()); }
-SliceMesh With(std::function<void(SliceMesh&)> edit) {
+SliceMesh With(const std::function<void(SliceMesh&)>& edit) {
     SliceMesh m = Cube();
     edit(m);
     return m;
 }
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const Vector3 kEdgeNormal = glm::normalize(Vector3(1, 1, 0));
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+const Vector3 EdgeNormal = glm::normalize(Vector3(1, 1, 0));
 
-const Refusal kRefusals[] = {
+const Refusal Refusals[] = {
     {"AllOnOneSide", Cube, Plane({0, 1, 0}, -2.0f), MeshSliceOutcome::Status::NotCrossed},
     {"TouchingAFace", Cube, Plane({1, 0, 0}, -0.5f), MeshSliceOutcome::Status::NotCrossed},
     {"TouchingAFaceFromOutside", Cube, Plane({-1, 0, 0}, 0.5f), MeshSliceOutcome::Status::NotCrossed},
-    {"TouchingAnEdge", Cube, Plane(kEdgeNormal, Vector3(0.5f, 0.5f, 0)), MeshSliceOutcome::Status::NotCrossed},
-    {"TouchingAVertex", Cube, Plane(kDiagonal, Vector3(0.5f)), MeshSliceOutcome::Status::NotCrossed},
+    {"TouchingAnEdge", Cube, Plane(EdgeNormal, Vector3(0.5f, 0.5f, 0)), MeshSliceOutcome::Status::NotCrossed},
+    {"TouchingAVertex", Cube, Plane(Diagonal, Vector3(0.5f)), MeshSliceOutcome::Status::NotCrossed},
     {"EmptyMesh", [] { return SliceMesh{}; }, Plane({0, 1, 0}, 0.0f), MeshSliceOutcome::Status::NotCrossed},
     {"IndexOutOfRange", [] { return With([](SliceMesh& m) { m.subMeshes[0][4] = 24; }); }, Plane({0, 1, 0}, 0.0f),
      MeshSliceOutcome::Status::Invalid},
@@ -455,14 +455,14 @@ const Refusal kRefusals[] = {
      MeshSliceOutcome::Status::Invalid},
     {"IndexCountNotTriples", [] { return With([](SliceMesh& m) { m.subMeshes[0].pop_back(); }); },
      Plane({0, 1, 0}, 0.0f), MeshSliceOutcome::Status::Invalid},
-    {"NaNPosition", [] { return With([](SliceMesh& m) { m.vertices[3].y = kNaN; }); }, Plane({0, 1, 0}, 0.0f),
+    {"NaNPosition", [] { return With([](SliceMesh& m) { m.vertices[3].y = NaN; }); }, Plane({0, 1, 0}, 0.0f),
      MeshSliceOutcome::Status::Invalid},
     {"InfiniteUv", [] { return With([](SliceMesh& m) { m.uv[5].x = std::numeric_limits<float>::infinity(); }); },
      Plane({0, 1, 0}, 0.0f), MeshSliceOutcome::Status::Invalid},
     {"NormalsMissing", [] { return With([](SliceMesh& m) { m.normals.pop_back(); }); }, Plane({0, 1, 0}, 0.0f),
      MeshSliceOutcome::Status::Invalid},
     {"ZeroPlaneNormal", Cube, Plane({0, 0, 0}, 0.0f), MeshSliceOutcome::Status::Invalid},
-    {"NaNPlane", Cube, Plane({0, 1, 0}, kNaN), MeshSliceOutcome::Status::Invalid},
+    {"NaNPlane", Cube, Plane({0, 1, 0}, NaN), MeshSliceOutcome::Status::Invalid},
 };
 
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
@@ -478,7 +478,7 @@ TEST_P(RefusalTable, RefusesWithAReasonAndNoParts) {
     EXPECT_TRUE(out.negative.vertices.empty() && out.positive.vertices.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, RefusalTable, testing::ValuesIn(kRefusals),
+INSTANTIATE_TEST_SUITE_P(Inputs, RefusalTable, testing::ValuesIn(Refusals),
                          [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(MeshSlicerTest, MoreThanTheLimitIsTooLargeBeforeAnyWork) {
@@ -486,7 +486,7 @@ TEST(MeshSlicerTest, MoreThanTheLimitIsTooLargeBeforeAnyWork) {
     huge.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     huge.normals.assign(3, {0, 0, 1});
     huge.uv.assign(3, {0, 0});
-    huge.subMeshes.assign(1, std::vector<int32_t>((MeshSlicer::kMaxTriangles + 1) * 3, 0));
+    huge.subMeshes.assign(1, std::vector<int32_t>((MeshSlicer::MaxTriangles + 1) * 3, 0));
     const MeshSliceOutcome out = MeshSlicer::Cut(huge, Plane({1, 0, 0}, -0.5f));
     EXPECT_EQ(out.status, MeshSliceOutcome::Status::TooLarge);
     EXPECT_NE(out.reason.find("2000001"), std::string::npos) << out.reason;

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "UiFixture.h"
@@ -16,6 +15,7 @@
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventTrigger.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 using ::testing::ElementsAre;
@@ -181,19 +181,15 @@ protected:
     void SetUp() override {
         WOODLINE_COMPONENT(Counter);
         Counter::trace.clear();
-        root = fs::temp_directory_path() / ("woodline-ui-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root);
         AssetPaths::SetRoot(root);
         loader.Attach();
     }
     void TearDown() override {
         AssetPaths::SetRoot({});
-        fs::remove_all(root);
     }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
 
-    fs::path root;
+    ScratchDir root{"woodline-ui"};
     SceneLoader loader{world};
 };
 

@@ -29,8 +29,8 @@ bool IntersectTriangle(const Vector3& o, const Vector3& d, const Vector3& v0, co
     const Vector3 q = glm::cross(s, e1);
     v = glm::dot(d, q) * inv;
     t = glm::dot(e2, q) * inv;
-    constexpr float slack = 1e-4f;
-    return u >= -slack && v >= -slack && u + v <= 1 + slack;
+    constexpr float Slack = 1e-4f;
+    return u >= -Slack && v >= -Slack && u + v <= 1 + Slack;
 }
 
 struct RawHit {

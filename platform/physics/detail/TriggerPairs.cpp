@@ -40,8 +40,8 @@ std::vector<TriggerPairs::Event> TriggerPairs::Merge(std::vector<Pair>& now) {
 }
 
 void TriggerPairs::Deliver(const Event& ev) {
-    static constexpr const char* names[] = {"OnTriggerBegin", "OnTriggerStay", "OnTriggerEnd"};
-    const char* name = names[int(ev.kind)];
+    static constexpr const char* Names[] = {"OnTriggerBegin", "OnTriggerStay", "OnTriggerEnd"};
+    const char* name = Names[int(ev.kind)];
     for (int side = 0; side < 2; ++side) {
         const Ref<Collider>& self = side == 0 ? ev.first : ev.second;
         const Ref<Collider>& other = side == 0 ? ev.second : ev.first;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/reflect/FieldType.h"
-#include "platform/serialization/detail/NrbfFormat.h"
+#include "platform/serialization/NrbfFormat.h"
 
 namespace Engine::detail {
 

@@ -32,8 +32,8 @@ std::shared_ptr<Counted> Take(ObjectPool& pool) {
 }
 
 void Listen(Counted& c) {
-    c.obj->OnUseEvent.AddListener([&c] { ++c.uses; });
-    c.obj->OnReleasedEvent.AddListener([&c] { ++c.releases; });
+    c.obj->onUseEvent.AddListener([&c] { ++c.uses; });
+    c.obj->onReleasedEvent.AddListener([&c] { ++c.releases; });
 }
 
 // ---------------------------------------------------------------- sizes and growth
@@ -100,7 +100,7 @@ TEST_F(Pool, HandsOutTheLastMadeCopyFirstAndReusesReturnedCopies) {
     EXPECT_EQ(a->PoolId(), "crates");
 
     int released = 0;
-    a->OnReleasedEvent.AddListener([&] { ++released; });
+    a->onReleasedEvent.AddListener([&] { ++released; });
     SceneObject& elsewhere = world.CreateObject("Elsewhere");
     a->transform().SetParent(&elsewhere.transform());
     a->transform().SetPosition({5, 6, 7});

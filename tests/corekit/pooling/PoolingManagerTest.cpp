@@ -21,7 +21,7 @@ protected:
 
     // Records the game time of every release of `obj`.
     void RecordReleases(const std::shared_ptr<PoolableObject>& obj, std::vector<double>& at) {
-        obj->OnReleasedEvent.AddListener([this, &at] { at.push_back(world.clock().time); });
+        obj->onReleasedEvent.AddListener([this, &at] { at.push_back(world.clock().time); });
     }
 };
 
@@ -139,7 +139,7 @@ TEST_F(Manager, DueReleasesGoOnePerFrame) {
     std::vector<uint64_t> frames;
     for (float delay : {0.010f, 0.011f, 0.012f}) {
         auto obj = manager.GetObject(pool->Id());
-        obj->OnReleasedEvent.AddListener([&frames] { frames.push_back(Time::frameCount()); });
+        obj->onReleasedEvent.AddListener([&frames] { frames.push_back(Time::frameCount()); });
         manager.QueueObjectRelease(obj, delay);
     }
     Frames(5);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace Engine::detail {
+namespace Engine {
 
 enum class NrbfRecord : uint8_t {
     SerializedStreamHeader = 0,
@@ -86,4 +86,4 @@ constexpr std::string_view NrbfSystemLibrary = "mscorlib, Version=4.0.0.0, Cultu
 constexpr std::string_view NrbfListClass = "System.Collections.Generic.List`1";
 constexpr std::string_view NrbfEnumValueMember = "value__";
 
-} // namespace Engine::detail
+} // namespace Engine
