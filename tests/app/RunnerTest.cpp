@@ -90,7 +90,7 @@ TEST_F(Runner, NoDisplayIsSaidAndTheBotKeepsOutOfThePlayersSaves) {
 }
 
 TEST_F(Runner, TheBotStartsAtTheLevelAskedFor) {
-    Result r = RunGame("--autoplay --headless --levels 1 --from-level 3 --seed 2 --data-dir " + dataDir.string());
+    Result r = RunGame("--autoplay --headless --levels 1 --from-level 3 --seed 2 --data-dir " + dataDir.String());
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("\"level\":3,"), std::string::npos) << r.out;
 }
