@@ -461,11 +461,11 @@ void World::RunFirstFrames() {
 
 template <void (Component::*Callback)(), uint8_t Bit>
 void World::CallAll(const char* callbackName) {
-    constexpr int bit = std::countr_zero(static_cast<unsigned>(Bit));
-    static_assert(bit < 4, "per-frame callbacks only");
-    if (store_.CallbackUsers(bit) == 0) return;
+    constexpr int Index = std::countr_zero(static_cast<unsigned>(Bit));
+    static_assert(Index < 4, "per-frame callbacks only");
+    if (store_.CallbackUsers(Index) == 0) return;
     // Components created during the pass wait for the next one.
-    const std::vector<size_t>& callees = store_.Callees(bit);
+    const std::vector<size_t>& callees = store_.Callees(Index);
     const size_t n = callees.size();
     for (size_t j = 0; j < n; ++j) {
         // Indexed afresh each time: a callback may add components and move both vectors.
