@@ -11,8 +11,7 @@
 
 namespace {
 
-template <class T>
-void Try(std::string_view bytes, std::string_view library) {
+template <class T> void Try(std::string_view bytes, std::string_view library) {
     T first;
     try {
         first = Engine::NrbfCodec::Decode<T>(bytes, library);

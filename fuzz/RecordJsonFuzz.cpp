@@ -11,8 +11,7 @@
 
 namespace {
 
-template <class T>
-void Try(std::string_view text) {
+template <class T> void Try(std::string_view text) {
     T first;
     try {
         first = Engine::RecordJson::Read<T>(text);

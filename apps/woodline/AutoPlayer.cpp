@@ -14,8 +14,8 @@
 #include "game/stations/Saw.h"
 #include "game/stations/ShapeShifter.h"
 #include "platform/input/Input.h"
-#include "platform/render/Material.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
@@ -23,14 +23,14 @@
 using namespace Engine;
 
 namespace {
-constexpr int32_t SteerEvery = 75;      // frames between steering drags
-constexpr int32_t SteerFrames = 14;     // frames one drag lasts
-constexpr float SteerPixels = 0.16f;    // share of the screen width one drag covers
-constexpr float MaxStepPixels = 36.0f;  // the most a finger moves in one frame
-constexpr float CloseEnough = 0.04f;    // world units between a carried piece and its aim
-constexpr float SteerDeadband = 0.03f;  // world units the conveyor may stand off its aim
-constexpr float RowDepth = 1.0f;        // stations this close along the track form one row
-constexpr float PassedMargin = 0.8f;    // a stop counts as passed once the column's tail is this far beyond it
+constexpr int32_t SteerEvery = 75;     // frames between steering drags
+constexpr int32_t SteerFrames = 14;    // frames one drag lasts
+constexpr float SteerPixels = 0.16f;   // share of the screen width one drag covers
+constexpr float MaxStepPixels = 36.0f; // the most a finger moves in one frame
+constexpr float CloseEnough = 0.04f;   // world units between a carried piece and its aim
+constexpr float SteerDeadband = 0.03f; // world units the conveyor may stand off its aim
+constexpr float RowDepth = 1.0f;       // stations this close along the track form one row
+constexpr float PassedMargin = 0.8f;   // a stop counts as passed once the column's tail is this far beyond it
 } // namespace
 
 bool AutoPlayer::PanelShown(const std::string& name) const { return static_cast<bool>(world_.FindByName(name)); }
@@ -66,7 +66,8 @@ std::vector<PointerEvent> AutoPlayer::Poll(uint64_t frame) {
         BeginLevel();
     }
     ++phaseFrame_;
-    const Vector2 centre(static_cast<float>(Input::screenWidth()) * 0.5f, static_cast<float>(Input::screenHeight()) * 0.4f);
+    const Vector2 centre(static_cast<float>(Input::screenWidth()) * 0.5f,
+                         static_cast<float>(Input::screenHeight()) * 0.4f);
     auto tap = [&](Vector2 at) {
         out.push_back({PointerAction::Down, at});
         out.push_back({PointerAction::Up, at});
@@ -183,14 +184,22 @@ void AutoPlayer::FindStops() {
     // Knives make the halves a saw parts and the right paint adds to the score; a press further on
     // throws halves away, so a knife before one is passed by. A player out to lose does the opposite.
     std::optional<float> press;
-    for (const Ref<ShapeShifter>& c : world_.FindAll<ShapeShifter>()) press = std::min(press.value_or(1e30f), c->transform().position().z);
-    for (const Ref<Knife>& c : world_.FindAll<Knife>()) add(*c, !(press && c->transform().position().z < *press) != lose_);
-    for (const Ref<Saw>& c : world_.FindAll<Saw>()) add(*c, true);
-    for (const Ref<Carver>& c : world_.FindAll<Carver>()) add(*c, true);
-    for (const Ref<CarverPointTrigger>& c : world_.FindAll<CarverPointTrigger>()) add(*c, true);
-    for (const Ref<ShapeShifter>& c : world_.FindAll<ShapeShifter>()) add(*c, true);
-    for (const Ref<Polish>& c : world_.FindAll<Polish>()) add(*c, true);
-    for (const Ref<RotationDoor>& c : world_.FindAll<RotationDoor>()) add(*c, true);
+    for (const Ref<ShapeShifter>& c : world_.FindAll<ShapeShifter>())
+        press = std::min(press.value_or(1e30f), c->transform().position().z);
+    for (const Ref<Knife>& c : world_.FindAll<Knife>())
+        add(*c, !(press && c->transform().position().z < *press) != lose_);
+    for (const Ref<Saw>& c : world_.FindAll<Saw>())
+        add(*c, true);
+    for (const Ref<Carver>& c : world_.FindAll<Carver>())
+        add(*c, true);
+    for (const Ref<CarverPointTrigger>& c : world_.FindAll<CarverPointTrigger>())
+        add(*c, true);
+    for (const Ref<ShapeShifter>& c : world_.FindAll<ShapeShifter>())
+        add(*c, true);
+    for (const Ref<Polish>& c : world_.FindAll<Polish>())
+        add(*c, true);
+    for (const Ref<RotationDoor>& c : world_.FindAll<RotationDoor>())
+        add(*c, true);
     for (const Ref<PainterTrigger>& c : world_.FindAll<PainterTrigger>()) {
         const Color k = c->paintColor ? c->paintColor->color() : Color::Clear();
         const bool right = std::abs(k.r - correct.r) + std::abs(k.g - correct.g) + std::abs(k.b - correct.b) < 1e-3f;
@@ -208,7 +217,8 @@ std::optional<float> AutoPlayer::SteerTarget() const {
     }
     // The first row of stations the column's tail has not yet passed.
     size_t first = 0;
-    while (first < stops_.size() && stops_[first].z + PassedMargin < tail) ++first;
+    while (first < stops_.size() && stops_[first].z + PassedMargin < tail)
+        ++first;
     if (first == stops_.size()) return std::nullopt;
     const float rowZ = stops_[first].z;
     const float x = line->transform().position().x;
@@ -228,7 +238,8 @@ std::optional<float> AutoPlayer::SteerTarget() const {
     for (int32_t k = 0; k <= 16; ++k) {
         const float c = -line->clamp + 2 * line->clamp * static_cast<float>(k) / 16.0f;
         float m = 1e30f;
-        for (float a : avoid) m = std::min(m, std::abs(c - a));
+        for (float a : avoid)
+            m = std::min(m, std::abs(c - a));
         if (m > margin + 1e-4f) {
             margin = m;
             where = c;

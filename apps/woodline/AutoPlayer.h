@@ -59,7 +59,7 @@ private:
     Engine::World& world_;
     bool lose_;
     Phase phase_ = Phase::WaitStart;
-    uint64_t phaseFrame_ = 0;   // frames since the phase began
+    uint64_t phaseFrame_ = 0; // frames since the phase began
     uint64_t levelStartFrame_ = 0;
     double levelStartTime_ = 0;
     uint64_t frame_ = 0;
@@ -71,7 +71,7 @@ private:
     int32_t steerCount_ = 0;
     std::vector<Stop> stops_; // sorted along the track
     bool stopsFound_ = false;
-    int32_t regrip_ = 0;      // frames until the finger goes down again at the centre
+    int32_t regrip_ = 0; // frames until the finger goes down again at the centre
     // Table: the piece being carried and what it aims for.
     enum class Carry { Idle, Probe, Move, Release, Settle } carry_ = Carry::Idle;
     Engine::Ref<Engine::SceneObject> piece_;

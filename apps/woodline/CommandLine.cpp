@@ -45,11 +45,13 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& out) {
     float debugTimeScale = 1;
     std::string windowSize;
     cli.add_flag("--headless", out.headless, "Run without a window at a fixed 1/60 s frame step");
-    auto* framesOption = cli.add_option("--frames", frames,
-                                        "Number of frames to run (default: a replay's recorded length; else headless 600, "
-                                        "windowed until closed)")
-                             ->check(CLI::Range(uint64_t{1}, uint64_t{1000000000}));
-    auto* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source (same seed, same run)")->check(NonNegativeInteger());
+    auto* framesOption =
+        cli.add_option("--frames", frames,
+                       "Number of frames to run (default: a replay's recorded length; else headless 600, "
+                       "windowed until closed)")
+            ->check(CLI::Range(uint64_t{1}, uint64_t{1000000000}));
+    auto* seedOption = cli.add_option("--seed", seed, "Seed of the shared random source (same seed, same run)")
+                           ->check(NonNegativeInteger());
     cli.add_option("--data-dir", out.dataDir,
                    "Folder for saved progress and reports, instead of the app data folder (with --autoplay: "
                    "instead of a temporary folder removed at the end)");
@@ -61,16 +63,20 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& out) {
                    "a run whose levels end before frame N writes its last frame, once the end panel has come in");
     cli.add_option("--record", out.record, "Write the pointer events of the run to this file");
     cli.add_option("--replay", out.replay, "Feed the pointer events of this recording back, frame for frame");
-    cli.add_flag("--autoplay", out.autoplay, "The built-in player plays through the pointer; one JSON line per finished level");
-    auto* levelsOption = cli.add_option("--levels", out.levels, "With --autoplay: how many levels to finish (default 2)")
-                             ->check(CLI::Range(uint32_t{1}, uint32_t{1000}));
-    auto* fromLevelOption =
-        cli.add_option("--from-level", out.fromLevel, "With --autoplay: start at level N (stored as the level reached first)")
-            ->check(CLI::Range(uint32_t{1}, uint32_t{1000000}));
+    cli.add_flag("--autoplay", out.autoplay,
+                 "The built-in player plays through the pointer; one JSON line per finished level");
+    auto* levelsOption =
+        cli.add_option("--levels", out.levels, "With --autoplay: how many levels to finish (default 2)")
+            ->check(CLI::Range(uint32_t{1}, uint32_t{1000}));
+    auto* fromLevelOption = cli.add_option("--from-level", out.fromLevel,
+                                           "With --autoplay: start at level N (stored as the level reached first)")
+                                ->check(CLI::Range(uint32_t{1}, uint32_t{1000000}));
     cli.add_flag("--check-levels", out.checkLevels,
                  "Load every level of the main scene and list what its files break of what the stations and the table "
                  "expect (file and JSON pointer per finding); exit 1 when anything is wrong");
-    cli.add_flag("--lose", out.lose, "With --autoplay: play to lose: miss the knives and the right paint, take the wrong paint, place every piece");
+    cli.add_flag(
+        "--lose", out.lose,
+        "With --autoplay: play to lose: miss the knives and the right paint, take the wrong paint, place every piece");
     auto* timeScaleOption =
         cli.add_option("--debug-time-scale", debugTimeScale,
                        "With --autoplay: first open the debug panel and set the time scale with its slider (0 to 4)")
@@ -91,7 +97,8 @@ std::optional<int> CommandLine::Parse(int argc, char** argv, CommandLine& out) {
         if (out.checkLevels && (out.autoplay || !out.replay.empty() || !out.screenshot.empty())) {
             throw CLI::ValidationError("--check-levels", "runs alone, without --autoplay, --replay or --screenshot");
         }
-        if (out.autoplay && !out.replay.empty()) throw CLI::ValidationError("--autoplay", "cannot be combined with --replay");
+        if (out.autoplay && !out.replay.empty())
+            throw CLI::ValidationError("--autoplay", "cannot be combined with --replay");
         if (!out.scene.empty() && out.scene.find_first_of("/\\.") != std::string::npos) {
             throw CLI::ValidationError("--scene", "expected a scene name such as demo, got " + out.scene);
         }

@@ -83,10 +83,10 @@ struct Node {
         }
         return nullptr;
     }
-    template <class Fn>
-    void Walk(Fn&& fn) {
+    template <class Fn> void Walk(Fn&& fn) {
         fn(*this);
-        for (Node* c : children) c->Walk(fn);
+        for (Node* c : children)
+            c->Walk(fn);
     }
 };
 
@@ -194,26 +194,36 @@ public:
     void Workpiece(Node& n, bool needsHolder) {
         const Where via = Via(n);
         const Part* wood = n.Get("Wood");
-        if (n.tag != "Player") Report(n.tagAt, "a workpiece is tagged \"Player\" (the table picks and the paint finds it by it), got \"" + n.tag + "\"", via);
+        if (n.tag != "Player")
+            Report(n.tagAt,
+                   "a workpiece is tagged \"Player\" (the table picks and the paint finds it by it), got \"" + n.tag +
+                       "\"",
+                   via);
         if (!n.Has("MeshRenderer")) Report(n.at, "a workpiece needs a MeshRenderer on its own object", via);
         if (!n.Has("MeshFilter")) Report(n.at, "a workpiece needs a MeshFilter on its own object", via);
         if (!n.Collider()) Report(n.at, "a workpiece needs a collider on its own object", via);
         if (needsHolder && (!n.parent || n.parent->Has("Level"))) {
-            Report(n.at, "a workpiece sits below a holder object that the conveyor moves, not at the level's root", via);
+            Report(n.at, "a workpiece sits below a holder object that the conveyor moves, not at the level's root",
+                   via);
         }
         const json* painting = wood ? wood->Field("painting") : nullptr;
         if (painting && painting->is_boolean() && painting->get<bool>()) {
             if (n.layer != PaintLayer) {
-                Report(n.layerAt, "a painting workpiece lies on layer 6 (the paint nozzles cast against it), got " + std::to_string(n.layer), via);
+                Report(n.layerAt,
+                       "a painting workpiece lies on layer 6 (the paint nozzles cast against it), got " +
+                           std::to_string(n.layer),
+                       via);
             }
-            if (!n.Has("MeshCollider")) Report(n.at, "a painting workpiece needs a MeshCollider (paint rays read texture coordinates)", via);
+            if (!n.Has("MeshCollider"))
+                Report(n.at, "a painting workpiece needs a MeshCollider (paint rays read texture coordinates)", via);
         }
     }
 
     // A tagged object that is not a workpiece still needs what the paint station touches.
     void Tagged(Node& n) {
         if (n.tag != "Player" || n.Has("Wood")) return;
-        if (!n.Has("MeshRenderer")) Report(n.tagAt, "an object tagged \"Player\" needs a MeshRenderer on the tagged object", Via(n));
+        if (!n.Has("MeshRenderer"))
+            Report(n.tagAt, "an object tagged \"Player\" needs a MeshRenderer on the tagged object", Via(n));
     }
 
     // A chip template: a rigid body that removes itself.
@@ -223,7 +233,8 @@ public:
         const Part* life = root.Get("Lifetime");
         const json* seconds = life ? life->Field("seconds") : nullptr;
         if (!life || !seconds || !seconds->is_number() || seconds->get<double>() <= 0) {
-            Report(at, "the chip template " + path + " needs a Lifetime with seconds > 0 on its root (stations never remove chips)");
+            Report(at, "the chip template " + path +
+                           " needs a Lifetime with seconds > 0 on its root (stations never remove chips)");
         }
     }
 
@@ -328,7 +339,9 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
                 const Part* trigger = n.Collider();
                 const json* isTrigger = trigger ? trigger->Field("isTrigger") : nullptr;
                 if (!isTrigger || !isTrigger->is_boolean() || !isTrigger->get<bool>()) {
-                    check.Report(n.at, std::string("a ") + s.type + " station needs a collider with isTrigger on its own object", Checker::Via(n));
+                    check.Report(
+                        n.at, std::string("a ") + s.type + " station needs a collider with isTrigger on its own object",
+                        Checker::Via(n));
                 }
                 for (const char* field : s.references) {
                     if (!station->Field(field)) {
@@ -338,7 +351,8 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
                 }
             }
         });
-        for (Node* p : pieces) check.Workpiece(*p, true);
+        for (Node* p : pieces)
+            check.Workpiece(*p, true);
 
         // What the stations make from a piece must itself be a workpiece.
         root.Walk([&](Node& n) {
@@ -349,22 +363,30 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
                     forest.Build(*Checker::TemplatePath(*figure)).front()->Walk([&](Node& m) {
                         if (m.Has("Wood")) woods.push_back(&m);
                     });
-                    if (woods.empty()) check.Report({n.at.file, carver->pointer + "/fields/figure"}, "the carved figure holds no workpiece (Wood)", via);
-                    for (Node* w : woods) check.Workpiece(*w, false);
+                    if (woods.empty())
+                        check.Report({n.at.file, carver->pointer + "/fields/figure"},
+                                     "the carved figure holds no workpiece (Wood)", via);
+                    for (Node* w : woods)
+                        check.Workpiece(*w, false);
                 }
             }
             if (const Part* shaper = n.Get("ShapeShifter")) {
                 if (const json* timber = shaper->Field("timber"); timber && Checker::TemplatePath(*timber)) {
                     Node& form = *forest.Build(*Checker::TemplatePath(*timber)).front();
-                    if (!form.Has("Wood")) check.Report(form.at, "a shaped form carries a Wood on its root", {n.at.file, shaper->pointer + "/fields/timber"});
-                    else check.Workpiece(form, false);
+                    if (!form.Has("Wood"))
+                        check.Report(form.at, "a shaped form carries a Wood on its root",
+                                     {n.at.file, shaper->pointer + "/fields/timber"});
+                    else
+                        check.Workpiece(form, false);
                 }
             }
             if (const Part* painter = n.Get("PainterTrigger")) {
                 if (const json* chip = painter->Field("paintMaterial"); chip) {
                     const Where at{n.at.file, painter->pointer + "/fields/paintMaterial"};
-                    if (const std::string* tpl = Checker::TemplatePath(*chip)) check.Chip(forest, *tpl, at);
-                    else check.Report(at, "expected {\"template\": path} of a paint chip", via);
+                    if (const std::string* tpl = Checker::TemplatePath(*chip))
+                        check.Chip(forest, *tpl, at);
+                    else
+                        check.Report(at, "expected {\"template\": path} of a paint chip", via);
                 }
                 bool nozzle = false;
                 n.Walk([&](Node& m) { nozzle = nozzle || m.Has("Painter"); });
@@ -376,7 +398,8 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
         if (knives > 0 && std::none_of(pieces.begin(), pieces.end(), [](Node* p) { return p->Has("Slice"); })) {
             check.Report(root.at, "a level with a knife needs a Slice on at least one workpiece of its column");
         }
-        if (conveyors.size() != 1) check.Report(root.at, "a level holds one WoodManager, found " + std::to_string(conveyors.size()));
+        if (conveyors.size() != 1)
+            check.Report(root.at, "a level holds one WoodManager, found " + std::to_string(conveyors.size()));
         if (tables.size() != 1) {
             check.Report(root.at, "a level holds one EndGame, found " + std::to_string(tables.size()));
             continue;
@@ -389,7 +412,9 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
             check.Report(table.at, "the end volume needs a collider with isTrigger on the EndGame's object");
         }
         for (const char* field : {"endGame", "endGameObject", "table", "tablePlaceTransform", "cameraParent"}) {
-            if (!endGame.Field(field)) check.Report({table.at.file, endGame.pointer + "/fields/" + field}, std::string("EndGame.") + field + " is not set");
+            if (!endGame.Field(field))
+                check.Report({table.at.file, endGame.pointer + "/fields/" + field},
+                             std::string("EndGame.") + field + " is not set");
         }
         const json* bases = endGame.Field("baseList");
         const json* slots = endGame.Field("parentList");
@@ -403,8 +428,10 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
                 check.Report(at, "expected a reference to a base object");
                 continue;
             }
-            if (base->tag != "Base") check.Report(at, "the base \"" + base->name + "\" is tagged \"" + base->tag + "\", expected \"Base\"");
-            if (!base->Collider() || !base->Has("MeshRenderer")) check.Report(at, "the base \"" + base->name + "\" needs a collider and a MeshRenderer");
+            if (base->tag != "Base")
+                check.Report(at, "the base \"" + base->name + "\" is tagged \"" + base->tag + "\", expected \"Base\"");
+            if (!base->Collider() || !base->Has("MeshRenderer"))
+                check.Report(at, "the base \"" + base->name + "\" needs a collider and a MeshRenderer");
         }
         std::set<Node*> holders;
         for (Node* p : pieces) {
@@ -413,8 +440,9 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
         // Each knife can split every piece in two; nothing else adds pieces.
         const size_t reach = holders.size() << std::min(knives, 8);
         if (level.bases > reach) {
-            check.Report({table.at.file, basesAt}, std::to_string(level.bases) + " bases, but at most " + std::to_string(reach) +
-                                                       " pieces can reach the table (" + std::to_string(holders.size()) + " holders, " +
+            check.Report({table.at.file, basesAt}, std::to_string(level.bases) + " bases, but at most " +
+                                                       std::to_string(reach) + " pieces can reach the table (" +
+                                                       std::to_string(holders.size()) + " holders, " +
                                                        std::to_string(knives) + " knives)");
         }
         const size_t slotCount = slots && slots->is_array() ? slots->size() : 0;
@@ -433,13 +461,16 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
     const json* dust = manager->Field("sawDust");
     const bool dustNeeded = std::any_of(facts.begin(), facts.end(), [](const LevelFacts& f) { return f.needsSawDust; });
     if (dustNeeded && (!dust || !dust->is_array() || dust->empty())) {
-        check.Report({mainScene, dustAt}, "a level has a saw or a carver, but GameManager.sawDust lists no chip template");
+        check.Report({mainScene, dustAt},
+                     "a level has a saw or a carver, but GameManager.sawDust lists no chip template");
     }
     if (dust && dust->is_array()) {
         for (size_t i = 0; i < dust->size(); ++i) {
             const Where at{mainScene, dustAt + "/" + std::to_string(i)};
-            if (const std::string* tpl = Checker::TemplatePath((*dust)[i])) check.Chip(forest, *tpl, at);
-            else check.Report(at, "expected {\"template\": path} of a chip");
+            if (const std::string* tpl = Checker::TemplatePath((*dust)[i]))
+                check.Chip(forest, *tpl, at);
+            else
+                check.Report(at, "expected {\"template\": path} of a chip");
         }
     }
 
@@ -460,7 +491,8 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
         const LevelFacts& a = facts[first];
         const LevelFacts& b = facts[second];
         if (!a.loaded || !b.loaded || b.markers.size() >= a.bases) continue;
-        check.Report({b.file, "/objects"}, std::to_string(b.markers.size()) + " \"OldBase\" markers, but the level before it (" + a.file +
+        check.Report({b.file, "/objects"}, std::to_string(b.markers.size()) +
+                                               " \"OldBase\" markers, but the level before it (" + a.file +
                                                ") places " + std::to_string(a.bases) + " pieces");
     }
     TableOverlap(loader_).Check(mainScene, out);

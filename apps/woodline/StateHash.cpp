@@ -15,10 +15,7 @@ struct Fnv {
             h *= 1099511628211ull;
         }
     }
-    template <class T>
-    void Value(const T& v) {
-        Bytes(&v, sizeof v);
-    }
+    template <class T> void Value(const T& v) { Bytes(&v, sizeof v); }
     void Text(const std::string& s) { Bytes(s.data(), s.size()); }
 };
 
@@ -31,7 +28,8 @@ void Walk(Fnv& f, const Transform& t) {
     f.Value(p);
     f.Value(q);
     f.Value(s);
-    for (Transform* c : t.children()) Walk(f, *c);
+    for (Transform* c : t.children())
+        Walk(f, *c);
 }
 } // namespace
 
@@ -39,7 +37,8 @@ uint64_t StateHash::Of(const World& world, int32_t score, int32_t storedLevel) {
     Fnv f;
     auto& w = const_cast<World&>(world);
     for (Scene* scene : {&w.ActiveScene(), &w.KeptScene()}) {
-        for (auto& root : world.RootObjects(*scene)) Walk(f, root->transform());
+        for (auto& root : world.RootObjects(*scene))
+            Walk(f, root->transform());
     }
     f.Value(score);
     f.Value(storedLevel);

@@ -35,7 +35,8 @@ struct Table {
 // A base's disc radius in world units: its mesh's half width times its scale.
 float DiscRadius(const SceneObject& base) {
     float half = 0.5f;
-    if (Ref<MeshFilter> filter = base.GetComponent<MeshFilter>(); filter && filter->mesh) half = filter->mesh->bounds().size().x * 0.5f;
+    if (Ref<MeshFilter> filter = base.GetComponent<MeshFilter>(); filter && filter->mesh)
+        half = filter->mesh->bounds().size().x * 0.5f;
     return half * std::abs(base.transform().lossyScale().x);
 }
 
@@ -73,7 +74,9 @@ std::string PointerOf(const std::string& file, const std::string& name) {
     return "/objects";
 }
 
-std::string Describe(const Footprint& f) { return std::string(f.marker ? "the marker \"" : "the base \"") + f.name + "\""; }
+std::string Describe(const Footprint& f) {
+    return std::string(f.marker ? "the marker \"" : "the base \"") + f.name + "\"";
+}
 
 bool Overlap(const Footprint& a, const Footprint& b) {
     if (std::abs(a.at.y - b.at.y) >= TableOverlap::Clearance) return false;
@@ -94,7 +97,8 @@ void TableOverlap::Check(const std::string& mainScene, std::vector<LevelCheck::F
                 if (c.value("type", "") != "GameManager" || !c.contains("fields")) continue;
                 const json& f = c["fields"];
                 const json list = f.value("levels", json::array());
-                for (const json& l : list) levels.push_back(l.value("template", ""));
+                for (const json& l : list)
+                    levels.push_back(l.value("template", ""));
                 repeatLevel = f.value("repeatLevel", 0);
             }
         }
@@ -103,7 +107,8 @@ void TableOverlap::Check(const std::string& mainScene, std::vector<LevelCheck::F
     }
     if (levels.empty() || repeatLevel < 0 || repeatLevel >= static_cast<int32_t>(levels.size())) return;
     std::vector<std::optional<Table>> tables;
-    for (const std::string& l : levels) tables.push_back(l.empty() ? std::nullopt : Read(loader_, l));
+    for (const std::string& l : levels)
+        tables.push_back(l.empty() ? std::nullopt : Read(loader_, l));
 
     // Markers hold the pieces of the level before, which stood on that level's discs.
     const int32_t n = static_cast<int32_t>(levels.size());
@@ -111,7 +116,8 @@ void TableOverlap::Check(const std::string& mainScene, std::vector<LevelCheck::F
         const size_t second = GameManager::TemplateIndex(counter, levels.size(), repeatLevel);
         const size_t first = GameManager::TemplateIndex(counter - 1, levels.size(), repeatLevel);
         if (!tables[second] || !tables[first]) continue;
-        for (Footprint& m : tables[second]->markers) m.radius = std::max(m.radius, tables[first]->baseRadius);
+        for (Footprint& m : tables[second]->markers)
+            m.radius = std::max(m.radius, tables[first]->baseRadius);
     }
     for (auto& t : tables) {
         if (!t) continue;
@@ -119,17 +125,21 @@ void TableOverlap::Check(const std::string& mainScene, std::vector<LevelCheck::F
             if (m.radius == 0) m.radius = t->baseRadius;
         }
         std::vector<const Footprint*> all;
-        for (const Footprint& b : t->bases) all.push_back(&b);
-        for (const Footprint& m : t->markers) all.push_back(&m);
+        for (const Footprint& b : t->bases)
+            all.push_back(&b);
+        for (const Footprint& m : t->markers)
+            all.push_back(&m);
         for (size_t i = 0; i < all.size(); ++i) {
             for (size_t j = i + 1; j < all.size(); ++j) {
                 const Footprint& a = *all[i];
                 const Footprint& b = *all[j];
                 if (!Overlap(a, b)) continue;
                 char detail[160];
-                std::snprintf(detail, sizeof detail, " (footprints of radius %.3f and %.3f, %.3f apart); expected them clear of each other",
+                std::snprintf(detail, sizeof detail,
+                              " (footprints of radius %.3f and %.3f, %.3f apart); expected them clear of each other",
                               a.radius, b.radius, std::hypot(a.at.x - b.at.x, a.at.z - b.at.z));
-                out.push_back({t->file, PointerOf(t->file, a.name), Describe(a) + " overlaps " + Describe(b) + detail, ""});
+                out.push_back(
+                    {t->file, PointerOf(t->file, a.name), Describe(a) + " overlaps " + Describe(b) + detail, ""});
             }
         }
     }

@@ -41,7 +41,8 @@ std::string RunHash(const Engine::World& world) {
 int CheckLevels(Engine::Application& app, const std::string& mainScene) {
     LevelCheck check(app.loader());
     const std::vector<LevelCheck::Finding> findings = check.Run(mainScene);
-    for (const LevelCheck::Finding& f : findings) std::cout << f.Text() << "\n";
+    for (const LevelCheck::Finding& f : findings)
+        std::cout << f.Text() << "\n";
     std::cout << "woodline: " << check.levelsChecked() << " levels checked, " << findings.size()
               << (findings.size() == 1 ? " finding" : " findings") << std::endl;
     return findings.empty() ? 0 : 1;
@@ -142,10 +143,10 @@ int main(int argc, char** argv) {
     const bool windowed = !o.headless && Engine::Window::DisplayAvailable();
     if (!o.headless && !windowed && !o.checkLevels) {
         std::cerr << "woodline: no display (DISPLAY and WAYLAND_DISPLAY are unset), so the game runs headless"
-                  << (o.autoplay                    ? ""
+                  << (o.autoplay                       ? ""
                       : !o.frames && !o.replay.empty() ? " to the recording's end"
-                      : " for " + std::to_string(o.frames ? *o.frames : 600) +
-                            " frames; --autoplay lets the built-in player play")
+                                                       : " for " + std::to_string(o.frames ? *o.frames : 600) +
+                                                             " frames; --autoplay lets the built-in player play")
                   << std::endl;
     }
 
@@ -184,8 +185,8 @@ int main(int argc, char** argv) {
         uint32_t finished = 0;
         std::unique_ptr<AutoPlayer> player;
         if (o.autoplay) player = MakePlayer(app, o, finished);
-        const std::optional<Engine::RunReport> report =
-            windowed ? RunWindowed(app, settings, o, player.get(), finished) : RunHeadless(app, o, player.get(), finished);
+        const std::optional<Engine::RunReport> report = windowed ? RunWindowed(app, settings, o, player.get(), finished)
+                                                                 : RunHeadless(app, o, player.get(), finished);
         if (!report) return 1;
         app.Finish();
         if (!player) {

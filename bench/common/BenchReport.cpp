@@ -32,9 +32,11 @@ const Row Header = {"program", "figure", "value", "goal", "floor", "met"};
 
 void PrintText(const std::vector<Row>& rows, std::ostream& out) {
     std::vector<size_t> width(Header.size());
-    for (size_t i = 0; i < Header.size(); ++i) width[i] = Header[i].size();
+    for (size_t i = 0; i < Header.size(); ++i)
+        width[i] = Header[i].size();
     for (const Row& r : rows)
-        for (size_t i = 0; i < r.size(); ++i) width[i] = std::max(width[i], r[i].size());
+        for (size_t i = 0; i < r.size(); ++i)
+            width[i] = std::max(width[i], r[i].size());
     auto line = [&](const Row& r) {
         std::string s;
         for (size_t i = 0; i < r.size(); ++i) {
@@ -45,9 +47,11 @@ void PrintText(const std::vector<Row>& rows, std::ostream& out) {
     };
     line(Header);
     Row rule;
-    for (size_t w : width) rule.push_back(std::string(w, '-'));
+    for (size_t w : width)
+        rule.push_back(std::string(w, '-'));
     line(rule);
-    for (const Row& r : rows) line(r);
+    for (const Row& r : rows)
+        line(r);
 }
 
 std::string MarkdownCell(const std::string& s) {
@@ -68,12 +72,14 @@ void PrintMarkdown(const std::vector<Row>& rows, const std::string& summary, std
            "allows, measured in that run too.\n\n";
     auto line = [&](const Row& r) {
         out << "|";
-        for (const std::string& c : r) out << " " << MarkdownCell(c) << " |";
+        for (const std::string& c : r)
+            out << " " << MarkdownCell(c) << " |";
         out << "\n";
     };
     line(Header);
     out << "|---|---|--:|--:|---|---|\n";
-    for (const Row& r : rows) line(r);
+    for (const Row& r : rows)
+        line(r);
 }
 
 } // namespace
@@ -93,8 +99,10 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     for (const Figure& f : figures) {
         const auto m = f.Met();
-        if (m) ++(*m ? met : missed);
-        else if (f.goal) ++open;
+        if (m)
+            ++(*m ? met : missed);
+        else if (f.goal)
+            ++open;
         rows.push_back(Cells(f));
     }
     std::string summary = std::to_string(figures.size()) + " figures: " + std::to_string(met) + " goals met, " +

@@ -78,7 +78,8 @@ private:
         return false;
     }
     void Space() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r')) ++pos_;
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r'))
+            ++pos_;
     }
     bool Eat(char c) {
         if (pos_ >= s_.size() || s_[pos_] != c) return false;
@@ -148,7 +149,8 @@ bool FigureLog::Append(const std::vector<Figure>& figures) {
     const char* path = std::getenv(PathVariable);
     if (!path || !*path) return true;
     std::ofstream out(path, std::ios::app);
-    for (const Figure& f : figures) out << ToJson(f) << "\n";
+    for (const Figure& f : figures)
+        out << ToJson(f) << "\n";
     out.flush();
     if (!out) {
         std::cerr << "cannot append the figures to " << path << " (" << PathVariable << "): " << std::strerror(errno)
@@ -230,10 +232,12 @@ std::string FigureLog::Format(double v, const std::string& unit) {
     char buf[64];
     // Ratios read best with two decimals; other units with three significant digits.
     if (unit == "x")
-        std::snprintf(buf, sizeof buf, std::fabs(v) >= 100  ? "%.0fx"
-                                          : std::fabs(v) >= 10  ? "%.1fx"
-                                          : std::fabs(v) >= 0.1 ? "%.2fx"
-                                                                : "%.3gx", v);
+        std::snprintf(buf, sizeof buf,
+                      std::fabs(v) >= 100   ? "%.0fx"
+                      : std::fabs(v) >= 10  ? "%.1fx"
+                      : std::fabs(v) >= 0.1 ? "%.2fx"
+                                            : "%.3gx",
+                      v);
     else
         std::snprintf(buf, sizeof buf, "%.3g %s", v, unit.c_str());
     return buf;

@@ -48,8 +48,11 @@ TEST(FigureLog, AGoalIsMetOnItsOwnSide) {
         Bound bound;
         std::optional<bool> met;
     } cases[] = {
-        {1.2, 1.2, Bound::AtMost, true},  {1.21, 1.2, Bound::AtMost, false}, {400, 400, Bound::AtLeast, true},
-        {197, 400, Bound::AtLeast, false}, {std::nullopt, 1.0, Bound::AtMost, std::nullopt},
+        {1.2, 1.2, Bound::AtMost, true},
+        {1.21, 1.2, Bound::AtMost, false},
+        {400, 400, Bound::AtLeast, true},
+        {197, 400, Bound::AtLeast, false},
+        {std::nullopt, 1.0, Bound::AtMost, std::nullopt},
         {3.0, std::nullopt, Bound::AtLeast, std::nullopt},
     };
     for (const Case& c : cases) {

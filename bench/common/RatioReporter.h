@@ -23,7 +23,7 @@ struct RatioSpec {
     // nanosecond, which makes the figure a time or a rate rather than a ratio.
     std::string candidate;
     std::string baseline;
-    std::optional<double> goal;   // the figure is meant to stay on `bound`'s side of this
+    std::optional<double> goal; // the figure is meant to stay on `bound`'s side of this
     Bound bound = Bound::AtMost;
     // Shown beside the figure: the least the design allows. Another figure's name in the same
     // list (its value), else a benchmark's name (its time); empty for none.

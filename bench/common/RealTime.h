@@ -10,7 +10,8 @@
 namespace Bench {
 
 inline void RealTime(benchmark::State& state) {
-    for (auto _ : state) state.SetIterationTime(1e-3);
+    for (auto _ : state)
+        state.SetIterationTime(1e-3);
     state.SetItemsProcessed(state.iterations());
 }
 

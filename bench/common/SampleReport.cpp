@@ -7,8 +7,8 @@
 
 namespace Bench {
 
-Figure& SampleReport::Add(const std::string& what, std::vector<double> samples, double scale,
-                          const std::string& unit, std::optional<double> goal, Bound bound) {
+Figure& SampleReport::Add(const std::string& what, std::vector<double> samples, double scale, const std::string& unit,
+                          std::optional<double> goal, Bound bound) {
     Figure f;
     f.program = program_;
     f.name = what;

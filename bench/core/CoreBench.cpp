@@ -267,7 +267,8 @@ struct ChipStage {
         r.receiveShadows = false; // chips shade the floor, not each other
         chip.AddComponent<BenchChip>();
         chipTemplate = &chip;
-        for (int i = 0; i < LiveChips; ++i) AddChip();
+        for (int i = 0; i < LiveChips; ++i)
+            AddChip();
         world.RunFrame(1.0 / 60); // first-frame callbacks out of the way
         // Every live chip is replaced a few times first, so both benchmarks walk chips spread over
         // the heap as a played level's are, not the tidy block made above.
@@ -288,7 +289,8 @@ struct ChipStage {
             world.Destroy(*chips.front());
             chips.pop_front();
         }
-        for (int i = 0; i < ChipsPerFrame; ++i) AddChip();
+        for (int i = 0; i < ChipsPerFrame; ++i)
+            AddChip();
     }
     // The engine's share of a frame: the loop (the renderer simulates particles), the frame the
     // renderer would draw, and the searches by type the game makes each frame.
@@ -312,8 +314,7 @@ struct ChipStage {
 };
 
 // Manual time: each benchmark times the frames only, so the chips' creation can be left out or put in.
-template <class Fn>
-double Seconds(Fn&& fn) {
+template <class Fn> double Seconds(Fn&& fn) {
     const auto start = std::chrono::steady_clock::now();
     fn();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -321,7 +322,8 @@ double Seconds(Fn&& fn) {
 
 void BM_ChipFrameSteady(benchmark::State& state) {
     ChipStage s;
-    for (auto _ : state) state.SetIterationTime(Seconds([&] { s.Frame(); }));
+    for (auto _ : state)
+        state.SetIterationTime(Seconds([&] { s.Frame(); }));
     state.counters["chips"] = static_cast<double>(s.chips.size());
 }
 BENCHMARK(BM_ChipFrameSteady)->Unit(benchmark::kMicrosecond)->UseManualTime();
@@ -356,13 +358,14 @@ BENCHMARK(BM_ChipFrameWithChurnAndCopies)->Unit(benchmark::kMicrosecond)->UseMan
 int main(int argc, char** argv) {
     RegisterRenderComponents();
     WOODLINE_COMPONENT(BenchChip);
-    return Bench::RunWithRatios(argc, argv,
-                                {
-                                    {"Instance", "BM_SingletonInstance", "BM_RawPointerRead", 1.5},
-                                    {"Instantiate", "BM_InstantiateTree", "BM_BuildTreeByHand", std::nullopt},
-                                    {"frame", "BM_FrameOfIdleComponents", "BM_VirtualCallLoop", 2.0},
-                                    {"chip churn", "BM_ChipFrameWithChurn/manual_time", "BM_ChipFrameSteady/manual_time", 1.2},
-                                    {"chip churn with the copies", "BM_ChipFrameWithChurnAndCopies/manual_time",
-                                     "BM_ChipFrameSteady/manual_time", std::nullopt},
-                                });
+    return Bench::RunWithRatios(
+        argc, argv,
+        {
+            {"Instance", "BM_SingletonInstance", "BM_RawPointerRead", 1.5},
+            {"Instantiate", "BM_InstantiateTree", "BM_BuildTreeByHand", std::nullopt},
+            {"frame", "BM_FrameOfIdleComponents", "BM_VirtualCallLoop", 2.0},
+            {"chip churn", "BM_ChipFrameWithChurn/manual_time", "BM_ChipFrameSteady/manual_time", 1.2},
+            {"chip churn with the copies", "BM_ChipFrameWithChurnAndCopies/manual_time",
+             "BM_ChipFrameSteady/manual_time", std::nullopt},
+        });
 }

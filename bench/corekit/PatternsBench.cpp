@@ -23,7 +23,8 @@ std::array<Sink, ListenerCount> sinks;
 
 void BM_MessageSend(benchmark::State& state) {
     Message<int> message;
-    for (Sink& s : sinks) message.AddListener([sink = &s](int v) { sink->total += v; });
+    for (Sink& s : sinks)
+        message.AddListener([sink = &s](int v) { sink->total += v; });
     int arg = 0;
     for (auto _ : state) {
         message.Send(++arg);
@@ -35,11 +36,13 @@ BENCHMARK(BM_MessageSend);
 
 void BM_FunctionLoop(benchmark::State& state) {
     std::vector<std::function<void(int)>> functions;
-    for (Sink& s : sinks) functions.emplace_back([sink = &s](int v) { sink->total += v; });
+    for (Sink& s : sinks)
+        functions.emplace_back([sink = &s](int v) { sink->total += v; });
     int arg = 0;
     for (auto _ : state) {
         ++arg;
-        for (const auto& f : functions) f(arg);
+        for (const auto& f : functions)
+            f(arg);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(sinks);
@@ -49,7 +52,8 @@ BENCHMARK(BM_FunctionLoop);
 // The same with listeners added as member functions on their targets.
 void BM_MessageSendMembers(benchmark::State& state) {
     Message<int> message;
-    for (Sink& s : sinks) message.AddListener({s, &Sink::Add});
+    for (Sink& s : sinks)
+        message.AddListener({s, &Sink::Add});
     int arg = 0;
     for (auto _ : state) {
         message.Send(++arg);
@@ -61,11 +65,13 @@ BENCHMARK(BM_MessageSendMembers);
 
 void BM_FunctionLoopMembers(benchmark::State& state) {
     std::vector<std::function<void(int)>> functions;
-    for (Sink& s : sinks) functions.emplace_back(std::bind_front(&Sink::Add, &s));
+    for (Sink& s : sinks)
+        functions.emplace_back(std::bind_front(&Sink::Add, &s));
     int arg = 0;
     for (auto _ : state) {
         ++arg;
-        for (const auto& f : functions) f(arg);
+        for (const auto& f : functions)
+            f(arg);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(sinks);
@@ -75,8 +81,8 @@ BENCHMARK(BM_FunctionLoopMembers);
 } // namespace
 
 int main(int argc, char** argv) {
-    return Bench::RunWithRatios(argc, argv,
-                                {{"message send, 10 listeners", "BM_MessageSend", "BM_FunctionLoop", 1.5},
-                                 {"message send, 10 member listeners", "BM_MessageSendMembers",
-                                  "BM_FunctionLoopMembers", 1.5}});
+    return Bench::RunWithRatios(
+        argc, argv,
+        {{"message send, 10 listeners", "BM_MessageSend", "BM_FunctionLoop", 1.5},
+         {"message send, 10 member listeners", "BM_MessageSendMembers", "BM_FunctionLoopMembers", 1.5}});
 }

@@ -100,16 +100,15 @@ const std::filesystem::path& Folder() {
     return folder.Path();
 }
 
-template <class Saver>
-void SaveThrough(benchmark::State& state) {
+template <class Saver> void SaveThrough(benchmark::State& state) {
     Folder();
     Saver saver;
-    for (auto _ : state) saver.Save(Record());
+    for (auto _ : state)
+        saver.Save(Record());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(saver.GetPath())));
 }
 
-template <class Saver>
-void LoadThrough(benchmark::State& state) {
+template <class Saver> void LoadThrough(benchmark::State& state) {
     Folder();
     Saver saver;
     saver.Save(Record());
@@ -122,8 +121,7 @@ void LoadThrough(benchmark::State& state) {
 }
 
 // The bytes the saver writes, written with open, write, fsync and close.
-template <class Saver>
-void PlainWrite(benchmark::State& state) {
+template <class Saver> void PlainWrite(benchmark::State& state) {
     Folder();
     Saver saver;
     saver.Save(Record());
@@ -139,8 +137,7 @@ void PlainWrite(benchmark::State& state) {
 }
 
 // The saver's file read whole with open, read and close.
-template <class Saver>
-void PlainRead(benchmark::State& state) {
+template <class Saver> void PlainRead(benchmark::State& state) {
     Folder();
     Saver saver;
     saver.Save(Record());
@@ -426,16 +423,35 @@ int main(int argc, char** argv) {
         argc, argv,
         {
             {"binary save", "BM_BinarySave/real_time", "BM_BinaryPlainWrite/real_time", 2.0},
-            {.name = "binary load / walk floor + build floor", .candidate = "BM_BinaryLoad/real_time",
-             .baseline = BinaryFloor, .goal = 1.5, .floor = BinaryFloorName},
+            {.name = "binary load / walk floor + build floor",
+             .candidate = "BM_BinaryLoad/real_time",
+             .baseline = BinaryFloor,
+             .goal = 1.5,
+             .floor = BinaryFloorName},
             {"JSON save", "BM_JsonSave/real_time", "BM_JsonPlainWrite/real_time", 4.0},
-            {.name = "JSON load / validate floor + build floor", .candidate = "BM_JsonLoad/real_time",
-             .baseline = JsonFloor, .goal = 1.3, .floor = JsonFloorName},
-            {.name = "JSON validation alone", .candidate = "", .baseline = "BM_JsonLoadFloorValidate/real_time",
-             .goal = 2.0, .bound = Bench::Bound::AtLeast, .scale = jsonBytes, .unit = "GB/s"},
-            {.name = BinaryFloorName, .candidate = BinaryFloor, .baseline = "", .goal = std::nullopt, .scale = Ms,
+            {.name = "JSON load / validate floor + build floor",
+             .candidate = "BM_JsonLoad/real_time",
+             .baseline = JsonFloor,
+             .goal = 1.3,
+             .floor = JsonFloorName},
+            {.name = "JSON validation alone",
+             .candidate = "",
+             .baseline = "BM_JsonLoadFloorValidate/real_time",
+             .goal = 2.0,
+             .bound = Bench::Bound::AtLeast,
+             .scale = jsonBytes,
+             .unit = "GB/s"},
+            {.name = BinaryFloorName,
+             .candidate = BinaryFloor,
+             .baseline = "",
+             .goal = std::nullopt,
+             .scale = Ms,
              .unit = "ms"},
-            {.name = JsonFloorName, .candidate = JsonFloor, .baseline = "", .goal = std::nullopt, .scale = Ms,
+            {.name = JsonFloorName,
+             .candidate = JsonFloor,
+             .baseline = "",
+             .goal = std::nullopt,
+             .scale = Ms,
              .unit = "ms"},
             // Against the page-cache read, without a goal: what the floors leave of a load.
             {"binary load / plain read", "BM_BinaryLoad/real_time", "BM_BinaryPlainRead/real_time", std::nullopt},

@@ -43,7 +43,8 @@ void MainSceneFrame(benchmark::State& state, bool debugOpen) {
             glFinish();
             window.Swap();
         };
-        for (int i = 0; i < 10; ++i) frame();
+        for (int i = 0; i < 10; ++i)
+            frame();
         if (debugOpen) {
             // The corner button's authored event, as a tap would raise it.
             Ref<SceneObject> button = app.world().FindByName("Debug Button");
@@ -53,7 +54,8 @@ void MainSceneFrame(benchmark::State& state, bool debugOpen) {
             }
             button->GetComponent<Button>()->Press();
         }
-        for (int i = 0; i < 30; ++i) frame(); // the read-out's text and the GUI's fonts are warm
+        for (int i = 0; i < 30; ++i)
+            frame(); // the read-out's text and the GUI's fonts are warm
         if (debugOpen) {
             Ref<CoreKit::GUIDebugger> debugger = app.world().FindFirst<CoreKit::GUIDebugger>();
             if (!debugger || !debugger->isOpened || debugger->RowCount() != 3) {
@@ -61,7 +63,8 @@ void MainSceneFrame(benchmark::State& state, bool debugOpen) {
                 return;
             }
         }
-        for (auto _ : state) frame();
+        for (auto _ : state)
+            frame();
         app.DetachWindow();
         app.Finish();
     }

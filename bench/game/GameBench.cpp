@@ -64,7 +64,8 @@ BENCHMARK(BM_MemsetHalfBand);
 
 // Start-up's share of the wood grain: one texture read back from the cache folder against making it.
 void BM_WoodGrainGenerated(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(WoodGrain::Generate(WoodKind::Oak, WoodTextures::Size)->data());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WoodGrain::Generate(WoodKind::Oak, WoodTextures::Size)->data());
 }
 BENCHMARK(BM_WoodGrainGenerated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -73,7 +74,8 @@ void BM_WoodGrainFromCache(benchmark::State& state) {
     const auto dir = scratch / "cache";
     WoodTextureCache cache(dir);
     cache.Load(WoodKind::Oak, WoodTextures::Size, 1); // writes the file
-    for (auto _ : state) benchmark::DoNotOptimize(cache.Load(WoodKind::Oak, WoodTextures::Size, 1)->data());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cache.Load(WoodKind::Oak, WoodTextures::Size, 1)->data());
     if (cache.lastSource() != WoodTextureCache::Source::File) state.SkipWithError("the cache file was not used");
 }
 BENCHMARK(BM_WoodGrainFromCache)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -125,15 +127,18 @@ BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200)->UseManualTime(
 
 int main(int argc, char** argv) {
     Bench::RegisterAllComponents();
-    return Bench::RunWithRatios(argc, argv,
-                                {// no goal against the memset: the strokes are held to their upload floors
-                                 // in render_bench
-                                 {"paint half band / memset of it", "BM_PaintHalfBand", "BM_MemsetHalfBand",
-                                  std::nullopt},
-                                 {"wood grain from the cache folder vs generated", "BM_WoodGrainFromCache/real_time",
-                                  "BM_WoodGrainGenerated/real_time", std::nullopt},
-                                 // a wall millisecond against the wall time of one game millisecond: the
-                                 // speed-up over real time
-                                 {.name = "level speed-up over real time", .candidate = "BM_RealTime",
-                                  .baseline = "BM_LevelHeadless", .goal = 1000.0, .bound = Bench::Bound::AtLeast}});
+    return Bench::RunWithRatios(
+        argc, argv,
+        {// no goal against the memset: the strokes are held to their upload floors
+         // in render_bench
+         {"paint half band / memset of it", "BM_PaintHalfBand", "BM_MemsetHalfBand", std::nullopt},
+         {"wood grain from the cache folder vs generated", "BM_WoodGrainFromCache/real_time",
+          "BM_WoodGrainGenerated/real_time", std::nullopt},
+         // a wall millisecond against the wall time of one game millisecond: the
+         // speed-up over real time
+         {.name = "level speed-up over real time",
+          .candidate = "BM_RealTime",
+          .baseline = "BM_LevelHeadless",
+          .goal = 1000.0,
+          .bound = Bench::Bound::AtLeast}});
 }

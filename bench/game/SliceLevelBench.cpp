@@ -77,8 +77,7 @@ struct RunFigures {
 // collider handed ready shapes too (the two new bodies the step adds), and the copy's first frame
 // taking its own texture from pixels copied beforehand; then the frame itself. No geometry, no mesh,
 // no shape and no pixel is made on the main thread. Returns the copy, for the caller to remove.
-SceneObject& FloorFrame(World& world, SceneObject& left, SceneObject& right,
-                        const std::shared_ptr<PixelCopy>& pixels) {
+SceneObject& FloorFrame(World& world, SceneObject& left, SceneObject& right, const std::shared_ptr<PixelCopy>& pixels) {
     Transform& t = left.transform();
     SceneObject& copy = world.Instantiate(left, t.parent());
     copy.transform().SetLocalPosition(t.localPosition());
@@ -216,10 +215,9 @@ RunFigures OneRun(int round) {
                     "later; worker %.3f ms\n",
                     round, frames.size(), out.median * 1e3, out.longest * 1e3, out.longestAt, out.requestFrame * 1e3,
                     out.timing.copyOut * 1e3, out.applyFrame * 1e3, out.timing.apply * 1e3, out.timing.wait * 1e3,
-                    out.requestToApply,
-                    (out.timing.cut + out.timing.shapes) * 1e3);
-        std::printf("  run %d: floor frame (copy and two ready bodies only), median of %d: %.3f ms\n", round, FloorFrames,
-                    out.floor * 1e3);
+                    out.requestToApply, (out.timing.cut + out.timing.shapes) * 1e3);
+        std::printf("  run %d: floor frame (copy and two ready bodies only), median of %d: %.3f ms\n", round,
+                    FloorFrames, out.floor * 1e3);
     }
     return out;
 }

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 // Runs `argv` with its output thrown away; false when it could not be started or failed.
 bool Run(std::vector<std::string> argv) {
     std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
+    for (auto& a : argv)
+        args.push_back(a.data());
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -88,17 +89,33 @@ BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200)->UseManualTime(
 
 int main(int argc, char** argv) {
     constexpr const char* Floor = "libraries-only start (the floor)";
-    return Bench::RunWithRatios(
-        argc, argv,
-        {// a start against one wall millisecond: the start in milliseconds
-         {.name = "cold start in ms", .candidate = "BM_ColdStart/real_time", .baseline = "BM_RealTime", .goal = 60.0,
-          .floor = Floor, .unit = "ms"},
-         {.name = "warm start in ms", .candidate = "BM_WarmStart/real_time", .baseline = "BM_RealTime",
-          .goal = std::nullopt, .floor = Floor, .unit = "ms"},
-         {.name = Floor, .candidate = "BM_LibrariesOnlyStart/real_time", .baseline = "BM_RealTime",
-          .goal = std::nullopt, .unit = "ms"},
-         {.name = "cold start / the libraries-only floor", .candidate = "BM_ColdStart/real_time",
-          .baseline = "BM_LibrariesOnlyStart/real_time", .goal = 5.0, .floor = Floor},
-         {.name = "warm start / the libraries-only floor", .candidate = "BM_WarmStart/real_time",
-          .baseline = "BM_LibrariesOnlyStart/real_time", .goal = 3.0, .floor = Floor}});
+    return Bench::RunWithRatios(argc, argv,
+                                {// a start against one wall millisecond: the start in milliseconds
+                                 {.name = "cold start in ms",
+                                  .candidate = "BM_ColdStart/real_time",
+                                  .baseline = "BM_RealTime",
+                                  .goal = 60.0,
+                                  .floor = Floor,
+                                  .unit = "ms"},
+                                 {.name = "warm start in ms",
+                                  .candidate = "BM_WarmStart/real_time",
+                                  .baseline = "BM_RealTime",
+                                  .goal = std::nullopt,
+                                  .floor = Floor,
+                                  .unit = "ms"},
+                                 {.name = Floor,
+                                  .candidate = "BM_LibrariesOnlyStart/real_time",
+                                  .baseline = "BM_RealTime",
+                                  .goal = std::nullopt,
+                                  .unit = "ms"},
+                                 {.name = "cold start / the libraries-only floor",
+                                  .candidate = "BM_ColdStart/real_time",
+                                  .baseline = "BM_LibrariesOnlyStart/real_time",
+                                  .goal = 5.0,
+                                  .floor = Floor},
+                                 {.name = "warm start / the libraries-only floor",
+                                  .candidate = "BM_WarmStart/real_time",
+                                  .baseline = "BM_LibrariesOnlyStart/real_time",
+                                  .goal = 3.0,
+                                  .floor = Floor}});
 }

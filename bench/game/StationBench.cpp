@@ -234,8 +234,8 @@ BENCHMARK(BM_PaintStationRawBullet)->Unit(benchmark::kMillisecond);
 // expiring on their own. One item is one game millisecond.
 void BM_PaintStationThirtySeconds(benchmark::State& state) {
     constexpr float GameSeconds = 30;
-    constexpr float PassSeconds = 4;  // one piece from entering to leaving
-    constexpr float PassLength = 4;   // metres along x, centred on the station
+    constexpr float PassSeconds = 4; // one piece from entering to leaving
+    constexpr float PassLength = 4;  // metres along x, centred on the station
     const ScratchDir scratch{"woodline-bench-station30"};
     const auto data = scratch / "data";
     AppSettings settings;
@@ -273,7 +273,8 @@ void BM_PaintStationThirtySeconds(benchmark::State& state) {
                     // Each piece gets the other paint, so its band is really written.
                     station.paintColor->SetColor(pass % 2 ? Color(0, 0, 1, 1) : Color::Red());
                 }
-                const float x = -PassLength / 2 + PassLength * static_cast<float>(inPass) / static_cast<float>(passSteps);
+                const float x =
+                    -PassLength / 2 + PassLength * static_cast<float>(inPass) / static_cast<float>(passSteps);
                 holder.transform().SetPosition(PiecePosition + Vector3(x, 0, 0));
                 ++inPass;
                 world.RunFrame(Step);
@@ -288,7 +289,8 @@ void BM_PaintStationThirtySeconds(benchmark::State& state) {
         const size_t alive = world.FindAll<Rigidbody>().size();
         if (taps == 0) state.SkipWithError("the station never painted");
         if (alive >= taps * PainterTrigger::ChipsPerStep) state.SkipWithError("no chip expired");
-        state.counters["painting_steps"] = benchmark::Counter(static_cast<double>(taps), benchmark::Counter::kAvgIterations);
+        state.counters["painting_steps"] =
+            benchmark::Counter(static_cast<double>(taps), benchmark::Counter::kAvgIterations);
         state.counters["most_chips"] = static_cast<double>(mostChips);
         state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * GameSeconds * 1000));
     }

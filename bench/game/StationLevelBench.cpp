@@ -57,15 +57,15 @@ std::filesystem::path DataAt(int32_t counter) {
 
 // Plays the level once; `frame` runs one frame. Returns the game seconds, or a negative value when
 // the level did not end.
-template <class Frame>
-double PlayOnce(AutoPlayer& player, Frame&& frame) {
+template <class Frame> double PlayOnce(AutoPlayer& player, Frame&& frame) {
     bool ended = false;
     double seconds = -1;
     player.onLevelEnd = [&](const AutoPlayer::LevelResult& r) {
         ended = true;
         seconds = r.gameSeconds;
     };
-    for (int i = 0; i < 20000 && !ended; ++i) frame();
+    for (int i = 0; i < 20000 && !ended; ++i)
+        frame();
     return seconds;
 }
 
@@ -93,7 +93,9 @@ struct HeadlessLevel {
         app.reset();
         KeyValueStore::Close();
     }
-    double Play() { return PlayOnce(*player, [&] { runner->Run(1); }); }
+    double Play() {
+        return PlayOnce(*player, [&] { runner->Run(1); });
+    }
 };
 
 void BM_EveryStationLevelHeadless(benchmark::State& state) {
@@ -251,21 +253,30 @@ int main(int argc, char** argv) {
     {
         std::string why;
         glAvailable = GlContext::Create(16, 16, &why) != nullptr;
-        std::printf("station_level_bench: GL %s, LP_NUM_THREADS=%s\n", glAvailable ? "offscreen" : ("unavailable: " + why).c_str(),
-                    std::getenv("LP_NUM_THREADS"));
+        std::printf("station_level_bench: GL %s, LP_NUM_THREADS=%s\n",
+                    glAvailable ? "offscreen" : ("unavailable: " + why).c_str(), std::getenv("LP_NUM_THREADS"));
     }
     constexpr const char* Floor = "floor: Bullet's step alone, speed-up over real time";
     return Bench::RunWithRatios(
         argc, argv,
         {// a wall millisecond against the wall time of one game millisecond: the speed-up over real time
-         {.name = "every-station level speed-up over real time", .candidate = "BM_RealTime",
-          .baseline = "BM_EveryStationLevelHeadless", .goal = 400.0, .bound = Bench::Bound::AtLeast, .floor = Floor},
+         {.name = "every-station level speed-up over real time",
+          .candidate = "BM_RealTime",
+          .baseline = "BM_EveryStationLevelHeadless",
+          .goal = 400.0,
+          .bound = Bench::Bound::AtLeast,
+          .floor = Floor},
          // the same with only Bullet's step counted: with these chips no implementation of the level
          // can be faster than this
-         {.name = Floor, .candidate = "BM_RealTime", .baseline = "BM_EveryStationLevelBulletStepOnly",
+         {.name = Floor,
+          .candidate = "BM_RealTime",
+          .baseline = "BM_EveryStationLevelBulletStepOnly",
           .goal = std::nullopt},
          // the level's speed-up as a share of the floor's: what our layer adds to Bullet's step
          {.name = "every-station level / Bullet-only floor, as speed-ups",
-          .candidate = "BM_EveryStationLevelBulletStepOnly", .baseline = "BM_EveryStationLevelHeadless",
-          .goal = 0.9, .bound = Bench::Bound::AtLeast, .floor = Floor}});
+          .candidate = "BM_EveryStationLevelBulletStepOnly",
+          .baseline = "BM_EveryStationLevelHeadless",
+          .goal = 0.9,
+          .bound = Bench::Bound::AtLeast,
+          .floor = Floor}});
 }

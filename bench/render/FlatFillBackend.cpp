@@ -73,8 +73,8 @@ struct FlatFillBackend::Impl {
         }
         glBindVertexArray(c.vao);
         glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices().size() * sizeof(Vector3)), m.vertices().data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices().size() * sizeof(Vector3)),
+                     m.vertices().data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
         std::vector<uint32_t> indices;
@@ -85,8 +85,8 @@ struct FlatFillBackend::Impl {
             indices.insert(indices.end(), tris.begin(), tris.end());
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
         for (GLuint a = ModelAttribute; a < ModelAttribute + 4; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
@@ -101,14 +101,16 @@ struct FlatFillBackend::Impl {
         for (size_t i = 0; i < draws.size();) {
             const RenderFrame::MeshDraw& d = draws[i];
             size_t end = i + 1;
-            while (end < draws.size() && draws[end].mesh == d.mesh && draws[end].subMesh == d.subMesh) ++end;
+            while (end < draws.size() && draws[end].mesh == d.mesh && draws[end].subMesh == d.subMesh)
+                ++end;
             MeshCopy& c = CopyOf(*d.mesh);
             const auto [offset, count] = c.subMeshes[static_cast<size_t>(d.subMesh)];
             glBindVertexArray(c.vao);
             glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
             for (GLuint col = 0; col < 4; ++col) {
-                glVertexAttribPointer(ModelAttribute + col, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                                      reinterpret_cast<void*>((first + i) * sizeof(glm::mat4) + col * sizeof(glm::vec4)));
+                glVertexAttribPointer(
+                    ModelAttribute + col, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                    reinterpret_cast<void*>((first + i) * sizeof(glm::mat4) + col * sizeof(glm::vec4)));
             }
             glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset),
                                     static_cast<GLsizei>(end - i));
@@ -119,7 +121,8 @@ struct FlatFillBackend::Impl {
 
     void AddQuad(const Vector3& c, const Vector3& right, const Vector3& up) {
         const Vector3 p[4] = {c - right - up, c + right - up, c + right + up, c - right + up};
-        for (int i : {0, 1, 2, 0, 2, 3}) loose.push_back(p[i]);
+        for (int i : {0, 1, 2, 0, 2, 3})
+            loose.push_back(p[i]);
     }
 
     // In the same bounded draws as the real backend, which llvmpipe's clipping needs.
@@ -127,10 +130,12 @@ struct FlatFillBackend::Impl {
         if (loose.empty()) return;
         glBindVertexArray(looseVao);
         glBindBuffer(GL_ARRAY_BUFFER, looseVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(loose.size() * sizeof(Vector3)), loose.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(loose.size() * sizeof(Vector3)), loose.data(),
+                     GL_STREAM_DRAW);
         constexpr GLsizei Chunk = 768;
         const auto total = static_cast<GLsizei>(loose.size());
-        for (GLsizei at = 0; at < total; at += Chunk) glDrawArrays(GL_TRIANGLES, at, std::min(Chunk, total - at));
+        for (GLsizei at = 0; at < total; at += Chunk)
+            glDrawArrays(GL_TRIANGLES, at, std::min(Chunk, total - at));
         glBindVertexArray(0);
         loose.clear();
     }
@@ -199,7 +204,8 @@ void FlatFillBackend::Draw(const RenderFrame& f) {
 
     im.instances.clear();
     for (const auto* list : {&f.opaque, &f.transparent}) {
-        for (const auto& d : *list) im.instances.push_back(f.objects[static_cast<size_t>(d.object)].model);
+        for (const auto& d : *list)
+            im.instances.push_back(f.objects[static_cast<size_t>(d.object)].model);
     }
     if (!im.instances.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
@@ -217,7 +223,8 @@ void FlatFillBackend::Draw(const RenderFrame& f) {
     const float corners[3][2] = {{0, 2}, {-Root3, -1}, {Root3, -1}};
     for (const auto& b : f.blobs) {
         const Vector3 right(b.size.x * 0.5f, 0, 0), up(0, 0, b.size.y * 0.5f);
-        for (const auto& l : corners) im.loose.push_back(b.center + right * l[0] + up * l[1]);
+        for (const auto& l : corners)
+            im.loose.push_back(b.center + right * l[0] + up * l[1]);
     }
     im.FlushLoose();
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -226,7 +233,8 @@ void FlatFillBackend::Draw(const RenderFrame& f) {
     im.DrawMeshes(f.transparent, f.opaque.size());
     glDisable(GL_CULL_FACE);
 
-    for (const auto& s : f.sprites) im.AddQuad(Vector3(s.model[3]), Vector3(s.model[0]) * 0.5f, Vector3(s.model[1]) * 0.5f);
+    for (const auto& s : f.sprites)
+        im.AddQuad(Vector3(s.model[3]), Vector3(s.model[0]) * 0.5f, Vector3(s.model[1]) * 0.5f);
     im.FlushLoose();
     for (const ParticleSystem* p : f.particles) {
         for (const Particle& q : p->particles())

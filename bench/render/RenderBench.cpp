@@ -152,7 +152,8 @@ struct Stage {
 void BM_ClearOnlyFrame(benchmark::State& state) {
     Stage s(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     FrameRate rate(state);
-    for (auto _ : state) s.Frame();
+    for (auto _ : state)
+        s.Frame();
 }
 BENCHMARK(BM_ClearOnlyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -160,7 +161,8 @@ void BM_SceneFrame(benchmark::State& state) {
     Stage s(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     // A workpiece-sized texture with rows of two tones; sampling costs the same whatever the pattern.
     auto wood = std::make_unique<Texture2D>(512, 512, Color{0.76f, 0.58f, 0.38f, 1}, "Planks");
-    for (int32_t row = 0; row < 512; row += 16) wood->FillRows(row, 8, Color{0.62f, 0.46f, 0.30f, 1});
+    for (int32_t row = 0; row < 512; row += 16)
+        wood->FillRows(row, 8, Color{0.62f, 0.46f, 0.30f, 1});
     wood->Apply();
     auto woodMat = std::make_unique<Material>(Shader::Lit(), "Oak");
     woodMat->SetMainTexture(wood.get());
@@ -179,12 +181,14 @@ void BM_SceneFrame(benchmark::State& state) {
     sparks.emissionRate = 200;
     sparks.gravityModifier = 0.5f;
     sparks.startColor = {1, 0.8f, 0.4f, 1};
-    for (int i = 0; i < 120; ++i) s.Frame(); // particles reach a steady count
+    for (int i = 0; i < 120; ++i)
+        s.Frame(); // particles reach a steady count
     s.keep.push_back(std::move(wood));
     s.keep.push_back(std::move(woodMat));
     s.keep.push_back(std::move(floorMat));
     s.keep.push_back(std::move(metal));
-    for (auto _ : state) s.Frame();
+    for (auto _ : state)
+        s.Frame();
     state.counters["particles"] = sparks.particleCount();
 }
 BENCHMARK(BM_SceneFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -215,7 +219,8 @@ void LevelFrame(benchmark::State& state, FrameMode mode) {
                 app.world().RunFrame(1.0 / 60);
                 if (context) app.renderer().ReadPixels();
             };
-            for (int i = 0; i < 10; ++i) frame(); // first frames: workpieces made, textures uploaded
+            for (int i = 0; i < 10; ++i)
+                frame(); // first frames: workpieces made, textures uploaded
             TimeFrames(state, app.world(), app.renderer(), context != nullptr, mode);
             state.counters["draws"] = static_cast<double>(app.renderer().lastDrawCount());
         } // the app's GL names go before the context
@@ -263,12 +268,14 @@ void ChipsFrame(benchmark::State& state, FrameMode mode) {
     for (auto& r : s.world.FindAll<MeshRenderer>()) {
         if (r->sharedMaterial().Get() != floorMat.get()) r->castShadows = shadows;
     }
-    for (int i = 0; i < 3; ++i) s.Frame();
+    for (int i = 0; i < 3; ++i)
+        s.Frame();
     TimeFrames(state, s.world, s.renderer, s.context != nullptr, mode);
     state.counters["draws"] = static_cast<double>(s.renderer.lastDrawCount());
     s.meshes.push_back(std::move(chip));
     s.keep.push_back(std::move(floorMat));
-    for (auto& m : chipMats) s.keep.push_back(std::move(m));
+    for (auto& m : chipMats)
+        s.keep.push_back(std::move(m));
 }
 void BM_ChipsFrame(benchmark::State& state) { ChipsFrame(state, FrameMode::Live); }
 BENCHMARK(BM_ChipsFrame)->ArgName("shadows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -315,7 +322,7 @@ void BM_PaintHalfBandMipmapped(benchmark::State& state) {
     Stage s(64, 64);
     Texture2D t(1024, 1024, Color::White());
     t.Apply();
-    s.renderer.SendTextures(); // on GL the first upload builds the mip chain
+    s.renderer.SendTextures();               // on GL the first upload builds the mip chain
     if (!t.HasMipChain()) t.BuildMipChain(); // the null backend: still pay for the CPU levels
     bool lower = true;
     for (auto _ : state) {
@@ -398,7 +405,8 @@ int main(int argc, char** argv) {
         auto probe = GlContext::Create(16, 16, &why);
         glAvailable = probe != nullptr;
     }
-    std::printf("render_bench backend: %s\n", glAvailable ? "GL (offscreen)" : ("null (no GL context: " + why + ")").c_str());
+    std::printf("render_bench backend: %s\n",
+                glAvailable ? "GL (offscreen)" : ("null (no GL context: " + why + ")").c_str());
     // The clear-only frame is thread hand-off and read-back and moves between runs, so the frames
     // are held to the floors of their own pixels instead; it is printed on its own in ms.
     constexpr double Ms = 1e-6, Us = 1e-3; // a time: scale * candidate ns / 1 ns
@@ -407,52 +415,102 @@ int main(int argc, char** argv) {
     constexpr const char* StrokeFloor32 = "stroke upload floor, 32 rows changing";
     constexpr const char* StrokeFloor512 = "stroke upload floor, the whole half band changing";
     using Bench::RatioSpec;
-    return Bench::RunWithRatios(
-        argc, argv,
-        {RatioSpec{.name = "clear-only frame, 540x960", .candidate = "BM_ClearOnlyFrame/540/960/real_time",
-                   .baseline = "", .goal = std::nullopt, .scale = Ms, .unit = "ms"},
-         RatioSpec{.name = "clear-only frame, 1080x1920", .candidate = "BM_ClearOnlyFrame/1080/1920/real_time",
-                   .baseline = "", .goal = std::nullopt, .scale = Ms, .unit = "ms"},
-         RatioSpec{.name = "scene frame, 540x960", .candidate = "BM_SceneFrame/540/960/real_time", .baseline = "",
-                   .goal = std::nullopt, .scale = Ms, .unit = "ms"},
-         RatioSpec{.name = "scene frame, 1080x1920", .candidate = "BM_SceneFrame/1080/1920/real_time",
-                   .baseline = "", .goal = std::nullopt, .scale = Ms, .unit = "ms"},
-         RatioSpec{.name = LevelFloor, .candidate = "BM_LevelFillFloor/540/960/real_time", .baseline = "",
-                   .goal = std::nullopt, .scale = Ms, .unit = "ms"},
-         RatioSpec{.name = ChipsFloor, .candidate = "BM_ChipsFillFloor/shadows:1/real_time", .baseline = "",
-                   .goal = std::nullopt, .scale = Ms, .unit = "ms"},
-         RatioSpec{.name = StrokeFloor32, .candidate = "BM_StrokeUploadFloor/32/real_time", .baseline = "",
-                   .goal = std::nullopt, .scale = Us, .unit = "us"},
-         RatioSpec{.name = StrokeFloor512, .candidate = "BM_StrokeUploadFloor/512/real_time", .baseline = "",
-                   .goal = std::nullopt, .scale = Us, .unit = "us"},
-         {.name = "level frame / its fill floor, 540x960", .candidate = "BM_LevelFrame/540/960/real_time",
-          .baseline = "BM_LevelFillFloor/540/960/real_time", .goal = 1.5, .floor = LevelFloor},
-         {.name = "level drawing alone / its fill floor, 540x960", .candidate = "BM_LevelDraw/540/960/real_time",
-          .baseline = "BM_LevelFillFloor/540/960/real_time", .goal = std::nullopt},
-         {.name = "2,000 chips frame / the chips' instanced fill floor, 540x960",
-          .candidate = "BM_ChipsFrame/shadows:1/real_time", .baseline = "BM_ChipsFillFloor/shadows:1/real_time",
-          .goal = 1.0, .floor = ChipsFloor},
-         {.name = "2,000 chips drawing alone / their fill floor, 540x960",
-          .candidate = "BM_ChipsDraw/shadows:1/real_time", .baseline = "BM_ChipsFillFloor/shadows:1/real_time",
-          .goal = std::nullopt},
-         {.name = "2,000 chips with blob shadows / without", .candidate = "BM_ChipsFrame/shadows:1/real_time",
-          .baseline = "BM_ChipsFrame/shadows:0/real_time", .goal = 1.2},
-         {.name = "Apply of half the rows / whole texture", .candidate = "BM_ApplyHalfPainted/real_time",
-          .baseline = "BM_UploadWholeTexture/real_time", .goal = 0.75},
-         {.name = "paint stroke, 32 rows changing, mipmapped / its upload floor",
-          .candidate = "BM_PaintHalfBandMipmapped/32/real_time", .baseline = "BM_StrokeUploadFloor/32/real_time",
-          .goal = 1.2, .floor = StrokeFloor32},
-         {.name = "paint stroke, the whole half band changing, mipmapped / its upload floor",
-          .candidate = "BM_PaintHalfBandMipmapped/512/real_time", .baseline = "BM_StrokeUploadFloor/512/real_time",
-          .goal = 1.2, .floor = StrokeFloor512},
-         {.name = "paint stroke, nothing changing, mipmapped / its upload floor",
-          .candidate = "BM_PaintHalfBandMipmapped/0/real_time", .baseline = "BM_StrokeUploadFloor/0/real_time",
-          .goal = std::nullopt},
-         // The floors against a memset of the band: how much of a stroke is the upload.
-         {.name = "stroke upload floor, 32 rows changing / a memset of the half band",
-          .candidate = "BM_StrokeUploadFloor/32/real_time", .baseline = "BM_MemsetHalfBand/real_time",
-          .goal = std::nullopt},
-         {.name = "stroke upload floor, the whole half band changing / a memset of it",
-          .candidate = "BM_StrokeUploadFloor/512/real_time", .baseline = "BM_MemsetHalfBand/real_time",
-          .goal = std::nullopt}});
+    return Bench::RunWithRatios(argc, argv,
+                                {RatioSpec{.name = "clear-only frame, 540x960",
+                                           .candidate = "BM_ClearOnlyFrame/540/960/real_time",
+                                           .baseline = "",
+                                           .goal = std::nullopt,
+                                           .scale = Ms,
+                                           .unit = "ms"},
+                                 RatioSpec{.name = "clear-only frame, 1080x1920",
+                                           .candidate = "BM_ClearOnlyFrame/1080/1920/real_time",
+                                           .baseline = "",
+                                           .goal = std::nullopt,
+                                           .scale = Ms,
+                                           .unit = "ms"},
+                                 RatioSpec{.name = "scene frame, 540x960",
+                                           .candidate = "BM_SceneFrame/540/960/real_time",
+                                           .baseline = "",
+                                           .goal = std::nullopt,
+                                           .scale = Ms,
+                                           .unit = "ms"},
+                                 RatioSpec{.name = "scene frame, 1080x1920",
+                                           .candidate = "BM_SceneFrame/1080/1920/real_time",
+                                           .baseline = "",
+                                           .goal = std::nullopt,
+                                           .scale = Ms,
+                                           .unit = "ms"},
+                                 RatioSpec{.name = LevelFloor,
+                                           .candidate = "BM_LevelFillFloor/540/960/real_time",
+                                           .baseline = "",
+                                           .goal = std::nullopt,
+                                           .scale = Ms,
+                                           .unit = "ms"},
+                                 RatioSpec{.name = ChipsFloor,
+                                           .candidate = "BM_ChipsFillFloor/shadows:1/real_time",
+                                           .baseline = "",
+                                           .goal = std::nullopt,
+                                           .scale = Ms,
+                                           .unit = "ms"},
+                                 RatioSpec{.name = StrokeFloor32,
+                                           .candidate = "BM_StrokeUploadFloor/32/real_time",
+                                           .baseline = "",
+                                           .goal = std::nullopt,
+                                           .scale = Us,
+                                           .unit = "us"},
+                                 RatioSpec{.name = StrokeFloor512,
+                                           .candidate = "BM_StrokeUploadFloor/512/real_time",
+                                           .baseline = "",
+                                           .goal = std::nullopt,
+                                           .scale = Us,
+                                           .unit = "us"},
+                                 {.name = "level frame / its fill floor, 540x960",
+                                  .candidate = "BM_LevelFrame/540/960/real_time",
+                                  .baseline = "BM_LevelFillFloor/540/960/real_time",
+                                  .goal = 1.5,
+                                  .floor = LevelFloor},
+                                 {.name = "level drawing alone / its fill floor, 540x960",
+                                  .candidate = "BM_LevelDraw/540/960/real_time",
+                                  .baseline = "BM_LevelFillFloor/540/960/real_time",
+                                  .goal = std::nullopt},
+                                 {.name = "2,000 chips frame / the chips' instanced fill floor, 540x960",
+                                  .candidate = "BM_ChipsFrame/shadows:1/real_time",
+                                  .baseline = "BM_ChipsFillFloor/shadows:1/real_time",
+                                  .goal = 1.0,
+                                  .floor = ChipsFloor},
+                                 {.name = "2,000 chips drawing alone / their fill floor, 540x960",
+                                  .candidate = "BM_ChipsDraw/shadows:1/real_time",
+                                  .baseline = "BM_ChipsFillFloor/shadows:1/real_time",
+                                  .goal = std::nullopt},
+                                 {.name = "2,000 chips with blob shadows / without",
+                                  .candidate = "BM_ChipsFrame/shadows:1/real_time",
+                                  .baseline = "BM_ChipsFrame/shadows:0/real_time",
+                                  .goal = 1.2},
+                                 {.name = "Apply of half the rows / whole texture",
+                                  .candidate = "BM_ApplyHalfPainted/real_time",
+                                  .baseline = "BM_UploadWholeTexture/real_time",
+                                  .goal = 0.75},
+                                 {.name = "paint stroke, 32 rows changing, mipmapped / its upload floor",
+                                  .candidate = "BM_PaintHalfBandMipmapped/32/real_time",
+                                  .baseline = "BM_StrokeUploadFloor/32/real_time",
+                                  .goal = 1.2,
+                                  .floor = StrokeFloor32},
+                                 {.name = "paint stroke, the whole half band changing, mipmapped / its upload floor",
+                                  .candidate = "BM_PaintHalfBandMipmapped/512/real_time",
+                                  .baseline = "BM_StrokeUploadFloor/512/real_time",
+                                  .goal = 1.2,
+                                  .floor = StrokeFloor512},
+                                 {.name = "paint stroke, nothing changing, mipmapped / its upload floor",
+                                  .candidate = "BM_PaintHalfBandMipmapped/0/real_time",
+                                  .baseline = "BM_StrokeUploadFloor/0/real_time",
+                                  .goal = std::nullopt},
+                                 // The floors against a memset of the band: how much of a stroke is the upload.
+                                 {.name = "stroke upload floor, 32 rows changing / a memset of the half band",
+                                  .candidate = "BM_StrokeUploadFloor/32/real_time",
+                                  .baseline = "BM_MemsetHalfBand/real_time",
+                                  .goal = std::nullopt},
+                                 {.name = "stroke upload floor, the whole half band changing / a memset of it",
+                                  .candidate = "BM_StrokeUploadFloor/512/real_time",
+                                  .baseline = "BM_MemsetHalfBand/real_time",
+                                  .goal = std::nullopt}});
 }

@@ -32,7 +32,8 @@ protected:
     SliceAttempt PrepareData(const Plane& plane) override {
         return {std::make_shared<SliceComponentManager>(sceneObject(), plane,
                                                         sceneObject().GetComponentsInSubtree<Collider>()),
-                plane, {}};
+                plane,
+                {}};
     }
     void OnSliceFinished(const SliceResult&) override {}
 };
@@ -48,7 +49,8 @@ std::unique_ptr<Mesh> Sphere(int rings, int segments) {
         const float phi = std::numbers::pi_v<float> * float(r) / float(rings);
         for (int s = 0; s < segments; ++s) {
             const float theta = 2 * std::numbers::pi_v<float> * float(s) / float(segments);
-            v.push_back(0.5f * Vector3(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)));
+            v.push_back(0.5f *
+                        Vector3(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)));
             uv.push_back({float(s) / float(segments), 1 - float(r) / float(rings)});
         }
     }
@@ -108,8 +110,8 @@ CutFigures OneCut(int round) {
     world.RunFrame(0.02); // puts the parts in place; its physics step swaps the shapes in
     const double applyFrame = Now() - t0;
     const Slicer::Timing timing = slicer.lastTiming();
-    std::printf("  cut run %d: request %.3f ms (copy out %.3f), apply frame %.3f ms (apply %.3f, waited %.3f)\n",
-                round, request * 1e3, timing.copyOut * 1e3, applyFrame * 1e3, timing.apply * 1e3, timing.wait * 1e3);
+    std::printf("  cut run %d: request %.3f ms (copy out %.3f), apply frame %.3f ms (apply %.3f, waited %.3f)\n", round,
+                request * 1e3, timing.copyOut * 1e3, applyFrame * 1e3, timing.apply * 1e3, timing.wait * 1e3);
 
     // The old path for the same two parts: new meshes on the colliders, hull and tree built inside
     // the physics step on the main thread.
@@ -153,7 +155,8 @@ double BusySceneRatio(int round) {
     std::vector<double> sorted(frames.begin() + 20, frames.end()); // past the first build
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
-    std::printf("  busy scene run %d: median frame %.3f ms, longest %.3f ms\n", round, median * 1e3, sorted.back() * 1e3);
+    std::printf("  busy scene run %d: median frame %.3f ms, longest %.3f ms\n", round, median * 1e3,
+                sorted.back() * 1e3);
     return sorted.back() / median;
 }
 

@@ -8,15 +8,11 @@ namespace CoreKit {
 
 class ComponentExtensions {
 public:
-    template <class T>
-    static T& AddIfNotExists(Engine::SceneObject& cp) {
+    template <class T> static T& AddIfNotExists(Engine::SceneObject& cp) {
         if (auto existing = cp.GetComponent<T>()) return *existing;
         return cp.AddComponent<T>();
     }
-    template <class T>
-    static T& AddIfNotExists(Engine::Component& cp) {
-        return AddIfNotExists<T>(cp.sceneObject());
-    }
+    template <class T> static T& AddIfNotExists(Engine::Component& cp) { return AddIfNotExists<T>(cp.sceneObject()); }
 };
 
 } // namespace CoreKit

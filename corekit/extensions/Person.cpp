@@ -6,8 +6,10 @@ namespace {
 // The enumeration's own name, or the number of a value outside it.
 std::string GenderName(CoreKit::Gender gender) {
     switch (gender) {
-    case CoreKit::Gender::Male: return "Male";
-    case CoreKit::Gender::Female: return "Female";
+    case CoreKit::Gender::Male:
+        return "Male";
+    case CoreKit::Gender::Female:
+        return "Female";
     }
     return std::to_string(static_cast<int32_t>(gender));
 }

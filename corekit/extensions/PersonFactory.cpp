@@ -119,7 +119,8 @@ std::u32string Decode(const std::string& bytes) {
     if (startsWith("\xFF\xFE"sv)) return DecodeWide(bytes, 2, 2, false);
     if (startsWith("\xFE\xFF"sv)) return DecodeWide(bytes, 2, 2, true);
     std::u32string out;
-    for (size_t i = startsWith("\xEF\xBB\xBF"sv) ? 3 : 0; i < bytes.size();) out += NextUtf8(bytes, i);
+    for (size_t i = startsWith("\xEF\xBB\xBF"sv) ? 3 : 0; i < bytes.size();)
+        out += NextUtf8(bytes, i);
     return out;
 }
 

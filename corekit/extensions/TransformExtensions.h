@@ -29,12 +29,10 @@ public:
     static void SafeShow(const Engine::Ref<Engine::SceneObject>& gameObj);
     static void SafeHide(const Engine::Ref<Engine::Component>& component);
     static void SafeHide(const Engine::Ref<Engine::SceneObject>& gameObj);
-    template <std::derived_from<Engine::Component> C>
-    static void SafeShow(const Engine::Ref<C>& component) {
+    template <std::derived_from<Engine::Component> C> static void SafeShow(const Engine::Ref<C>& component) {
         SafeShow(Engine::Ref<Engine::Component>(component));
     }
-    template <std::derived_from<Engine::Component> C>
-    static void SafeHide(const Engine::Ref<C>& component) {
+    template <std::derived_from<Engine::Component> C> static void SafeHide(const Engine::Ref<C>& component) {
         SafeHide(Engine::Ref<Engine::Component>(component));
     }
 

@@ -25,7 +25,8 @@ public:
         if (!v.is_object()) Fail(at, "expected an object");
         for (const auto& [key, _] : v.items()) {
             bool ok = false;
-            for (const char* k : known) ok = ok || key == k;
+            for (const char* k : known)
+                ok = ok || key == k;
             if (!ok) Fail(at + "/" + key, "unknown field");
         }
     }
@@ -84,8 +85,8 @@ GUIDebugSettings GUIDebugSettings::Load(const std::string& name) {
         }
     } catch (const std::exception& ex) {
         // A value debugger that cannot draw helps nobody: say why once and draw in the default style.
-        Engine::Log::Error(std::string("GUIDebugSettings \"") + name + "\" not loaded, using the default style: " +
-                           ex.what());
+        Engine::Log::Error(std::string("GUIDebugSettings \"") + name +
+                           "\" not loaded, using the default style: " + ex.what());
         return GUIDebugSettings{};
     }
     return read;

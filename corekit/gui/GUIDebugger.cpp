@@ -19,7 +19,8 @@ void GUIDebugger::OnImmediateGui() {
     // A null texture is the engine's plain black square.
     if (Gui::Button(ButtonRect(static_cast<float>(Input::screenWidth())), nullptr)) isOpened = !isOpened;
     if (!isOpened) return;
-    for (auto& [index, row] : debugValues_) row->DrawRow();
+    for (auto& [index, row] : debugValues_)
+        row->DrawRow();
 }
 
 void GUIDebugger::Remove(int32_t index) { debugValues_.erase(index); }

@@ -70,8 +70,7 @@ public:
     static Engine::GuiRect ButtonRect(float screenWidth) { return {screenWidth - Size, 0, Size, Size}; }
 
 private:
-    template <class Row, class Fn>
-    void Add(const std::string& label, Fn value, int32_t& index) {
+    template <class Row, class Fn> void Add(const std::string& label, Fn value, int32_t& index) {
         index = lastIndex++;
         debugValues_[index] =
             std::make_unique<Row>(label, std::move(value), guiLayoutOptions, guiDebugSettings.guiStyle);

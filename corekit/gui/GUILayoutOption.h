@@ -17,8 +17,10 @@ struct GUILayoutOption {
     static GUILayoutOption Height(float pixels) { return {Kind::FixedHeight, pixels}; }
 
     void ApplyTo(Engine::GuiStyle& style) const {
-        if (kind == Kind::FixedWidth) style.fixedWidth = value;
-        else style.fixedHeight = value;
+        if (kind == Kind::FixedWidth)
+            style.fixedWidth = value;
+        else
+            style.fixedHeight = value;
     }
     friend bool operator==(const GUILayoutOption&, const GUILayoutOption&) = default;
 };

@@ -16,8 +16,7 @@
 
 namespace CoreKit {
 
-template <class T>
-class GenericGUI : public IGUI {
+template <class T> class GenericGUI : public IGUI {
 public:
     using GetUpdatedValue = std::function<T()>;
 
@@ -34,7 +33,8 @@ public:
         style.border = skinSettings.border;
         style.overflow = skinSettings.overflow;
         style.padding = skinSettings.padding;
-        for (const GUILayoutOption& option : guiLayoutOptions) option.ApplyTo(style);
+        for (const GUILayoutOption& option : guiLayoutOptions)
+            option.ApplyTo(style);
         Engine::Gui::Label(label, style);
         Engine::Gui::Label(GetValue(), style);
         Engine::Gui::EndHorizontal();

@@ -7,8 +7,7 @@
 
 namespace CoreKit {
 
-template <class T>
-class BaseRange {
+template <class T> class BaseRange {
 public:
     T min{};
     T max{};

@@ -28,8 +28,7 @@
 //     sprint.AddStartListener(playDust);
 //     if (sprint.TryStart()) ...            // playDust ran; IsActive() is true
 template <class... P>
-    requires(sizeof...(P) <= 1)
-class Activity {
+requires(sizeof...(P) <= 1) class Activity {
     static constexpr bool HasParameter = sizeof...(P) == 1;
 
 public:
@@ -46,11 +45,7 @@ public:
     // Engine game time at which stop listeners last ran to the end; 0 until then.
     float LastEndTime() const { return lastEndTime_; }
     // The parameter of the latest accepted start, T's default until then; kept after a stop.
-    const auto& Parameter() const
-        requires HasParameter
-    {
-        return std::get<0>(parameter_);
-    }
+    const auto& Parameter() const requires HasParameter { return std::get<0>(parameter_); }
 
     // ---- Listeners --------------------------------------------------------------------------
     // Start listeners run after the activity became active (and took its parameter), stop listeners
@@ -71,33 +66,25 @@ public:
     // Starts when the start approvers agree and returns whether it did. Refuses at once while running,
     // unless `bypassState`. Without any start approver it logs a warning and refuses: an activity that
     // nobody checks does not start.
-    bool TryStart(bool bypassState = false)
-        requires(!HasParameter)
-    {
+    bool TryStart(bool bypassState = false) requires(!HasParameter) {
         if (isActive_ && !bypassState) return false;
         return AskAndStart();
     }
     // Starts without asking. Does nothing while running, unless `bypassState`: then the start
     // listeners run again and LastStartTime moves on.
-    void ForceStart(bool bypassState = false)
-        requires(!HasParameter)
-    {
+    void ForceStart(bool bypassState = false) requires(!HasParameter) {
         if (isActive_ && !bypassState) return;
         Start();
     }
 
     // Starts with `newParameter` when the start approvers, given it, agree. Refuses while running,
     // and without any start approver (with the warning). A refused start keeps the old parameter.
-    bool TryStart(P... newParameter)
-        requires HasParameter
-    {
+    bool TryStart(P... newParameter) requires HasParameter {
         if (isActive_) return false;
         return AskAndStart(newParameter...);
     }
     // Starts with `newParameter` without asking; while running does nothing and keeps the old one.
-    void ForceStart(P... newParameter)
-        requires HasParameter
-    {
+    void ForceStart(P... newParameter) requires HasParameter {
         if (isActive_) return;
         Start(newParameter...);
     }

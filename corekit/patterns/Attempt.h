@@ -19,8 +19,7 @@
 //     buy.SetTryer([&](int price) { return coins >= price; });
 //     buy.AddListener([&](int price) { coins -= price; });
 //     buy.Try(30);                          // true, and the listener paid
-template <class... Args>
-class Attempt {
+template <class... Args> class Attempt {
 public:
     // Approves (true) or refuses a try, given the try's arguments (TryerDelegate for Attempt<>).
     using GenericTryerDelegate = Callback<bool(Args...)>;

@@ -24,11 +24,9 @@
 // Changes swap the stored list with a compare-and-swap, so changes from several threads are all
 // kept and a call on another thread walks a complete list, the old one or the new one. Entries
 // that hold engine objects belong to the main thread, like every Ref.
-template <class Signature>
-class ListenerChain;
+template <class Signature> class ListenerChain;
 
-template <class R, class... Args>
-class ListenerChain<R(Args...)> {
+template <class R, class... Args> class ListenerChain<R(Args...)> {
     using Entries = std::vector<Callback<R(Args...)>>;
 
 public:
@@ -50,20 +48,20 @@ public:
         // (none for an empty list).
         auto operator()(const Args&... args) const {
             if constexpr (std::is_void_v<R>) {
-                for (const Entry& e : *this) e(args...);
+                for (const Entry& e : *this)
+                    e(args...);
             } else {
                 static_assert(std::is_object_v<R>, "a chain with results returns them by value");
                 std::optional<R> last;
-                for (const Entry& e : *this) last.emplace(e(args...));
+                for (const Entry& e : *this)
+                    last.emplace(e(args...));
                 return last;
             }
         }
 
         // Asks every entry in turn, first added first, until one answers false: true when none
         // does, so an empty list approves. Entries after a refusal are not asked.
-        bool Approves(const Args&... args) const
-            requires std::is_same_v<R, bool>
-        {
+        bool Approves(const Args&... args) const requires std::is_same_v<R, bool> {
             for (const Entry& e : *this)
                 if (!e(args...)) return false;
             return true;
@@ -82,10 +80,11 @@ public:
     ListenerChain(Entry entry) { Add(std::move(entry)); }
     // A chain of one callable, converted as Callback converts it.
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, ListenerChain> && !std::is_same_v<std::decay_t<F>, Entry> &&
-                 !std::is_same_v<std::decay_t<F>, std::nullptr_t> && std::is_constructible_v<Entry, F>)
-    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the requires-clause excludes ListenerChain
-    ListenerChain(F&& callable) : ListenerChain(Entry(std::forward<F>(callable))) {}
+    requires(!std::is_same_v<std::decay_t<F>, ListenerChain> && !std::is_same_v<std::decay_t<F>, Entry> &&
+             !std::is_same_v<std::decay_t<F>, std::nullptr_t> && std::is_constructible_v<Entry, F>)
+        // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the requires-clause excludes ListenerChain
+        ListenerChain(F&& callable)
+        : ListenerChain(Entry(std::forward<F>(callable))) {}
     // Several entries in order; empty ones are left out.
     ListenerChain(std::initializer_list<Entry> entries) {
         Entries list;
@@ -144,8 +143,7 @@ private:
     using Change = std::optional<std::shared_ptr<Entries>>;
 
     // Builds the next list from the one read and swaps it in only if that one is still stored.
-    template <class Build>
-    void Replace(Build build) {
+    template <class Build> void Replace(Build build) {
         std::shared_ptr<const Entries> old = entries_.load(std::memory_order_acquire);
         for (;;) {
             Change next = build(old.get());

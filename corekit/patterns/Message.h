@@ -23,8 +23,7 @@
 //     scored.AddListener({hud, &Hud::OnScored});   // a member function on a target
 //     scored.Send(120);                            // show, then hud.OnScored
 //     scored.RemoveListener(show);
-template <class... Args>
-class Message {
+template <class... Args> class Message {
 public:
     using Listener = Callback<void(Args...)>;
 
@@ -53,11 +52,7 @@ public:
     }
 
     // Engine game time of the last send that reached at least one listener; 0 before that.
-    float LastCallTime() const
-        requires(sizeof...(Args) == 0)
-    {
-        return callTime_;
-    }
+    float LastCallTime() const requires(sizeof...(Args) == 0) { return callTime_; }
 
 private:
     struct NoTime {};

@@ -7,8 +7,7 @@
 
 namespace CoreKit {
 
-template <class T>
-class MonoSingleton : public Engine::Component {
+template <class T> class MonoSingleton : public Engine::Component {
 public:
     // Never empty: the cached live instance, else the first on an active object, else a new one.
     static T& Instance() {

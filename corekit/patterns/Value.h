@@ -30,8 +30,7 @@
 //     health.AddChangeListener(bar);
 //     health.Set(120);   // held 100 -> 100: no change, bar is not called
 //     health.Set(40);    // bar(40); PreviousValue() is 100
-template <class T>
-class Value {
+template <class T> class Value {
 public:
     // Takes the value held before the assignment and the value asked for; returns the value to hold.
     using Filter = Callback<T(T previousValue, T newValue)>;
@@ -89,12 +88,9 @@ public:
     void SetAndDontUpdate(T value) { Assign(std::move(value)); }
 
 private:
-    template <class U>
-    struct NullableHandle : std::is_pointer<U> {};
-    template <class U>
-    struct NullableHandle<std::shared_ptr<U>> : std::true_type {};
-    template <class U>
-    struct NullableHandle<Engine::Ref<U>> : std::true_type {};
+    template <class U> struct NullableHandle : std::is_pointer<U> {};
+    template <class U> struct NullableHandle<std::shared_ptr<U>> : std::true_type {};
+    template <class U> struct NullableHandle<Engine::Ref<U>> : std::true_type {};
 
     static bool Same(const T& a, const T& b) {
         if constexpr (NullableHandle<T>::value) {

@@ -48,7 +48,9 @@ void AtomicFile::Check(Step step) {
     if (hook) hook(step);
 }
 
-void AtomicFile::Fail(int error, const std::string& what) { throw std::system_error(error, std::generic_category(), what); }
+void AtomicFile::Fail(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
     Check(Step::Create);

@@ -14,8 +14,7 @@
 
 namespace CoreKit {
 
-template <SavableRecord T>
-class BinarySaver : public FileSaver<T> {
+template <SavableRecord T> class BinarySaver : public FileSaver<T> {
 public:
     // `library` is the one the file names for the record's classes (NrbfCodec::LibraryOf): another
     // program's, to read and write its files.

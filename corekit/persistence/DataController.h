@@ -16,8 +16,7 @@
 
 namespace CoreKit {
 
-template <SavableRecord T>
-class DataController {
+template <SavableRecord T> class DataController {
 public:
     // Made on first use, for the rest of the run.
     static DataController& Instance() {
@@ -93,9 +92,14 @@ private:
 
     void InitSaver(SaveType saveType) {
         switch (saveType) {
-        case SaveType::Json: dataSaver_ = std::make_unique<JsonSaver<T>>(); break;
-        case SaveType::Binary: dataSaver_ = std::make_unique<BinarySaver<T>>(); break;
-        default: break; // any other value keeps the saver there is
+        case SaveType::Json:
+            dataSaver_ = std::make_unique<JsonSaver<T>>();
+            break;
+        case SaveType::Binary:
+            dataSaver_ = std::make_unique<BinarySaver<T>>();
+            break;
+        default:
+            break; // any other value keeps the saver there is
         }
     }
 

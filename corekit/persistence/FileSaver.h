@@ -15,8 +15,7 @@
 
 namespace CoreKit {
 
-template <SavableRecord T>
-class FileSaver : public ISaver<T> {
+template <SavableRecord T> class FileSaver : public ISaver<T> {
 public:
     using ISaver<T>::Save;
 

@@ -8,8 +8,7 @@
 
 namespace CoreKit {
 
-template <SavableRecord T>
-class ISaver {
+template <SavableRecord T> class ISaver {
 public:
     virtual ~ISaver() = default;
 

@@ -11,8 +11,7 @@
 
 namespace CoreKit {
 
-template <SavableRecord T>
-class JsonSaver : public FileSaver<T> {
+template <SavableRecord T> class JsonSaver : public FileSaver<T> {
 public:
     JsonSaver() : FileSaver<T>("data.json") {}
 

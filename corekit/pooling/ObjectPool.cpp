@@ -50,8 +50,7 @@ ObjectPool::ObjectPool(std::string id, Engine::Ref<Engine::SceneObject> template
 }
 
 ObjectPool::Entry ObjectPool::CreateNewObject(const Engine::Ref<Engine::SceneObject>& templateObject,
-                                              const Engine::Ref<Engine::Transform>& parent,
-                                              const std::string& poolId) {
+                                              const Engine::Ref<Engine::Transform>& parent, const std::string& poolId) {
     if (!templateObject) return nullptr;
     Engine::SceneObject& copy = templateObject->world().Instantiate(*templateObject, parent.Get());
     auto obj = std::make_shared<PoolableObject>(Engine::Ref<Engine::SceneObject>(copy));
@@ -69,8 +68,10 @@ void ObjectPool::Forget(PoolableObject& obj) {
         list.erase(it);
         --currentSize_;
     };
-    if (place == PoolableObject::Place::Idle) drop(availableObjects_);
-    else if (place == PoolableObject::Place::InUse) drop(inUseObjects_);
+    if (place == PoolableObject::Place::Idle)
+        drop(availableObjects_);
+    else if (place == PoolableObject::Place::InUse)
+        drop(inUseObjects_);
 }
 
 ObjectPool::Entry ObjectPool::Take() {
@@ -87,7 +88,8 @@ ObjectPool::Entry ObjectPool::Take() {
         return obj;
     }
     if (currentSize_ >= maxSize_) {
-        while (!inUseObjects_.empty() && !inUseObjects_.front()->sceneObject) Forget(*inUseObjects_.front());
+        while (!inUseObjects_.empty() && !inUseObjects_.front()->sceneObject)
+            Forget(*inUseObjects_.front());
     }
     if (currentSize_ < maxSize_) {
         Entry obj = CreateNewObject(template_, parent_, id_);

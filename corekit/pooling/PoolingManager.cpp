@@ -123,7 +123,8 @@ void PoolingManager::OnFrame() {
         ReleaseObject(due.obj);
         break;
     }
-    for (auto& [id, pool] : pools_) pool->Update();
+    for (auto& [id, pool] : pools_)
+        pool->Update();
 }
 
 } // namespace CoreKit

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
         CoreKit::Easer easer;
         easer.SetEaseType(CoreKit::Easing::EaseType::QuadraticEaseInOut);
         easer.SetDuration(1);
-        for (int step = 0; step < 4; ++step) easer.Update(0.25f);
+        for (int step = 0; step < 4; ++step)
+            easer.Update(0.25f);
         std::printf("eased to %.3f at time %.2f\n", easer.InterpolatedValue(), easer.Time());
 
         const CoreKit::IntRange dice(1, 6);

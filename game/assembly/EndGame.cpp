@@ -81,7 +81,8 @@ void EndGame::Transfer() {
         }
         // More pieces than slots: the row of slots goes on, one slot spacing further per piece.
         Transform& last = *(parentList.empty() ? Ref<Transform>() : parentList.back());
-        Vector3 step = parentList.size() >= 2 ? last.position() - parentList[parentList.size() - 2]->position() : last.right();
+        Vector3 step =
+            parentList.size() >= 2 ? last.position() - parentList[parentList.size() - 2]->position() : last.right();
         holder.SetParent(last.parent(), true);
         holder.SetLocalScale(holder.localScale() * 0.5f);
         holder.SetPosition(last.position() + step * static_cast<float>(i - parentList.size() + 1));
@@ -188,7 +189,8 @@ void EndGame::Snapped(Transform& piece, SceneObject& base) {
 
 int32_t EndGame::PiecePoints(const Wood& wood) {
     float carving = wood.scale.y == 1.0f ? 20.0f : (1.0f - wood.scale.y) * 20.0f;
-    float paint = static_cast<float>(wood.paintArea.y - wood.paintArea.x) * 20.0f / static_cast<float>(wood.texture->height());
+    float paint =
+        static_cast<float>(wood.paintArea.y - wood.paintArea.x) * 20.0f / static_cast<float>(wood.texture->height());
     return static_cast<int32_t>(carving) + static_cast<int32_t>(paint);
 }
 

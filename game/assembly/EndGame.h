@@ -20,20 +20,20 @@ public:
     std::vector<Engine::Ref<Engine::Transform>> parentList; // authored table slots; column piece i goes to slot i
     Engine::Ref<Engine::SceneObject> offset;                // the holder being dragged, empty when none is selected
     Engine::Ref<Engine::SceneObject> endGame;               // authored: made active when the phase begins
-    Engine::Ref<Engine::SceneObject> endGameObject;         // authored: shown, sinks and tips over when the level is lost
-    Engine::Ref<Engine::Transform> table;                   // authored: after an odd level, placed pieces join it
-    Engine::Ref<Engine::Transform> tablePlaceTransform;     // authored: the table's final pose at a win
-    float tablePositioningSpeed = 0.75f;                    // a duration, not a speed: seconds of the move and the turn
-    Engine::Vector3 firstPos{0, 0, 0};                      // where the selected holder was picked up
-    Engine::Ref<Engine::Transform> firstParent;             // the selected holder's parent when picked up
-    Engine::Ref<Engine::Transform> cameraParent;            // authored: the camera's parent in the table view
-    float mouseSensivity = 0;                               // authored: scale of the dragging movement, divided by 100
-    int32_t doneCount = 0;                                  // pieces placed on bases since the phase began
-    int32_t point = 0;                                      // sum of the points of the placed pieces
-    bool pressed = false;                                   // a release is being handled
-    bool done = false;                                      // the release being handled has taken a base
+    Engine::Ref<Engine::SceneObject> endGameObject;     // authored: shown, sinks and tips over when the level is lost
+    Engine::Ref<Engine::Transform> table;               // authored: after an odd level, placed pieces join it
+    Engine::Ref<Engine::Transform> tablePlaceTransform; // authored: the table's final pose at a win
+    float tablePositioningSpeed = 0.75f;                // a duration, not a speed: seconds of the move and the turn
+    Engine::Vector3 firstPos{0, 0, 0};                  // where the selected holder was picked up
+    Engine::Ref<Engine::Transform> firstParent;         // the selected holder's parent when picked up
+    Engine::Ref<Engine::Transform> cameraParent;        // authored: the camera's parent in the table view
+    float mouseSensivity = 0;                           // authored: scale of the dragging movement, divided by 100
+    int32_t doneCount = 0;                              // pieces placed on bases since the phase began
+    int32_t point = 0;                                  // sum of the points of the placed pieces
+    bool pressed = false;                               // a release is being handled
+    bool done = false;                                  // the release being handled has taken a base
     // Feel of the table, beyond the rules above.
-    Engine::Ref<Engine::Transform> dragFloor;      // authored: a dragged holder stays at or above its height; empty: none
+    Engine::Ref<Engine::Transform> dragFloor; // authored: a dragged holder stays at or above its height; empty: none
     // authored: a box (its position and world scale) a dragged holder stays within across X and below its top,
     // so a piece let go beside every base is still over the table; empty: none
     Engine::Ref<Engine::Transform> dragBounds;
@@ -68,7 +68,7 @@ private:
     void BoundDrag(Engine::Transform& holder) const;
     // The free base nearest `holder` across the drag plane (world X and Y), or empty.
     static Engine::Ref<Engine::SceneObject> NearestFreeBase(const Engine::Transform& holder);
-    Engine::Ref<Engine::Canvas> canvas_; // the scene's first canvas, found on the first drag; scales the drags
+    Engine::Ref<Engine::Canvas> canvas_;        // the scene's first canvas, found on the first drag; scales the drags
     Engine::Ref<Engine::MeshRenderer> litBase_; // the marker that glows now
     // Set by the first exit from the end volume: later exits would add the listeners again and
     // restart the count. A new level loads a new table.

@@ -113,11 +113,12 @@ struct GrainLayers {
 void GenerateRows(const GrainLayers& layers, int32_t size, float inv, float rings, const Color& tint, int32_t firstRow,
                   int32_t lastRow, uint8_t* out) {
     RowScratch s;
-    const GridNoise* noises[7] = {&layers.warp.octaves[0], &layers.warp.octaves[1], &layers.warp.octaves[2],
-                                  &layers.fibre, &layers.stain.octaves[0], &layers.stain.octaves[1],
+    const GridNoise* noises[7] = {&layers.warp.octaves[0], &layers.warp.octaves[1],  &layers.warp.octaves[2],
+                                  &layers.fibre,           &layers.stain.octaves[0], &layers.stain.octaves[1],
                                   &layers.stain.octaves[2]};
     for (int32_t y = firstRow; y < lastRow; ++y) {
-        for (int i = 0; i < 7; ++i) noises[i]->Row(y, s.lower[i], s.upper[i]);
+        for (int i = 0; i < 7; ++i)
+            noises[i]->Row(y, s.lower[i], s.upper[i]);
         auto noise = [&](int i, int32_t x) { return noises[i]->At(x, y, s.lower[i], s.upper[i]); };
         const float v = static_cast<float>(y) * inv;
         const float bend = 0.08f * std::sin(TwoPi * v * 1.3f);
@@ -152,10 +153,10 @@ struct WoodGrainBands::Layers {
 WoodGrainBands::WoodGrainBands(WoodKind species, int32_t size, uint32_t seed) : size_(std::max(size, 1)) {
     const float inv = 1.0f / static_cast<float>(size_);
     const float rings = species == WoodKind::Oak ? 9.0f : species == WoodKind::Walnut ? 6.0f : 12.0f;
-    layers_ = std::make_unique<const Layers>(Layers{
-        GrainLayers{GridFractal(size_, inv, 3, 0.8f, seed), GridFractal(size_, inv, 8, 2, seed + 11),
-                    GridNoise(size_, inv, 220, 1.0f, 6, 1.0f, seed + 7)},
-        inv, rings, WoodGrain::Tint(species)});
+    layers_ = std::make_unique<const Layers>(
+        Layers{GrainLayers{GridFractal(size_, inv, 3, 0.8f, seed), GridFractal(size_, inv, 8, 2, seed + 11),
+                           GridNoise(size_, inv, 220, 1.0f, 6, 1.0f, seed + 7)},
+               inv, rings, WoodGrain::Tint(species)});
     rgba_.resize(static_cast<size_t>(size_) * size_ * 4);
 }
 

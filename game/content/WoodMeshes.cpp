@@ -27,51 +27,55 @@ void Arc(std::vector<Vector2>& out, Vector2 centre, float radius, float from, fl
 std::vector<Vector2> Chamfered(Vector2 centre, Vector2 size, float cut) {
     const Vector2 h = size * 0.5f;
     const Vector2 c = centre;
-    return {c + Vector2(-h.x + cut, -h.y), c + Vector2(h.x - cut, -h.y), c + Vector2(h.x, -h.y + cut), c + Vector2(h.x, h.y - cut),
-            c + Vector2(h.x - cut, h.y),   c + Vector2(-h.x + cut, h.y), c + Vector2(-h.x, h.y - cut), c + Vector2(-h.x, -h.y + cut)};
+    return {c + Vector2(-h.x + cut, -h.y), c + Vector2(h.x - cut, -h.y), c + Vector2(h.x, -h.y + cut),
+            c + Vector2(h.x, h.y - cut),   c + Vector2(h.x - cut, h.y),  c + Vector2(-h.x + cut, h.y),
+            c + Vector2(-h.x, h.y - cut),  c + Vector2(-h.x, -h.y + cut)};
 }
 
 // Workpieces: the unit box around the origin, like primitives/cube, so a template's scale sizes them.
 
-std::unique_ptr<Engine::Mesh> Plank() { return MeshBuilder::Extrude(Chamfered({0, 0}, {1, 1}, 0.04f), {}, 1, 0, "Plank"); }
+std::unique_ptr<Engine::Mesh> Plank() {
+    return MeshBuilder::Extrude(Chamfered({0, 0}, {1, 1}, 0.04f), {}, 1, 0, "Plank");
+}
 
 std::unique_ptr<Engine::Mesh> HoledPlank() {
-    return MeshBuilder::Extrude(Chamfered({0, 0}, {1, 1}, 0.04f), {MeshBuilder::Circle({0, 0.12f}, 0.2f, 24)}, 1, 0, "Holed plank");
+    return MeshBuilder::Extrude(Chamfered({0, 0}, {1, 1}, 0.04f), {MeshBuilder::Circle({0, 0.12f}, 0.2f, 24)}, 1, 0,
+                                "Holed plank");
 }
 
 std::unique_ptr<Engine::Mesh> GroovedPost() {
-    const std::vector<Vector2> p = {{0.44f, -0.5f}, {0.5f, -0.44f}, {0.5f, 0.02f}, {0.4f, 0.06f}, {0.4f, 0.14f},
-                                    {0.5f, 0.18f},  {0.5f, 0.44f},  {0.44f, 0.5f}};
+    const std::vector<Vector2> p = {{0.44f, -0.5f}, {0.5f, -0.44f}, {0.5f, 0.02f}, {0.4f, 0.06f},
+                                    {0.4f, 0.14f},  {0.5f, 0.18f},  {0.5f, 0.44f}, {0.44f, 0.5f}};
     return MeshBuilder::Lathe(p, Turns, 30, "Grooved post");
 }
 
 // Carved figures: true size in mesh units, standing on y = 0 (a figure sits at its holder's origin).
 
 std::unique_ptr<Engine::Mesh> Pawn() {
-    std::vector<Vector2> p = {{0.25f, 0},     {0.25f, 0.06f}, {0.21f, 0.09f}, {0.2f, 0.12f}, {0.15f, 0.16f},
-                              {0.11f, 0.3f},  {0.085f, 0.44f}, {0.16f, 0.47f}, {0.16f, 0.5f}, {0.075f, 0.53f}};
+    std::vector<Vector2> p = {{0.25f, 0},    {0.25f, 0.06f},  {0.21f, 0.09f}, {0.2f, 0.12f}, {0.15f, 0.16f},
+                              {0.11f, 0.3f}, {0.085f, 0.44f}, {0.16f, 0.47f}, {0.16f, 0.5f}, {0.075f, 0.53f}};
     Arc(p, {0, 0.63f}, 0.12f, -65, 90, 10);
     return MeshBuilder::Lathe(p, Turns, 40, "Pawn");
 }
 
 std::unique_ptr<Engine::Mesh> Vase() {
-    const std::vector<Vector2> p = {{0.13f, 0},   {0.15f, 0.02f}, {0.21f, 0.1f},  {0.245f, 0.22f}, {0.24f, 0.32f},
-                                    {0.2f, 0.44f}, {0.13f, 0.56f}, {0.1f, 0.64f},  {0.11f, 0.7f},   {0.15f, 0.76f},
+    const std::vector<Vector2> p = {{0.13f, 0},     {0.15f, 0.02f}, {0.21f, 0.1f},  {0.245f, 0.22f}, {0.24f, 0.32f},
+                                    {0.2f, 0.44f},  {0.13f, 0.56f}, {0.1f, 0.64f},  {0.11f, 0.7f},   {0.15f, 0.76f},
                                     {0.15f, 0.78f}, {0.12f, 0.78f}, {0.085f, 0.7f}, {0.06f, 0.63f},  {0, 0.62f}};
     return MeshBuilder::Lathe(p, Turns, 40, "Vase");
 }
 
 std::unique_ptr<Engine::Mesh> CandleHolder() {
-    const std::vector<Vector2> p = {{0.26f, 0},     {0.26f, 0.04f}, {0.2f, 0.07f},  {0.08f, 0.1f},  {0.05f, 0.14f},
-                                    {0.05f, 0.36f}, {0.09f, 0.4f},  {0.05f, 0.44f}, {0.05f, 0.5f},  {0.13f, 0.56f},
+    const std::vector<Vector2> p = {{0.26f, 0},     {0.26f, 0.04f}, {0.2f, 0.07f},  {0.08f, 0.1f}, {0.05f, 0.14f},
+                                    {0.05f, 0.36f}, {0.09f, 0.4f},  {0.05f, 0.44f}, {0.05f, 0.5f}, {0.13f, 0.56f},
                                     {0.14f, 0.64f}, {0.1f, 0.64f},  {0.1f, 0.58f},  {0, 0.58f}};
     return MeshBuilder::Lathe(p, Turns, 40, "Candle holder");
 }
 
 std::unique_ptr<Engine::Mesh> Bowl() {
-    const std::vector<Vector2> p = {{0.12f, 0},    {0.14f, 0.02f}, {0.22f, 0.06f}, {0.28f, 0.13f}, {0.3f, 0.22f},
-                                    {0.3f, 0.25f}, {0.27f, 0.25f}, {0.26f, 0.17f}, {0.21f, 0.1f},  {0.13f, 0.07f},
-                                    {0, 0.065f}};
+    const std::vector<Vector2> p = {{0.12f, 0},    {0.14f, 0.02f}, {0.22f, 0.06f}, {0.28f, 0.13f},
+                                    {0.3f, 0.22f}, {0.3f, 0.25f},  {0.27f, 0.25f}, {0.26f, 0.17f},
+                                    {0.21f, 0.1f}, {0.13f, 0.07f}, {0, 0.065f}};
     return MeshBuilder::Lathe(p, Turns, 40, "Bowl");
 }
 
@@ -80,7 +84,8 @@ std::unique_ptr<Engine::Mesh> Bowl() {
 std::unique_ptr<Engine::Mesh> RoundedBlock() {
     auto mesh = MeshBuilder::RoundedBox({0.5f, 0.42f, 0.5f}, 0.09f, 4, "Rounded block");
     std::vector<Engine::Vector3> v = mesh->vertices();
-    for (Engine::Vector3& p : v) p.y += 0.21f; // standing on y = 0
+    for (Engine::Vector3& p : v)
+        p.y += 0.21f; // standing on y = 0
     mesh->SetVertices(std::move(v));
     return mesh;
 }
@@ -88,8 +93,14 @@ std::unique_ptr<Engine::Mesh> RoundedBlock() {
 std::unique_ptr<Engine::Mesh> Spindle() {
     std::vector<Vector2> p = {{0.15f, 0}, {0.15f, 0.05f}, {0.11f, 0.08f}, {0.09f, 0.16f}};
     Arc(p, {0.09f, 0.25f}, 0.09f, -90, 90, 8); // a bead
-    for (const Vector2& q : std::vector<Vector2>{{0.08f, 0.38f}, {0.06f, 0.5f}, {0.08f, 0.6f}, {0.13f, 0.66f},
-                                                 {0.13f, 0.7f},  {0.09f, 0.73f}, {0.09f, 0.8f}, {0.07f, 0.82f}}) {
+    for (const Vector2& q : std::vector<Vector2>{{0.08f, 0.38f},
+                                                 {0.06f, 0.5f},
+                                                 {0.08f, 0.6f},
+                                                 {0.13f, 0.66f},
+                                                 {0.13f, 0.7f},
+                                                 {0.09f, 0.73f},
+                                                 {0.09f, 0.8f},
+                                                 {0.07f, 0.82f}}) {
         p.push_back(q);
     }
     return MeshBuilder::Lathe(p, Turns, 40, "Spindle");
@@ -144,7 +155,8 @@ std::unique_ptr<Engine::Mesh> DoorFrame() {
     // An arch open at the bottom, for the piece to pass through.
     std::vector<Vector2> o = {{-0.5f, -0.5f}, {-0.36f, -0.5f}, {-0.36f, 0.1f}};
     Arc(o, {0, 0.1f}, 0.36f, 180, 0, 16);
-    for (const Vector2& q : std::vector<Vector2>{{0.36f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}) o.push_back(q);
+    for (const Vector2& q : std::vector<Vector2>{{0.36f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
+        o.push_back(q);
     std::vector<Vector2> clean;
     for (const Vector2& q : o) {
         if (clean.empty() || glm::length(clean.back() - q) > 1e-5f) clean.push_back(q);
@@ -198,7 +210,8 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
 const std::vector<std::string>& WoodMeshes::Names() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
-        for (const auto& [path, make] : Table()) n.push_back(path);
+        for (const auto& [path, make] : Table())
+            n.push_back(path);
         return n;
     }();
     return names;
@@ -212,5 +225,6 @@ std::unique_ptr<Engine::Mesh> WoodMeshes::Make(const std::string& path) {
 }
 
 void WoodMeshes::Register() {
-    for (const auto& [path, make] : Table()) Engine::RenderAssets::RegisterMeshGenerator(path, make);
+    for (const auto& [path, make] : Table())
+        Engine::RenderAssets::RegisterMeshGenerator(path, make);
 }

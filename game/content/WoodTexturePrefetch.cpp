@@ -31,12 +31,14 @@ WoodTexturePrefetch::WoodTexturePrefetch(int32_t size, uint32_t seed, int32_t wo
     // The starting thread keeps a core: it is the one a first frame waits for.
     if (workers <= 0) workers = std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()) - 1, 1, 8);
     try {
-        for (int32_t i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+        for (int32_t i = 0; i < workers; ++i)
+            threads_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
         // Fewer threads than asked: those there are share the work.
     }
     if (threads_.empty()) {
-        for (Slot& slot : slots_) slot.done = slot.failed = true; // made on demand instead
+        for (Slot& slot : slots_)
+            slot.done = slot.failed = true; // made on demand instead
         jobs_.clear();
     }
     std::lock_guard lock(activeMutex);
@@ -48,7 +50,8 @@ WoodTexturePrefetch::~WoodTexturePrefetch() {
         std::lock_guard lock(activeMutex);
         if (active == this) active = nullptr;
     }
-    for (std::thread& t : threads_) t.join();
+    for (std::thread& t : threads_)
+        t.join();
 }
 
 void WoodTexturePrefetch::Work() {
@@ -80,7 +83,8 @@ void WoodTexturePrefetch::Run(const Job& job, std::unique_lock<std::mutex>& lock
         lock.lock();
         if (bands) {
             slot.bandsLeft = bands->bandCount();
-            for (int32_t band = 0; band < slot.bandsLeft; ++band) jobs_.push_back(Job{job.slot, band});
+            for (int32_t band = 0; band < slot.bandsLeft; ++band)
+                jobs_.push_back(Job{job.slot, band});
             unfinished_ += slot.bandsLeft;
             slot.bands = std::move(bands);
             work_.notify_all();

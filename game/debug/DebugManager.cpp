@@ -65,8 +65,10 @@ void DebugManager::ChangeTimeScaleInteractivity(bool interactable) {
     Slider* slider = timeScaleSlider.Get();
     if (!slider) return;
     slider->interactable = interactable;
-    if (interactable) slider->onValueChanged.AddListener(*this, &DebugManager::OnTimeScaleValueChanged);
-    else slider->onValueChanged.RemoveListener(*this, &DebugManager::OnTimeScaleValueChanged);
+    if (interactable)
+        slider->onValueChanged.AddListener(*this, &DebugManager::OnTimeScaleValueChanged);
+    else
+        slider->onValueChanged.RemoveListener(*this, &DebugManager::OnTimeScaleValueChanged);
 }
 
 void DebugManager::OnTimeScaleValueChanged(float value) {

@@ -16,9 +16,9 @@
 
 class DebugManager : public Engine::Component {
 public:
-    Engine::Ref<Engine::SceneObject> debugPanel;                // shown by opening, hidden by closing
-    Engine::Ref<Engine::TextLabel> lastActionText;              // may be missing: reports are then dropped
-    Engine::Ref<Engine::TextLabel> gizmosText;                  // "Gizmos\nON" or "Gizmos\nOFF"
+    Engine::Ref<Engine::SceneObject> debugPanel;   // shown by opening, hidden by closing
+    Engine::Ref<Engine::TextLabel> lastActionText; // may be missing: reports are then dropped
+    Engine::Ref<Engine::TextLabel> gizmosText;     // "Gizmos\nON" or "Gizmos\nOFF"
     DebugState gizmosVisibility = DebugState::Off;
     Engine::Event<DebugState> onGizmosVisibilityChange;         // the new state, on every toggle
     std::vector<Engine::Ref<Engine::SceneObject>> gizmoObjects; // their active flag follows the gizmo state

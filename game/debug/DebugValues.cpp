@@ -17,18 +17,22 @@ void DebugValues::OnFirstFrame() {
     if (!d) return;
     int32_t index = 0;
     // The rows go before this component does, so they may hold it.
-    d->AddInt("Level", [this] { return game ? game->levelCount + 1 : 0; }, index);
+    d->AddInt(
+        "Level", [this] { return game ? game->levelCount + 1 : 0; }, index);
     rows_.push_back(index);
-    d->AddFloat("Speed", [this] { return ColumnSpeed(); }, index);
+    d->AddFloat(
+        "Speed", [this] { return ColumnSpeed(); }, index);
     rows_.push_back(index);
-    d->AddInt("Pieces", [this] { return PieceCount(); }, index);
+    d->AddInt(
+        "Pieces", [this] { return PieceCount(); }, index);
     rows_.push_back(index);
 }
 
 void DebugValues::OnDestroyed() {
     // The rows call into this scene's controllers; they go when the scene does.
     if (CoreKit::GUIDebugger* d = debugger.Get()) {
-        for (int32_t index : rows_) d->Remove(index);
+        for (int32_t index : rows_)
+            d->Remove(index);
     }
     rows_.clear();
 }

@@ -18,7 +18,7 @@ public:
     static inline const Engine::Color OrangeColor{1, 0.63f, 0.18f, 1};
     static inline const Engine::Color GreenColor{0.23f, 1, 0.2f, 1};
 
-    float deltaTime = 0; // seconds, smoothed with weight 0.1 on the newest frame
+    float deltaTime = 0;                          // seconds, smoothed with weight 0.1 on the newest frame
     Engine::Ref<Engine::TextLabel> fpsText;       // required
     Engine::Ref<Engine::TextLabel> levelNameText; // may be missing
 

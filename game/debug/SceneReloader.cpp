@@ -5,6 +5,8 @@
 
 using namespace Engine;
 
-void SceneReloader::Reflect(Fields& f) { f.Operation("Reload", [this] { Reload(); }); }
+void SceneReloader::Reflect(Fields& f) {
+    f.Operation("Reload", [this] { Reload(); });
+}
 
 void SceneReloader::Reload() { LoadScene(0); }

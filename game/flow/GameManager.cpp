@@ -55,7 +55,8 @@ size_t GameManager::TemplateIndex(int32_t levelCount, size_t templates, int32_t 
     // A negative counter (CreateLevel never passes one) plays as the first level.
     int64_t count = std::max<int64_t>(levelCount, 0);
     size_t r = static_cast<size_t>(count % static_cast<int64_t>(templates));
-    if (count != 0 && r == 0) return repeatLevel >= 0 && static_cast<size_t>(repeatLevel) < templates ? static_cast<size_t>(repeatLevel) : 0;
+    if (count != 0 && r == 0)
+        return repeatLevel >= 0 && static_cast<size_t>(repeatLevel) < templates ? static_cast<size_t>(repeatLevel) : 0;
     return r;
 }
 
@@ -88,7 +89,8 @@ void GameManager::Initialize() {
     }
     // Pieces this layout has no marker for (a retry after a loss) go, so a retry starts clean and
     // only the pieces of the winning attempt reach the next level.
-    for (size_t i = oldBaseList.size(); i < baseObj.size(); ++i) world().Destroy(*baseObj[i]);
+    for (size_t i = oldBaseList.size(); i < baseObj.size(); ++i)
+        world().Destroy(*baseObj[i]);
     if (baseObj.size() > oldBaseList.size()) baseObj.resize(oldBaseList.size());
 }
 

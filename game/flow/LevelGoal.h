@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "platform/reflect/Color.h"
 #include "platform/core/Component.h"
+#include "platform/reflect/Color.h"
 
 class LevelGoal : public Engine::Component {
 public:
-    std::string goal;                     // the goal line at the start; empty for none
-    Engine::Color swatch{0, 0, 0, 0};     // the colour to take; alpha 0 when colour does not matter
-    std::string tableHint;                // one line at the table; empty for none
+    std::string goal;                 // the goal line at the start; empty for none
+    Engine::Color swatch{0, 0, 0, 0}; // the colour to take; alpha 0 when colour does not matter
+    std::string tableHint;            // one line at the table; empty for none
 
     void Reflect(Engine::Fields& f) override;
 };

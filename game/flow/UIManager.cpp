@@ -25,14 +25,17 @@ void UIManager::StartGameTexts(int32_t levelCount) {
 }
 
 void UIManager::PanelActiveControls(int32_t panelCount) {
-    for (auto& panel : generalPanels) panel->SetActive(false);
+    for (auto& panel : generalPanels)
+        panel->SetActive(false);
     if (panelCount < 0) return;
     generalPanels.at(static_cast<size_t>(panelCount))->SetActive(true);
 }
 
 void UIManager::RestartButton() {
-    if (GameManager::Instance().levelCount % 2 != 0) world().LoadScene(0);
-    else GameManager::Instance().SelectObjects();
+    if (GameManager::Instance().levelCount % 2 != 0)
+        world().LoadScene(0);
+    else
+        GameManager::Instance().SelectObjects();
 }
 
 Routine UIManager::WaitRoutine() {

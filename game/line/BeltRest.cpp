@@ -39,7 +39,7 @@ void BeltRest::OnLateFrame() {
             Rest r{t, t.localPosition(), t.localPosition()};
             if (it != rests_.end()) {
                 r = *it;
-                it->piece.Reset(); // carried over, not released below
+                it->piece.Reset();                                               // carried over, not released below
                 if (t.localPosition() != r.written) r.place = t.localPosition(); // a station placed it anew
             }
             t.SetLocalPosition(r.place);
@@ -49,6 +49,7 @@ void BeltRest::OnLateFrame() {
             kept.push_back(r);
         }
     }
-    for (Rest& r : rests_) Release(r);
+    for (Rest& r : rests_)
+        Release(r);
     rests_ = std::move(kept);
 }

@@ -20,8 +20,8 @@ public:
 private:
     struct Rest {
         Engine::Ref<Engine::Transform> piece; // kept apart from its Wood, which a station may destroy first
-        Engine::Vector3 place{0, 0, 0};   // its own local position, as the stations last set it
-        Engine::Vector3 written{0, 0, 0}; // the local position this component gave it
+        Engine::Vector3 place{0, 0, 0};       // its own local position, as the stations last set it
+        Engine::Vector3 written{0, 0, 0};     // the local position this component gave it
     };
     static void Release(Rest& r);
     std::vector<Rest> rests_;

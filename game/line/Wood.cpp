@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "corekit/extensions/ComponentExtensions.h"
 #include "game/flow/GameManager.h"
 #include "platform/core/Random.h"
 #include "platform/reflect/Fields.h"
-#include "corekit/extensions/ComponentExtensions.h"
 #include "platform/render/TextureOwner.h"
 
 using namespace Engine;

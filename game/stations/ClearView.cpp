@@ -37,9 +37,9 @@ SceneObject* StationRoot(SceneObject& part) {
     return at;
 }
 
-template <typename T>
-void AddRoots(std::set<SceneObject*>& roots) {
-    for (const Ref<T>& s : World::Current().FindAll<T>()) roots.insert(StationRoot(s->sceneObject()));
+template <typename T> void AddRoots(std::set<SceneObject*>& roots) {
+    for (const Ref<T>& s : World::Current().FindAll<T>())
+        roots.insert(StationRoot(s->sceneObject()));
 }
 
 Bounds Grown(Bounds b, float by) {
@@ -99,7 +99,8 @@ void ClearView::Collect() {
     parts_.clear();
     for (const Ref<MeshRenderer>& r : StationRenderers()) {
         Part p{r, {}, 1};
-        for (const Ref<Material>& m : r->materials()) p.alphas.push_back(m->color().a);
+        for (const Ref<Material>& m : r->materials())
+            p.alphas.push_back(m->color().a);
         parts_.push_back(std::move(p));
     }
     collected_ = true;
@@ -145,8 +146,10 @@ void ClearView::OnLateFrame() {
             const Bounds box = part.renderer->worldBounds();
             const Bounds near = Grown(box, margin);
             close = near.Contains(eye);
-            for (size_t i = 0; i < targets.size() && !close; ++i) close = SegmentHits(near, eye, targets[i]);
-            for (size_t i = 0; close && i < targets.size() && !across; ++i) across = SegmentHits(Grown(box, AcrossMargin), eye, targets[i]);
+            for (size_t i = 0; i < targets.size() && !close; ++i)
+                close = SegmentHits(near, eye, targets[i]);
+            for (size_t i = 0; close && i < targets.size() && !across; ++i)
+                across = SegmentHits(Grown(box, AcrossMargin), eye, targets[i]);
         }
         const float goal = close ? fadedAlpha : 1.0f;
         float now = part.fade < goal ? std::min(goal, part.fade + step) : std::max(goal, part.fade - step);

@@ -83,7 +83,8 @@ void Slice::OnSliceFinished(const SliceResult& result) {
     if (!negative) return;
     Ref<Wood> positive = result.positive->GetComponent<Wood>();
     if (positive && !positive->preparedTexture) {
-        if (const auto* data = std::any_cast<ResultData>(&result.additionalData)) positive->preparedTexture = data->texture;
+        if (const auto* data = std::any_cast<ResultData>(&result.additionalData))
+            positive->preparedTexture = data->texture;
     }
     negative->negOrPos = -1;
     if (positive) positive->negOrPos = 1;

@@ -9,9 +9,9 @@
 #include "platform/core/Random.h"
 #include "platform/render/GlBackend.h"
 #include "platform/render/RenderAssets.h"
-#include "platform/ui/GuiTextures.h"
 #include "platform/services/AppPaths.h"
 #include "platform/services/KeyValueStore.h"
+#include "platform/ui/GuiTextures.h"
 
 namespace Engine {
 
@@ -57,7 +57,8 @@ Application::Application(const AppSettings& settings) : settings_(settings) {
     input_->SetScreenSize(w, h);
     if (!settings.recordPath.empty()) {
         input_->AddListener([this](uint64_t frame, const std::vector<PointerEvent>& events) {
-            for (const auto& e : events) recording_.Add(frame, e);
+            for (const auto& e : events)
+                recording_.Add(frame, e);
         });
     }
 }

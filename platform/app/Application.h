@@ -26,11 +26,11 @@ namespace Engine {
 
 struct AppSettings {
     std::optional<uint64_t> seed;
-    std::string dataDir;                                // empty: the default app data folder
-    std::string mainScene = "scenes/main.scene.json";  // build index 0
-    std::string startScene;                             // loaded first instead of build index 0 when set
-    std::string replayPath;                             // pointer events come from this recording
-    std::string recordPath;                             // pointer events of the run are written here at the end
+    std::string dataDir;                              // empty: the default app data folder
+    std::string mainScene = "scenes/main.scene.json"; // build index 0
+    std::string startScene;                           // loaded first instead of build index 0 when set
+    std::string replayPath;                           // pointer events come from this recording
+    std::string recordPath;                           // pointer events of the run are written here at the end
     int32_t screenWidth = 540;
     int32_t screenHeight = 960;
 };

@@ -75,7 +75,9 @@ void BrowserRunner::Step() {
     world_.RunFrame(dt);
     if (++report_.frames == 1) {
         // The page hides its loading line and takes the load-to-first-frame time.
-        EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+        EM_ASM({
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
     }
     // Stopping the loop would leave the canvas to the browser, which may clear it.
     if (!ended_ && until && until()) {

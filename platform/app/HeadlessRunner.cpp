@@ -11,7 +11,9 @@ std::string RunReport::ToJson() const {
     return j.dump();
 }
 
-RunReport HeadlessRunner::Run(uint64_t frames) { return RunUntil([] { return false; }, frames); }
+RunReport HeadlessRunner::Run(uint64_t frames) {
+    return RunUntil([] { return false; }, frames);
+}
 
 RunReport HeadlessRunner::RunUntil(const std::function<bool()>& done, uint64_t maxFrames) {
     auto start = std::chrono::steady_clock::now();

@@ -86,47 +86,58 @@ bool Window::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: open = false; break;
+        case SDL_QUIT:
+            open = false;
+            break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) RefreshSize();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                RefreshSize();
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && primaryFinger_ < 0) {
                 mouseDown_ = true;
-                pending_.push_back({PointerAction::Down, ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+                pending_.push_back(
+                    {PointerAction::Down, ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
             }
             break;
         case SDL_MOUSEMOTION:
-            if (primaryFinger_ < 0) pending_.push_back({PointerAction::Move, ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
+            if (primaryFinger_ < 0)
+                pending_.push_back(
+                    {PointerAction::Move, ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                 mouseDown_ = false;
-                pending_.push_back({PointerAction::Up, ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+                pending_.push_back(
+                    {PointerAction::Up, ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
             }
             break;
         case SDL_FINGERDOWN:
             // The first finger down is the primary pointer until it lifts.
             if (primaryFinger_ < 0 && !mouseDown_) {
                 primaryFinger_ = static_cast<int64_t>(e.tfinger.fingerId);
-                pending_.push_back({PointerAction::Down, {e.tfinger.x * static_cast<float>(drawableWidth_),
-                                                          (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_)}});
+                pending_.push_back({PointerAction::Down,
+                                    {e.tfinger.x * static_cast<float>(drawableWidth_),
+                                     (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_)}});
             }
             break;
         case SDL_FINGERMOTION:
             if (static_cast<int64_t>(e.tfinger.fingerId) == primaryFinger_) {
-                pending_.push_back({PointerAction::Move, {e.tfinger.x * static_cast<float>(drawableWidth_),
-                                                          (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_)}});
+                pending_.push_back({PointerAction::Move,
+                                    {e.tfinger.x * static_cast<float>(drawableWidth_),
+                                     (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_)}});
             }
             break;
         case SDL_FINGERUP:
             if (static_cast<int64_t>(e.tfinger.fingerId) == primaryFinger_) {
                 primaryFinger_ = -1;
-                pending_.push_back({PointerAction::Up, {e.tfinger.x * static_cast<float>(drawableWidth_),
-                                                        (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_)}});
+                pending_.push_back({PointerAction::Up,
+                                    {e.tfinger.x * static_cast<float>(drawableWidth_),
+                                     (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_)}});
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return open;

@@ -10,7 +10,8 @@ namespace Engine {
 class AssetError : public std::runtime_error {
 public:
     AssetError(const std::string& file, const std::string& pointer, const std::string& problem)
-        : std::runtime_error(file + ": " + (pointer.empty() ? "/" : pointer) + ": " + problem), file_(file), pointer_(pointer) {}
+        : std::runtime_error(file + ": " + (pointer.empty() ? "/" : pointer) + ": " + problem), file_(file),
+          pointer_(pointer) {}
     const std::string& file() const { return file_; }
     const std::string& pointer() const { return pointer_; }
 

@@ -23,7 +23,8 @@ std::filesystem::path AssetPaths::Resolve(const std::string& relative) {
     std::filesystem::path rel(relative);
     if (rel.is_absolute()) throw std::invalid_argument("asset path must be relative to the assets folder: " + relative);
     std::filesystem::path norm = rel.lexically_normal();
-    if (norm.empty() || *norm.begin() == "..") throw std::invalid_argument("asset path leaves the assets folder: " + relative);
+    if (norm.empty() || *norm.begin() == "..")
+        throw std::invalid_argument("asset path leaves the assets folder: " + relative);
     return Root() / norm;
 }
 

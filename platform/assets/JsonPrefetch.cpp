@@ -45,7 +45,8 @@ JsonPrefetch::JsonPrefetch(const std::vector<std::string>& paths, int32_t worker
     }
     workers = std::min(workers, static_cast<int32_t>(entries_.size()));
     try {
-        for (int32_t i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+        for (int32_t i = 0; i < workers; ++i)
+            threads_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
         // Fewer threads than asked: the callers read what they do not reach.
     }
@@ -62,13 +63,15 @@ JsonPrefetch::~JsonPrefetch() {
         std::lock_guard lock(mutex_);
         next_ = entries_.size(); // nobody waits for the rest any more
     }
-    for (std::thread& t : threads_) t.join();
+    for (std::thread& t : threads_)
+        t.join();
 }
 
 void JsonPrefetch::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        while (next_ < entries_.size() && entries_[next_].state != State::Queued) ++next_;
+        while (next_ < entries_.size() && entries_[next_].state != State::Queued)
+            ++next_;
         if (next_ >= entries_.size()) return;
         Entry& entry = entries_[next_++];
         entry.state = State::Parsing;

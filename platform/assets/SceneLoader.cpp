@@ -22,9 +22,12 @@ namespace {
 std::string Escape(const std::string& key) {
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -34,13 +37,20 @@ std::string Join(const std::string& pointer, size_t index) { return pointer + "/
 
 std::string Describe(const json& v) {
     switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array of " + std::to_string(v.size());
-    case json::value_t::object: return "an object";
-    case json::value_t::number_float: return "a number";
-    default: return "an integer";
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return "a boolean";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::array:
+        return "an array of " + std::to_string(v.size());
+    case json::value_t::object:
+        return "an object";
+    case json::value_t::number_float:
+        return "a number";
+    default:
+        return "an integer";
     }
 }
 
@@ -51,7 +61,9 @@ class SceneLoader::FileReader {
 public:
     FileReader(SceneLoader& loader, std::string path) : loader_(loader), path_(std::move(path)) {}
 
-    [[noreturn]] void Fail(const std::string& pointer, const std::string& problem) const { throw AssetError(path_, pointer, problem); }
+    [[noreturn]] void Fail(const std::string& pointer, const std::string& problem) const {
+        throw AssetError(path_, pointer, problem);
+    }
 
     void Expect(bool ok, const std::string& pointer, const std::string& expected, const json& got) const {
         if (!ok) Fail(pointer, "expected " + expected + ", got " + Describe(got));
@@ -75,10 +87,12 @@ public:
             const json& o = objects[i];
             std::string ptr = Join("/objects", i);
             Expect(o.is_object(), ptr, "an object", o);
-            Expect(o.contains("id") && o["id"].is_number_integer(), Join(ptr, "id"), "an integer id", o.value("id", json()));
+            Expect(o.contains("id") && o["id"].is_number_integer(), Join(ptr, "id"), "an integer id",
+                   o.value("id", json()));
             int64_t id = o["id"].get<int64_t>();
             if (ids_.count(id)) Fail(Join(ptr, "id"), "duplicate id " + std::to_string(id));
-            SceneObject* obj = o.contains("template") ? BuildTemplateInstance(o, ptr, scene) : BuildObject(o, ptr, scene);
+            SceneObject* obj =
+                o.contains("template") ? BuildTemplateInstance(o, ptr, scene) : BuildObject(o, ptr, scene);
             ids_[id] = obj;
             entries_.push_back({obj, &o, ptr});
         }
@@ -91,11 +105,13 @@ public:
             Expect(p.is_number_integer(), ptr, "the integer id of another object", p);
             auto it = ids_.find(p.get<int64_t>());
             if (it == ids_.end()) Fail(ptr, "no object has id " + std::to_string(p.get<int64_t>()));
-            if (it->second->transform().IsChildOf(e.object->transform())) Fail(ptr, "parent chain loops back to this object");
+            if (it->second->transform().IsChildOf(e.object->transform()))
+                Fail(ptr, "parent chain loops back to this object");
             e.object->transform().SetParent(&it->second->transform(), false);
         }
         // Pass 3: component fields, now that every reference target exists.
-        for (auto& f : pendingFields_) ReadComponentFields(*f.component, *f.node, f.pointer);
+        for (auto& f : pendingFields_)
+            ReadComponentFields(*f.component, *f.node, f.pointer);
 
         std::vector<SceneObject*> roots;
         for (auto& e : entries_) {
@@ -116,12 +132,14 @@ private:
         std::string pointer;
     };
 
-    static void CheckKeys(const FileReader& r, const json& o, const std::string& ptr, std::initializer_list<const char*> allowed) {
+    static void CheckKeys(const FileReader& r, const json& o, const std::string& ptr,
+                          std::initializer_list<const char*> allowed) {
         for (auto& [key, _] : o.items()) {
             // An init-capture: clang 14, which builds the fuzz targets, cannot capture a structured binding.
             if (std::none_of(allowed.begin(), allowed.end(), [&k = key](const char* a) { return k == a; })) {
                 std::string list;
-                for (const char* a : allowed) list += std::string(list.empty() ? "" : ", ") + a;
+                for (const char* a : allowed)
+                    list += std::string(list.empty() ? "" : ", ") + a;
                 r.Fail(Join(ptr, key), "unknown key; expected one of: " + list);
             }
         }
@@ -159,7 +177,8 @@ private:
     }
 
     SceneObject* BuildObject(const json& o, const std::string& ptr, Scene& scene) {
-        CheckKeys(*this, o, ptr, {"id", "name", "tag", "layer", "active", "transform", "parent", "components", "comment"});
+        CheckKeys(*this, o, ptr,
+                  {"id", "name", "tag", "layer", "active", "transform", "parent", "components", "comment"});
         SceneObject& obj = loader_.world_.CreateObject("Object", &scene);
         ApplyCommon(obj, o, ptr);
         if (!o.contains("components")) return &obj;
@@ -187,7 +206,8 @@ private:
     }
 
     SceneObject* BuildTemplateInstance(const json& o, const std::string& ptr, Scene& scene) {
-        CheckKeys(*this, o, ptr, {"id", "template", "name", "tag", "layer", "active", "transform", "parent", "comment"});
+        CheckKeys(*this, o, ptr,
+                  {"id", "template", "name", "tag", "layer", "active", "transform", "parent", "comment"});
         Expect(o["template"].is_string(), Join(ptr, "template"), "the path of a template file", o["template"]);
         SceneObject& tmpl = TemplateAt(o["template"].get<std::string>(), Join(ptr, "template"));
         SceneObject& obj = loader_.world_.CloneInto(tmpl, scene, nullptr);
@@ -204,8 +224,7 @@ private:
         }
     }
 
-    template <int N>
-    glm::vec<N, float> ReadVec(const json& v, const std::string& ptr) const {
+    template <int N> glm::vec<N, float> ReadVec(const json& v, const std::string& ptr) const {
         static const std::string expected = "an array of " + std::to_string(N) + " numbers";
         Expect(v.is_array() && v.size() == N, ptr, expected, v);
         glm::vec<N, float> out;
@@ -223,7 +242,8 @@ private:
             if (glm::length(q) < 1e-6f) Fail(Join(ptr, "quaternion"), "expected a non-zero quaternion");
             return glm::normalize(Quaternion(q.w, q.x, q.y, q.z));
         }
-        Expect(v.is_array() && v.size() == 3, ptr, "Euler angles [x, y, z] in degrees or {\"quaternion\": [x, y, z, w]}", v);
+        Expect(v.is_array() && v.size() == 3, ptr,
+               "Euler angles [x, y, z] in degrees or {\"quaternion\": [x, y, z, w]}", v);
         return Math::Euler(ReadVec<3>(v, ptr));
     }
 
@@ -231,12 +251,14 @@ private:
         if (v.is_string()) {
             std::string s = v.get<std::string>();
             bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                      std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+                      std::all_of(s.begin() + 1, s.end(),
+                                  [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
             if (!ok) Fail(ptr, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"" + s + "\"");
             auto byte = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
             return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
         }
-        Expect(v.is_array() && (v.size() == 3 || v.size() == 4), ptr, "a colour [r, g, b], [r, g, b, a] or \"#rrggbb\"", v);
+        Expect(v.is_array() && (v.size() == 3 || v.size() == 4), ptr, "a colour [r, g, b], [r, g, b, a] or \"#rrggbb\"",
+               v);
         float c[4] = {0, 0, 0, 1};
         for (size_t i = 0; i < v.size(); ++i) {
             c[i] = ReadFloat(v[i], Join(ptr, i));
@@ -253,21 +275,26 @@ private:
 
     int64_t ReadInteger(const json& v, const std::string& ptr, int64_t lo, int64_t hi) const {
         Expect(v.is_number_integer(), ptr, "an integer", v);
-        int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : v.get<int64_t>();
+        int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX
+                                                                                                   : v.get<int64_t>();
         if (n < lo || n > hi) Fail(ptr, "integer " + std::to_string(n) + " is out of range");
         return n;
     }
 
     Object* ResolveRef(const json& v, const std::string& ptr, const FieldType& type) {
-        const std::string expected = std::string(type.name) + ": {\"ref\": id}, {\"template\": path}, {\"asset\": path} or null";
+        const std::string expected =
+            std::string(type.name) + ": {\"ref\": id}, {\"template\": path}, {\"asset\": path} or null";
         Expect(v.is_object(), ptr, expected, v);
         SceneObject* holder = nullptr;
         std::string where;
         if (v.contains("ref")) {
             CheckKeys(*this, v, ptr, {"ref", "component"});
-            Expect(v["ref"].is_number_integer(), Join(ptr, "ref"), "the integer id of an object in this file", v["ref"]);
+            Expect(v["ref"].is_number_integer(), Join(ptr, "ref"), "the integer id of an object in this file",
+                   v["ref"]);
             auto it = ids_.find(v["ref"].get<int64_t>());
-            if (it == ids_.end()) Fail(Join(ptr, "ref"), "dangling reference: no object has id " + std::to_string(v["ref"].get<int64_t>()));
+            if (it == ids_.end())
+                Fail(Join(ptr, "ref"),
+                     "dangling reference: no object has id " + std::to_string(v["ref"].get<int64_t>()));
             holder = it->second;
             where = "object " + std::to_string(v["ref"].get<int64_t>());
         } else if (v.contains("template")) {
@@ -333,15 +360,26 @@ private:
             Expect(v.is_string(), ptr, "a string", v);
             *static_cast<std::string*>(value) = v.get<std::string>();
             return;
-        case FieldKind::Vec2: *static_cast<glm::vec2*>(value) = ReadVec<2>(v, ptr); return;
-        case FieldKind::Vec3: *static_cast<glm::vec3*>(value) = ReadVec<3>(v, ptr); return;
-        case FieldKind::Vec4: *static_cast<glm::vec4*>(value) = ReadVec<4>(v, ptr); return;
-        case FieldKind::Quat: *static_cast<Quaternion*>(value) = ReadRotation(v, ptr); return;
-        case FieldKind::Color: *static_cast<Color*>(value) = ReadColor(v, ptr); return;
+        case FieldKind::Vec2:
+            *static_cast<glm::vec2*>(value) = ReadVec<2>(v, ptr);
+            return;
+        case FieldKind::Vec3:
+            *static_cast<glm::vec3*>(value) = ReadVec<3>(v, ptr);
+            return;
+        case FieldKind::Vec4:
+            *static_cast<glm::vec4*>(value) = ReadVec<4>(v, ptr);
+            return;
+        case FieldKind::Quat:
+            *static_cast<Quaternion*>(value) = ReadRotation(v, ptr);
+            return;
+        case FieldKind::Color:
+            *static_cast<Color*>(value) = ReadColor(v, ptr);
+            return;
         case FieldKind::Vec2Int: {
             Expect(v.is_array() && v.size() == 2, ptr, "an array of 2 integers", v);
             glm::ivec2 out;
-            for (size_t i = 0; i < 2; ++i) out[static_cast<int>(i)] = static_cast<int32_t>(ReadInteger(v[i], Join(ptr, i), INT32_MIN, INT32_MAX));
+            for (size_t i = 0; i < 2; ++i)
+                out[static_cast<int>(i)] = static_cast<int32_t>(ReadInteger(v[i], Join(ptr, i), INT32_MIN, INT32_MAX));
             *static_cast<glm::ivec2*>(value) = out;
             return;
         }
@@ -351,7 +389,8 @@ private:
         case FieldKind::List:
             Expect(v.is_array(), ptr, "an array", v);
             type.listResize(value, v.size());
-            for (size_t i = 0; i < v.size(); ++i) ReadValue(*type.element, type.listAt(value, i), v[i], Join(ptr, i));
+            for (size_t i = 0; i < v.size(); ++i)
+                ReadValue(*type.element, type.listAt(value, i), v[i], Join(ptr, i));
             return;
         case FieldKind::Optional: {
             if (v.is_null()) {
@@ -374,11 +413,14 @@ private:
 
     void ReadFields(const FieldCollector& fields, const json& v, const std::string& ptr, const std::string& owner) {
         for (auto& [key, val] : v.items()) {
-            auto it = std::find_if(fields.slots.begin(), fields.slots.end(), [&k = key](const FieldSlot& s) { return k == s.name; });
+            auto it = std::find_if(fields.slots.begin(), fields.slots.end(),
+                                   [&k = key](const FieldSlot& s) { return k == s.name; });
             if (it == fields.slots.end()) {
                 std::string names;
-                for (auto& s : fields.slots) names += std::string(names.empty() ? "" : ", ") + s.name;
-                Fail(Join(ptr, key), "unknown field \"" + key + "\" of " + owner + (names.empty() ? " (it has no fields)" : "; its fields are: " + names));
+                for (auto& s : fields.slots)
+                    names += std::string(names.empty() ? "" : ", ") + s.name;
+                Fail(Join(ptr, key), "unknown field \"" + key + "\" of " + owner +
+                                         (names.empty() ? " (it has no fields)" : "; its fields are: " + names));
             }
             ReadValue(*it->type, it->value, val, Join(ptr, key));
         }
@@ -429,7 +471,8 @@ SceneObject& SceneLoader::Template(const std::string& path) {
     if (auto it = templates_.find(path); it != templates_.end() && it->second) return *it->second;
     if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
         std::string chain;
-        for (auto& p : loading_) chain += p + " -> ";
+        for (auto& p : loading_)
+            chain += p + " -> ";
         throw AssetError(loading_.back(), "", "cyclic template: " + chain + path);
     }
     loading_.push_back(path);
@@ -439,7 +482,8 @@ SceneObject& SceneLoader::Template(const std::string& path) {
         FileReader reader(*this, path);
         roots = reader.Build(staging);
         if (roots.size() != 1) {
-            throw AssetError(path, "/objects", "a template has exactly one root object, this file has " + std::to_string(roots.size()));
+            throw AssetError(path, "/objects",
+                             "a template has exactly one root object, this file has " + std::to_string(roots.size()));
         }
     } catch (...) {
         loading_.pop_back();

@@ -31,7 +31,8 @@ public:
     const std::vector<Played>& played() const { return played_; }
     void ClearPlayed() {
         played_.clear();
-        for (Voice& v : voices_) v.record = SIZE_MAX;
+        for (Voice& v : voices_)
+            v.record = SIZE_MAX;
     }
     size_t PlayingCount() const { return voices_.size(); }
 

@@ -22,12 +22,18 @@ Component* AuthoredListener::ResolveComponent() const {
 namespace {
 bool Fits(OperationArgKind kind, const OperationArgument& a) {
     switch (kind) {
-    case OperationArgKind::Bool: return std::holds_alternative<bool>(a);
-    case OperationArgKind::Int: return std::holds_alternative<int32_t>(a);
-    case OperationArgKind::Float: return std::holds_alternative<float>(a);
-    case OperationArgKind::String: return std::holds_alternative<std::string>(a);
-    case OperationArgKind::Object: return std::holds_alternative<Object*>(a);
-    case OperationArgKind::None: return true;
+    case OperationArgKind::Bool:
+        return std::holds_alternative<bool>(a);
+    case OperationArgKind::Int:
+        return std::holds_alternative<int32_t>(a);
+    case OperationArgKind::Float:
+        return std::holds_alternative<float>(a);
+    case OperationArgKind::String:
+        return std::holds_alternative<std::string>(a);
+    case OperationArgKind::Object:
+        return std::holds_alternative<Object*>(a);
+    case OperationArgKind::None:
+        return true;
     }
     return false;
 }
@@ -48,16 +54,28 @@ bool AuthoredListener::Call(const OperationArgument& eventArgument) const {
     OperationArgKind kind = op.ArgumentKind();
     if (kind == OperationArgKind::None) {
         op();
-    } else if (argument.fromEvent && Fits(kind, eventArgument) && !std::holds_alternative<std::monostate>(eventArgument)) {
+    } else if (argument.fromEvent && Fits(kind, eventArgument) &&
+               !std::holds_alternative<std::monostate>(eventArgument)) {
         op(eventArgument);
     } else {
         switch (kind) {
-        case OperationArgKind::Bool: op(OperationArgument(std::in_place_type<bool>, argument.boolValue)); break;
-        case OperationArgKind::Int: op(OperationArgument(std::in_place_type<int32_t>, argument.intValue)); break;
-        case OperationArgKind::Float: op(OperationArgument(std::in_place_type<float>, argument.floatValue)); break;
-        case OperationArgKind::String: op(OperationArgument(std::in_place_type<std::string>, argument.stringValue)); break;
-        case OperationArgKind::Object: op(OperationArgument(std::in_place_type<Object*>, argument.objectValue.Get())); break;
-        case OperationArgKind::None: break;
+        case OperationArgKind::Bool:
+            op(OperationArgument(std::in_place_type<bool>, argument.boolValue));
+            break;
+        case OperationArgKind::Int:
+            op(OperationArgument(std::in_place_type<int32_t>, argument.intValue));
+            break;
+        case OperationArgKind::Float:
+            op(OperationArgument(std::in_place_type<float>, argument.floatValue));
+            break;
+        case OperationArgKind::String:
+            op(OperationArgument(std::in_place_type<std::string>, argument.stringValue));
+            break;
+        case OperationArgKind::Object:
+            op(OperationArgument(std::in_place_type<Object*>, argument.objectValue.Get()));
+            break;
+        case OperationArgKind::None:
+            break;
         }
     }
     return true;

@@ -20,7 +20,8 @@ Bounds Bounds::Transformed(const glm::mat4& m) const {
     const Vector3 c = Vector3(m * glm::vec4(center(), 1));
     const Vector3 e = extents();
     Vector3 r(0);
-    for (int i = 0; i < 3; ++i) r += glm::abs(Vector3(m[i])) * e[i];
+    for (int i = 0; i < 3; ++i)
+        r += glm::abs(Vector3(m[i])) * e[i];
     return {c - r, c + r};
 }
 

@@ -16,15 +16,29 @@ struct Named {
 
 // The names the parser knows, lower case.
 const Named Names[] = {
-    {"red", {1, 0, 0, 1}},          {"cyan", {0, 1, 1, 1}},       {"blue", {0, 0, 1, 1}},
-    {"darkblue", {0, 0, 160.0f / 255, 1}}, {"lightblue", {173.0f / 255, 216.0f / 255, 230.0f / 255, 1}},
-    {"purple", {128.0f / 255, 0, 128.0f / 255, 1}}, {"yellow", {1, 1, 0, 1}}, {"lime", {0, 1, 0, 1}},
-    {"fuchsia", {1, 0, 1, 1}},      {"magenta", {1, 0, 1, 1}},    {"white", {1, 1, 1, 1}},
-    {"silver", {192.0f / 255, 192.0f / 255, 192.0f / 255, 1}},   {"grey", {128.0f / 255, 128.0f / 255, 128.0f / 255, 1}},
-    {"gray", {128.0f / 255, 128.0f / 255, 128.0f / 255, 1}},     {"black", {0, 0, 0, 1}},
-    {"orange", {1, 165.0f / 255, 0, 1}}, {"brown", {165.0f / 255, 42.0f / 255, 42.0f / 255, 1}},
-    {"maroon", {128.0f / 255, 0, 0, 1}}, {"green", {0, 128.0f / 255, 0, 1}}, {"olive", {128.0f / 255, 128.0f / 255, 0, 1}},
-    {"navy", {0, 0, 128.0f / 255, 1}}, {"teal", {0, 128.0f / 255, 128.0f / 255, 1}}, {"aqua", {0, 1, 1, 1}},
+    {"red", {1, 0, 0, 1}},
+    {"cyan", {0, 1, 1, 1}},
+    {"blue", {0, 0, 1, 1}},
+    {"darkblue", {0, 0, 160.0f / 255, 1}},
+    {"lightblue", {173.0f / 255, 216.0f / 255, 230.0f / 255, 1}},
+    {"purple", {128.0f / 255, 0, 128.0f / 255, 1}},
+    {"yellow", {1, 1, 0, 1}},
+    {"lime", {0, 1, 0, 1}},
+    {"fuchsia", {1, 0, 1, 1}},
+    {"magenta", {1, 0, 1, 1}},
+    {"white", {1, 1, 1, 1}},
+    {"silver", {192.0f / 255, 192.0f / 255, 192.0f / 255, 1}},
+    {"grey", {128.0f / 255, 128.0f / 255, 128.0f / 255, 1}},
+    {"gray", {128.0f / 255, 128.0f / 255, 128.0f / 255, 1}},
+    {"black", {0, 0, 0, 1}},
+    {"orange", {1, 165.0f / 255, 0, 1}},
+    {"brown", {165.0f / 255, 42.0f / 255, 42.0f / 255, 1}},
+    {"maroon", {128.0f / 255, 0, 0, 1}},
+    {"green", {0, 128.0f / 255, 0, 1}},
+    {"olive", {128.0f / 255, 128.0f / 255, 0, 1}},
+    {"navy", {0, 0, 128.0f / 255, 1}},
+    {"teal", {0, 128.0f / 255, 128.0f / 255, 1}},
+    {"aqua", {0, 1, 1, 1}},
 };
 
 int Hex(char c) {
@@ -40,7 +54,8 @@ bool ColorUtility::TryParseHtmlString(std::string_view text, Color& color) {
     if (text.empty()) return false;
     if (text[0] != '#') {
         std::string lower(text);
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         for (const auto& n : Names) {
             if (lower == n.name) {
                 color = n.color;
@@ -58,9 +73,11 @@ bool ColorUtility::TryParseHtmlString(std::string_view text, Color& color) {
     }
     float c[4] = {0, 0, 0, 1};
     if (digits.size() <= 4) {
-        for (size_t i = 0; i < digits.size(); ++i) c[i] = static_cast<float>(v[i] * 17) / 255.0f;
+        for (size_t i = 0; i < digits.size(); ++i)
+            c[i] = static_cast<float>(v[i] * 17) / 255.0f;
     } else {
-        for (size_t i = 0; i < digits.size() / 2; ++i) c[i] = static_cast<float>(v[2 * i] * 16 + v[2 * i + 1]) / 255.0f;
+        for (size_t i = 0; i < digits.size() / 2; ++i)
+            c[i] = static_cast<float>(v[2 * i] * 16 + v[2 * i + 1]) / 255.0f;
     }
     color = {c[0], c[1], c[2], c[3]};
     return true;

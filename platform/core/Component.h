@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <string>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -77,10 +77,8 @@ public:
     void StopAllRoutines();
     bool IsRoutineRunning(std::string_view name) const;
 
-    template <class T>
-    Ref<T> GetComponent() const;
-    template <class T>
-    std::vector<Ref<T>> GetComponents() const;
+    template <class T> Ref<T> GetComponent() const;
+    template <class T> std::vector<Ref<T>> GetComponents() const;
 
 private:
     friend class World;
@@ -91,11 +89,11 @@ private:
 
     // The flags the frame loop reads come first, near the vtable pointer.
     uint8_t callbacks_ = CallsEverything;
-    uint8_t runMask_ = 0; // callbacks_ while activated and past the first frame, else 0
+    uint8_t runMask_ = 0;         // callbacks_ while activated and past the first frame, else 0
     bool activated_ = false;      // OnActivate ran without a matching OnDeactivate
     bool firstFrameDone_ = false; // OnFirstFrame ran
     bool enabled_ = true;
-    bool created_ = false;        // OnCreate ran
+    bool created_ = false; // OnCreate ran
     bool firstFrameQueued_ = false;
     bool destroying_ = false;
     SceneObject* owner_ = nullptr;
@@ -103,8 +101,7 @@ private:
 };
 
 // A callback counts as overridden when some class below Component declares it.
-template <class T>
-constexpr uint8_t ComponentCallbacks() {
+template <class T> constexpr uint8_t ComponentCallbacks() {
     uint8_t mask = 0;
     if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) mask |= CallsOnFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) mask |= CallsOnLateFrame;

@@ -25,8 +25,7 @@
 
 namespace Engine {
 
-template <class... Args>
-class Event {
+template <class... Args> class Event {
 public:
     // Names a run-time listener added as a free function, so it can be removed again.
     using Token = uint64_t;
@@ -39,7 +38,7 @@ public:
     // A member function of `target`; skipped once the target is destroyed.
     // Adding the same target and method twice calls it twice.
     template <class T, class Method>
-        requires std::is_member_function_pointer_v<Method> && std::is_base_of_v<Object, T>
+    requires std::is_member_function_pointer_v<Method> && std::is_base_of_v<Object, T>
     void AddListener(T& target, Method method) {
         Ref<T> ref(&target);
         Entry e;
@@ -53,7 +52,7 @@ public:
     }
     // Takes out every registration of that target and method.
     template <class T, class Method>
-        requires std::is_member_function_pointer_v<Method> && std::is_base_of_v<Object, T>
+    requires std::is_member_function_pointer_v<Method> && std::is_base_of_v<Object, T>
     void RemoveListener(T& target, Method method) {
         const Key key = KeyOf(method);
         const Ref<Object> ref(static_cast<Object*>(&target));
@@ -115,8 +114,7 @@ private:
     };
 
     // Member pointers cannot be ordered or hashed, but their bytes identify them.
-    template <class Method>
-    static Key KeyOf(Method method) {
+    template <class Method> static Key KeyOf(Method method) {
         static_assert(sizeof(Method) <= sizeof(Key::bytes));
         Key k;
         k.type = &typeid(Method);
@@ -154,8 +152,7 @@ private:
         next->push_back(std::move(e));
         runtime_ = std::move(next);
     }
-    template <class Pred>
-    void RemoveIf(Pred pred) {
+    template <class Pred> void RemoveIf(Pred pred) {
         if (!runtime_) return;
         auto next = std::make_shared<std::vector<Entry>>(*runtime_);
         std::erase_if(*next, pred);
@@ -163,8 +160,7 @@ private:
     }
 
     // Operations take bool, int, float or string arguments; other event arguments are not passed on.
-    template <class A>
-    static OperationArgument One(const A& a) {
+    template <class A> static OperationArgument One(const A& a) {
         if constexpr (std::is_same_v<A, bool> || std::is_same_v<A, int32_t> || std::is_same_v<A, float> ||
                       std::is_same_v<A, std::string>) {
             return OperationArgument(std::in_place_type<A>, a);
@@ -173,8 +169,10 @@ private:
         }
     }
     static OperationArgument ToArgument(const Args&... args) {
-        if constexpr (sizeof...(Args) == 1) return One(args...);
-        else return {};
+        if constexpr (sizeof...(Args) == 1)
+            return One(args...);
+        else
+            return {};
     }
 
     std::shared_ptr<const std::vector<Entry>> runtime_;

@@ -41,7 +41,9 @@ Vector3 EulerAngles(const Quaternion& q) {
     return {Wrap360(x * Rad2Deg), Wrap360(y * Rad2Deg), Wrap360(z * Rad2Deg)};
 }
 
-Quaternion AngleAxis(float degrees, const Vector3& axis) { return glm::angleAxis(degrees * Deg2Rad, glm::normalize(axis)); }
+Quaternion AngleAxis(float degrees, const Vector3& axis) {
+    return glm::angleAxis(degrees * Deg2Rad, glm::normalize(axis));
+}
 
 Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
     Vector3 f = glm::normalize(forward);

@@ -35,7 +35,7 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up = Up());
 float Angle(const Quaternion& a, const Quaternion& b); // degrees
 float Repeat(float t, float length);
 float DeltaAngle(float from, float to); // shortest signed difference in degrees
-float Lerp(float a, float b, float t);   // t clamped to [0, 1]
+float Lerp(float a, float b, float t);  // t clamped to [0, 1]
 float Clamp01(float t);
 Color Lerp(const Color& a, const Color& b, float t);
 bool Approximately(float a, float b);

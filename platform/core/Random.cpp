@@ -47,7 +47,9 @@ void Random::InitState(uint64_t seed) { Shared().Seed(seed); }
 
 float Random::Value() { return static_cast<float>(Unit()); }
 
-float Random::Range(float min, float max) { return static_cast<float>(min + (static_cast<double>(max) - min) * Unit()); }
+float Random::Range(float min, float max) {
+    return static_cast<float>(min + (static_cast<double>(max) - min) * Unit());
+}
 
 int32_t Random::Range(int32_t min, int32_t max) {
     if (max <= min) return min;

@@ -12,13 +12,13 @@ namespace Engine {
 class Random {
 public:
     static void InitState(uint64_t seed);
-    static float Value();                    // [0, 1]
+    static float Value(); // [0, 1]
     static float Range(float min, float max);
     static int32_t Range(int32_t min, int32_t max);
     static Vector2 InsideUnitCircle();
     static Vector3 InsideUnitSphere();
     static Vector3 OnUnitSphere();
-    static Quaternion Rotation();            // uniform over all rotations
+    static Quaternion Rotation(); // uniform over all rotations
 };
 
 } // namespace Engine

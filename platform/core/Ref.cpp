@@ -16,7 +16,8 @@ std::string DemangledTypeName(const std::type_info& type) {
 }
 
 void ThrowMissingReference(const std::type_info& type) {
-    throw MissingReference("missing reference: the " + DemangledTypeName(type) + " has been destroyed or was never set");
+    throw MissingReference("missing reference: the " + DemangledTypeName(type) +
+                           " has been destroyed or was never set");
 }
 
 } // namespace Engine

@@ -21,8 +21,7 @@ public:
 
 [[noreturn]] void ThrowMissingReference(const std::type_info& type);
 
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -64,10 +63,7 @@ public:
     void Reset() { *this = Ref(); }
 
     // Same target, or both empty handles that never had one. A dead handle still equals the handle it was copied from.
-    template <class U>
-    bool operator==(const Ref<U>& o) const {
-        return life_ == o.LifeRecord();
-    }
+    template <class U> bool operator==(const Ref<U>& o) const { return life_ == o.LifeRecord(); }
     bool operator==(std::nullptr_t) const { return !*this; }
     bool operator==(const T* p) const { return Get() == p; }
 
@@ -82,8 +78,7 @@ private:
     detail::Life* life_ = nullptr;
 };
 
-template <class T>
-struct FieldTraits<Ref<T>> {
+template <class T> struct FieldTraits<Ref<T>> {
     static const FieldType& Type() {
         static const std::string typeName = std::string("reference to ") + TypeLabel();
         static const FieldType type = [] {
@@ -115,8 +110,7 @@ private:
 
 std::string DemangledTypeName(const std::type_info& type);
 
-template <class T>
-std::string FieldTraits<Ref<T>>::TypeLabel() {
+template <class T> std::string FieldTraits<Ref<T>>::TypeLabel() {
     std::string n = DemangledTypeName(typeid(T));
     auto pos = n.rfind("::");
     return pos == std::string::npos ? n : n.substr(pos + 2);
@@ -124,7 +118,6 @@ std::string FieldTraits<Ref<T>>::TypeLabel() {
 
 } // namespace Engine
 
-template <class T>
-struct std::hash<Engine::Ref<T>> {
+template <class T> struct std::hash<Engine::Ref<T>> {
     size_t operator()(const Engine::Ref<T>& r) const { return std::hash<const void*>()(r.LifeRecord()); }
 };

@@ -18,9 +18,9 @@ class Routine {
 public:
     struct promise_type {
         RoutineWait wait = RoutineWait::None;
-        double wakeTime = 0;      // game time, for Seconds
-        uint64_t afterFrame = 0;  // frame count when suspended, for Seconds and Frame
-        uint64_t afterStep = 0;   // fixed step count when suspended, for FixedStep
+        double wakeTime = 0;     // game time, for Seconds
+        uint64_t afterFrame = 0; // frame count when suspended, for Seconds and Frame
+        uint64_t afterStep = 0;  // fixed step count when suspended, for FixedStep
         std::exception_ptr error;
         // The owning World's clock, set when the routine starts, so the waits need no World lookup.
         const Clock* clock = nullptr;

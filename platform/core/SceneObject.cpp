@@ -36,7 +36,8 @@ Component& SceneObject::AddComponent(const ComponentInfo& info) {
 }
 
 void SceneObject::Attach(std::unique_ptr<Component> c) {
-    if (IsDestroyed() || destroying_) throw MissingReference("cannot add a component to the destroyed object '" + name() + "'");
+    if (IsDestroyed() || destroying_)
+        throw MissingReference("cannot add a component to the destroyed object '" + name() + "'");
     if (dynamic_cast<Transform*>(c.get())) throw std::logic_error("a scene object has exactly one Transform");
     Component& ref = *c;
     ref.owner_ = this;

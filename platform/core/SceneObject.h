@@ -36,8 +36,7 @@ public:
     Transform& transform() const { return *transform_; }
     Scene& scene() const { return *scene_; }
 
-    template <class T, class... Args>
-    T& AddComponent(Args&&... args) {
+    template <class T, class... Args> T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
         c->callbacks_ = ComponentCallbacks<T>();
@@ -46,16 +45,14 @@ public:
     }
     Component& AddComponent(const ComponentInfo& info);
 
-    template <class T>
-    Ref<T> GetComponent() const {
+    template <class T> Ref<T> GetComponent() const {
         for (auto& c : components_) {
             if (c->IsDestroyed()) continue;
             if (auto* t = dynamic_cast<T*>(c.get())) return Ref<T>(t);
         }
         return {};
     }
-    template <class T>
-    std::vector<Ref<T>> GetComponents() const {
+    template <class T> std::vector<Ref<T>> GetComponents() const {
         std::vector<Ref<T>> out;
         for (auto& c : components_) {
             if (c->IsDestroyed()) continue;
@@ -64,19 +61,16 @@ public:
         return out;
     }
     // Self first, then depth-first in child order.
-    template <class T>
-    std::vector<Ref<T>> GetComponentsInSubtree(bool includeInactive = false) const {
+    template <class T> std::vector<Ref<T>> GetComponentsInSubtree(bool includeInactive = false) const {
         std::vector<Ref<T>> out;
         CollectInSubtree<T>(out, includeInactive);
         return out;
     }
-    template <class T>
-    Ref<T> GetComponentInSubtree(bool includeInactive = false) const {
+    template <class T> Ref<T> GetComponentInSubtree(bool includeInactive = false) const {
         auto all = GetComponentsInSubtree<T>(includeInactive);
         return all.empty() ? Ref<T>() : all.front();
     }
-    template <class T>
-    Ref<T> GetComponentInParents() const;
+    template <class T> Ref<T> GetComponentInParents() const;
 
     // Every component, the Transform first.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -92,8 +86,7 @@ private:
     size_t ChildCount() const;
     SceneObject& ChildObject(size_t index) const;
     SceneObject* ParentObject() const;
-    template <class T>
-    void CollectInSubtree(std::vector<Ref<T>>& out, bool includeInactive) const;
+    template <class T> void CollectInSubtree(std::vector<Ref<T>>& out, bool includeInactive) const;
 
     std::string tag_ = "Untagged";
     int32_t layer_ = 0;
@@ -107,34 +100,25 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-
-
-template <class T>
-void SceneObject::CollectInSubtree(std::vector<Ref<T>>& out, bool includeInactive) const {
+template <class T> void SceneObject::CollectInSubtree(std::vector<Ref<T>>& out, bool includeInactive) const {
     if (destroying_ || (!includeInactive && !activeInHierarchy_)) return;
     for (auto& c : components_) {
         if (c->destroying_) continue;
         if (auto* t = dynamic_cast<T*>(c.get())) out.emplace_back(t);
     }
-    for (size_t i = 0, n = ChildCount(); i < n; ++i) ChildObject(i).CollectInSubtree<T>(out, includeInactive);
+    for (size_t i = 0, n = ChildCount(); i < n; ++i)
+        ChildObject(i).CollectInSubtree<T>(out, includeInactive);
 }
 
-template <class T>
-Ref<T> SceneObject::GetComponentInParents() const {
+template <class T> Ref<T> SceneObject::GetComponentInParents() const {
     for (const SceneObject* o = this; o; o = o->ParentObject()) {
         if (auto r = o->GetComponent<T>()) return r;
     }
     return {};
 }
 
-template <class T>
-Ref<T> Component::GetComponent() const {
-    return sceneObject().GetComponent<T>();
-}
-template <class T>
-std::vector<Ref<T>> Component::GetComponents() const {
-    return sceneObject().GetComponents<T>();
-}
+template <class T> Ref<T> Component::GetComponent() const { return sceneObject().GetComponent<T>(); }
+template <class T> std::vector<Ref<T>> Component::GetComponents() const { return sceneObject().GetComponents<T>(); }
 
 } // namespace Engine
 

@@ -8,9 +8,9 @@
 namespace Engine {
 
 struct Clock {
-    double time = 0;          // scaled game time at the start of this frame
+    double time = 0; // scaled game time at the start of this frame
     double unscaledTime = 0;
-    double fixedTime = 0;     // time of the last fixed step
+    double fixedTime = 0; // time of the last fixed step
     double deltaTime = 0;
     double unscaledDeltaTime = 0;
     double timeScale = 1;
@@ -25,8 +25,8 @@ struct Clock {
 
 class Time {
 public:
-    static float time();               // game time; the fixed time inside a fixed step
-    static float deltaTime();          // the fixed step inside a fixed step
+    static float time();      // game time; the fixed time inside a fixed step
+    static float deltaTime(); // the fixed step inside a fixed step
     static float unscaledDeltaTime();
     static float unscaledTime();
     static float fixedTime();

@@ -21,7 +21,9 @@ Vector3 Transform::position() const {
     return parent_ ? Vector3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1)) : localPosition_;
 }
 
-Quaternion Transform::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_; }
+Quaternion Transform::rotation() const {
+    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
 
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
@@ -52,7 +54,9 @@ Vector3 Transform::right() const { return rotation() * Vector3(1, 0, 0); }
 Vector3 Transform::up() const { return rotation() * Vector3(0, 1, 0); }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * glm::vec4(p, 1)); }
-Vector3 Transform::InverseTransformPoint(const Vector3& p) const { return Vector3(worldToLocalMatrix() * glm::vec4(p, 1)); }
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    return Vector3(worldToLocalMatrix() * glm::vec4(p, 1));
+}
 Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
 
@@ -77,7 +81,8 @@ void Transform::LookAt(const Vector3& target, const Vector3& up) {
 
 void Transform::Reparent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
-    if (parent && parent->IsChildOf(*this)) throw std::logic_error("cannot parent '" + sceneObject().name() + "' under its own child");
+    if (parent && parent->IsChildOf(*this))
+        throw std::logic_error("cannot parent '" + sceneObject().name() + "' under its own child");
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
@@ -91,7 +96,8 @@ void Transform::Reparent(Transform* parent, bool worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
-        localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+        localScale_ =
+            Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
     }
     // Even a kept world pose is recomputed through the new parent, and the scale may not survive exactly.
     Moved();
@@ -107,7 +113,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 

@@ -42,7 +42,8 @@ World::~World() {
     routines_.DestroyAll();
     for (auto& o : store_.objects()) {
         if (!o) continue;
-        for (auto& c : o->components_) c->MarkDestroyed();
+        for (auto& c : o->components_)
+            c->MarkDestroyed();
         o->MarkDestroyed();
     }
     pendingDestroys_.clear();
@@ -201,7 +202,8 @@ void World::RemoveObjectTree(SceneObject& root) {
         if (o.destroying_) return;
         o.destroying_ = true;
         tree.push_back(&o);
-        for (Transform* child : o.transform_->children_) collect(*child->owner_);
+        for (Transform* child : o.transform_->children_)
+            collect(*child->owner_);
     };
     collect(root);
     for (SceneObject* o : tree) {
@@ -233,7 +235,8 @@ void World::RemoveObjectTree(SceneObject& root) {
         sib.erase(std::remove(sib.begin(), sib.end(), root.transform_), sib.end());
         root.transform_->parent_ = nullptr;
     }
-    for (SceneObject* o : tree) Retire(*o);
+    for (SceneObject* o : tree)
+        Retire(*o);
 }
 
 void World::Retire(SceneObject& o) {
@@ -249,7 +252,8 @@ void World::Retire(SceneObject& o) {
 
 void World::SetSceneRecursive(SceneObject& object, Scene* scene) {
     object.scene_ = scene;
-    for (Transform* child : object.transform_->children_) SetSceneRecursive(*child->owner_, scene);
+    for (Transform* child : object.transform_->children_)
+        SetSceneRecursive(*child->owner_, scene);
 }
 
 void World::RefreshObject(SceneObject& o) {
@@ -264,7 +268,8 @@ void World::UpdateActiveFlags(SceneObject& o) {
     Transform* p = o.transform_->parent_;
     bool parentActive = p ? p->owner_->activeInHierarchy_ : true;
     SetActiveInHierarchy(o, parentActive && o.activeSelf_ && o.scene_->isLoaded());
-    for (Transform* child : o.transform_->children_) UpdateActiveFlags(*child->owner_);
+    for (Transform* child : o.transform_->children_)
+        UpdateActiveFlags(*child->owner_);
 }
 
 void World::RunActivation(SceneObject& o) {
@@ -278,7 +283,8 @@ void World::RunActivation(SceneObject& o) {
         if (o.destroying_) return;
     }
     std::vector<Ref<SceneObject>> children;
-    for (Transform* child : o.transform_->children_) children.emplace_back(child->owner_);
+    for (Transform* child : o.transform_->children_)
+        children.emplace_back(child->owner_);
     for (auto& child : children) {
         if (child && child->transform_->parent_ == o.transform_) RunActivation(*child);
     }
@@ -377,8 +383,10 @@ Scene& World::CreateUnloadedScene(std::string name) {
 
 void World::RemoveScene(Scene& scene) {
     if (scene.isLoaded()) throw std::logic_error("only an unloaded scene can be removed");
-    for (auto& r : RootObjects(scene)) RemoveObjectTree(*r);
-    scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; }), scenes_.end());
+    for (auto& r : RootObjects(scene))
+        RemoveObjectTree(*r);
+    scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; }),
+                  scenes_.end());
 }
 
 void World::SetBuildScenes(std::vector<std::string> paths) { buildScenes_ = std::move(paths); }
@@ -414,7 +422,8 @@ bool World::LoadSceneNow(const std::string& path, int32_t buildIndex) {
     activeScene_->path_ = path;
     activeScene_->buildIndex_ = buildIndex;
     auto roots = RootObjects(staging);
-    for (auto& r : roots) SetSceneRecursive(*r, activeScene_);
+    for (auto& r : roots)
+        SetSceneRecursive(*r, activeScene_);
     clearStaging();
     for (auto& r : roots) {
         if (r) UpdateActiveFlags(*r);
@@ -440,8 +449,7 @@ void World::MoveToScene(SceneObject& root, Scene& scene) {
 
 // ---------------------------------------------------------------- callbacks
 
-template <class Fn>
-void World::Call(Component& c, const char* callback, Fn&& fn) {
+template <class Fn> void World::Call(Component& c, const char* callback, Fn&& fn) {
     CallbackGuard::Run(&c, callback, std::forward<Fn>(fn));
 }
 
@@ -459,8 +467,7 @@ void World::RunFirstFrames() {
     firstFrameQueue_.clear();
 }
 
-template <void (Component::*Callback)(), uint8_t Bit>
-void World::CallAll(const char* callbackName) {
+template <void (Component::*Callback)(), uint8_t Bit> void World::CallAll(const char* callbackName) {
     constexpr int Index = std::countr_zero(static_cast<unsigned>(Bit));
     static_assert(Index < 4, "per-frame callbacks only");
     if (store_.CallbackUsers(Index) == 0) return;

@@ -59,15 +59,13 @@ public:
 
     // --- search (active objects of loaded scenes, creation order) ---
     // Components of type T or derived, enabled or not, on objects active in the hierarchy.
-    template <class T>
-    Ref<T> FindFirst() const {
+    template <class T> Ref<T> FindFirst() const {
         for (const Member& m : Matching<T>().members) {
             if (m.component) return Ref<T>(detail::TypeIndex::As<T>(m.component));
         }
         return {};
     }
-    template <class T>
-    std::vector<Ref<T>> FindAll() const {
+    template <class T> std::vector<Ref<T>> FindAll() const {
         const TypeList& list = Matching<T>();
         std::vector<Ref<T>> out;
         out.reserve(list.members.size() - list.holes);
@@ -109,14 +107,11 @@ public:
     // Input, Renderer, EventSystem, GuiLayer, Tweens, Animators, PhysicsWorld and RenderAssets are
     // reached this way, never by searching: each fills its type's slot when it registers.
     // The one of type T registered with this World, or null.
-    template <class T>
-    T* Get() const {
-        return systems_.Get<T>();
-    }
+    template <class T> T* Get() const { return systems_.Get<T>(); }
     // Fills T's slot and runs `system` at every frame stage, in the order systems were added.
     // Throws std::logic_error when another system already holds T's slot.
     template <class T>
-        requires std::is_base_of_v<System, T>
+    requires std::is_base_of_v<System, T>
     void AddSystem(T& system) {
         if (systems_.Find(system)) return;
         Provide(system);
@@ -125,8 +120,7 @@ public:
     // Stops running `system` and empties its slot.
     void RemoveSystem(System& system);
     // Get<T>(), or else a T the World makes from `args`, registers and frees after its objects.
-    template <class T, class... Args>
-    T& OwnedSystem(Args&&... args) {
+    template <class T, class... Args> T& OwnedSystem(Args&&... args) {
         if (T* existing = Get<T>()) return *existing;
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
@@ -136,12 +130,10 @@ public:
     }
     // Fills T's slot with something that is not a system (RenderAssets); Withdraw empties it again.
     // Throws std::logic_error when another one already holds the slot.
-    template <class T>
-    void Provide(T& service) {
+    template <class T> void Provide(T& service) {
         systems_.Fill(detail::SystemSlots::SlotOf<T>(), static_cast<void*>(&service), typeid(T).name());
     }
-    template <class T>
-    void Withdraw(T& service) {
+    template <class T> void Withdraw(T& service) {
         systems_.Clear(detail::SystemSlots::SlotOf<T>(), static_cast<void*>(&service));
     }
 
@@ -163,8 +155,7 @@ private:
     using Member = detail::TypeIndex::Member;
     using TypeList = detail::TypeIndex::TypeList;
 
-    template <class T>
-    const TypeList& Matching() const {
+    template <class T> const TypeList& Matching() const {
         return index_.Matching(detail::TypeIndex::SearchSlotOf<T>(), &detail::TypeIndex::IsA<T>, store_.components());
     }
     // Until a type is searched there are no lists to keep, and no per-type lookup is needed.
@@ -191,11 +182,9 @@ private:
     SceneObject& CloneTree(const SceneObject& src, Scene& scene, Transform* parent,
                            std::vector<std::pair<Object*, Object*>>& map);
 
-    template <class Fn>
-    void Call(Component& c, const char* callback, Fn&& fn);
+    template <class Fn> void Call(Component& c, const char* callback, Fn&& fn);
     void RunFirstFrames();
-    template <void (Component::*Callback)(), uint8_t Bit>
-    void CallAll(const char* callbackName);
+    template <void (Component::*Callback)(), uint8_t Bit> void CallAll(const char* callbackName);
 
     void StartRoutine(Component& owner, std::string name, Routine routine);
     void StopRoutines(Component& owner, std::string_view name, bool all) { routines_.Stop(owner, name, all); }
@@ -234,20 +223,15 @@ inline SceneObject& Instantiate(const SceneObject& original, const Vector3& posi
     return World::Current().Instantiate(original, parent, position, rotation);
 }
 inline void Destroy(Object& target, float delay = 0) { World::Current().Destroy(target, delay); }
-template <class T>
-void Destroy(const Ref<T>& target, float delay = 0) {
+template <class T> void Destroy(const Ref<T>& target, float delay = 0) {
     if (target) World::Current().Destroy(*target, delay);
 }
 inline void DestroyNow(Object& target) { World::Current().DestroyNow(target); }
-template <class T>
-Ref<T> FindFirst() {
-    return World::Current().FindFirst<T>();
+template <class T> Ref<T> FindFirst() { return World::Current().FindFirst<T>(); }
+template <class T> std::vector<Ref<T>> FindAll() { return World::Current().FindAll<T>(); }
+inline std::vector<Ref<SceneObject>> FindAllWithTag(std::string_view tag) {
+    return World::Current().FindAllWithTag(tag);
 }
-template <class T>
-std::vector<Ref<T>> FindAll() {
-    return World::Current().FindAll<T>();
-}
-inline std::vector<Ref<SceneObject>> FindAllWithTag(std::string_view tag) { return World::Current().FindAllWithTag(tag); }
 inline void LoadScene(int32_t buildIndex) { World::Current().LoadScene(buildIndex); }
 inline void KeepAcrossLoads(SceneObject& object) { World::Current().KeepAcrossLoads(object); }
 

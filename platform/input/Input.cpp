@@ -4,13 +4,9 @@
 
 namespace Engine {
 
-Input::Input(World& world) : world_(world) {
-    world_.AddSystem(*this);
-}
+Input::Input(World& world) : world_(world) { world_.AddSystem(*this); }
 
-Input::~Input() {
-    world_.RemoveSystem(*this);
-}
+Input::~Input() { world_.RemoveSystem(*this); }
 
 namespace {
 const Input* Installed() {
@@ -62,7 +58,8 @@ void Input::Run(FrameStage stage) {
             held_ = false;
         }
     }
-    for (auto& l : listeners_) l(frame, frameEvents_);
+    for (auto& l : listeners_)
+        l(frame, frameEvents_);
 }
 
 } // namespace Engine

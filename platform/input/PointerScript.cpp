@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -15,9 +15,12 @@ namespace Engine {
 namespace {
 const char* Name(PointerAction a) {
     switch (a) {
-    case PointerAction::Down: return "down";
-    case PointerAction::Move: return "move";
-    case PointerAction::Up: return "up";
+    case PointerAction::Down:
+        return "down";
+    case PointerAction::Move:
+        return "move";
+    case PointerAction::Up:
+        return "up";
     }
     return "?";
 }
@@ -62,8 +65,10 @@ void PointerScript::AddDrag(uint64_t frame, Vector2 from, Vector2 to, uint32_t s
 }
 
 void PointerScript::SetStep(uint64_t frame, double seconds) {
-    if (seconds == FixedStep) steps_.erase(frame);
-    else steps_[frame] = seconds;
+    if (seconds == FixedStep)
+        steps_.erase(frame);
+    else
+        steps_[frame] = seconds;
 }
 
 double PointerScript::Step(uint64_t frame) const {
@@ -96,8 +101,8 @@ std::string PointerScript::ToText(int32_t screenWidth, int32_t screenHeight) con
     for (auto& [frame, list] : events_) {
         for (auto& e : list) {
             // %.9g keeps every float bit, so a replay is exact.
-            std::snprintf(line, sizeof line, "%llu %s %.9g %.9g\n", static_cast<unsigned long long>(frame), Name(e.action),
-                          static_cast<double>(e.position.x), static_cast<double>(e.position.y));
+            std::snprintf(line, sizeof line, "%llu %s %.9g %.9g\n", static_cast<unsigned long long>(frame),
+                          Name(e.action), static_cast<double>(e.position.x), static_cast<double>(e.position.y));
             out << line;
         }
     }
@@ -177,10 +182,14 @@ PointerScript PointerScript::ParseFrom(const std::string& text, const std::strin
         std::string rest;
         if (fields >> rest) fail("unexpected text after the position");
         PointerAction a = PointerAction::Down;
-        if (action == "down") a = PointerAction::Down;
-        else if (action == "move") a = PointerAction::Move;
-        else if (action == "up") a = PointerAction::Up;
-        else fail("unknown action '" + Quote(action) + "'");
+        if (action == "down")
+            a = PointerAction::Down;
+        else if (action == "move")
+            a = PointerAction::Move;
+        else if (action == "up")
+            a = PointerAction::Up;
+        else
+            fail("unknown action '" + Quote(action) + "'");
         script.Add(frame, {a, {x, y}});
     }
     return script;

@@ -41,7 +41,8 @@ public:
     // Text form; Parse and Load throw std::invalid_argument naming the line of a fault and quoting its start;
     // Load also names the file and refuses anything but a regular file, and files past MaxFileBytes.
     std::string ToText(int32_t screenWidth, int32_t screenHeight) const;
-    static PointerScript Parse(const std::string& text, int32_t* screenWidth = nullptr, int32_t* screenHeight = nullptr);
+    static PointerScript Parse(const std::string& text, int32_t* screenWidth = nullptr,
+                               int32_t* screenHeight = nullptr);
     static PointerScript Load(const std::string& path, int32_t* screenWidth = nullptr, int32_t* screenHeight = nullptr);
     void Save(const std::string& path, int32_t screenWidth, int32_t screenHeight) const;
 

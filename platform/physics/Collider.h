@@ -6,9 +6,9 @@
 
 #include <array>
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Bounds.h"
 
 namespace Engine {
 

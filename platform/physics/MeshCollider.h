@@ -58,7 +58,7 @@ private:
     uint32_t version_ = 0;
     mutable Ref<Mesh> builtFrom_; // the render mesh and version mesh_ was read from
     mutable uint64_t builtVersion_ = 0;
-    mutable bool readPending_ = false; // activation found a new render mesh; not read yet
+    mutable bool readPending_ = false;    // activation found a new render mesh; not read yet
     mutable bool readFromSource_ = false; // mesh_ holds builtFrom_'s triangles at builtVersion_
 };
 

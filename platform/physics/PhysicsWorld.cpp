@@ -44,7 +44,9 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld& PhysicsWorld::Of(World& world) { return world.OwnedSystem<PhysicsWorld>(world); }
 
-PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world.clock())), world_(world) { world.AddSystem(*this); }
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world.clock())), world_(world) {
+    world.AddSystem(*this);
+}
 
 PhysicsWorld::~PhysicsWorld() { world_.RemoveSystem(*this); }
 

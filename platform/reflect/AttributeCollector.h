@@ -22,12 +22,12 @@ public:
     void Field(const char*, void*, const FieldType&) override {}
     bool WantsAttributes() const override { return true; }
     void OnAttributes(const char* field, std::span<const PropertyAttribute* const> attributes) override {
-        for (const PropertyAttribute* a : attributes) entries.push_back({field, a->Clone()});
+        for (const PropertyAttribute* a : attributes)
+            entries.push_back({field, a->Clone()});
     }
 
     // The first attribute of type A on `field`, or null.
-    template <class A>
-    const A* Find(std::string_view field) const {
+    template <class A> const A* Find(std::string_view field) const {
         for (const Entry& e : entries) {
             if (e.field != field) continue;
             if (auto* a = dynamic_cast<const A*>(e.attribute.get())) return a;

@@ -52,7 +52,8 @@ const ComponentInfo* ComponentRegistry::Find(const std::type_info& type) {
 
 std::vector<const ComponentInfo*> ComponentRegistry::All() {
     std::vector<const ComponentInfo*> out;
-    for (auto& p : Get().infos) out.push_back(p.get());
+    for (auto& p : Get().infos)
+        out.push_back(p.get());
     return out;
 }
 

@@ -23,8 +23,7 @@ struct ComponentInfo {
 class ComponentRegistry {
 public:
     // Registering a type again does nothing; a second type under a taken name throws std::logic_error.
-    template <class T>
-    static void Register(std::string_view qualifiedName, uint8_t callbacks) {
+    template <class T> static void Register(std::string_view qualifiedName, uint8_t callbacks) {
         Add(ComponentInfo{ShortName(qualifiedName), std::type_index(typeid(T)), []() -> Component* { return new T(); },
                           callbacks});
     }

@@ -24,9 +24,22 @@ class Object;
 class Fields;
 
 enum class FieldKind : int32_t {
-    Bool, Int, Int64, Float, Double, String,
-    Vec2, Vec3, Vec4, Quat, Color, Vec2Int,
-    Enum, Ref, List, Record,
+    Bool,
+    Int,
+    Int64,
+    Float,
+    Double,
+    String,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Color,
+    Vec2Int,
+    Enum,
+    Ref,
+    List,
+    Record,
     Byte,    // uint8_t
     Optional // std::optional of `element`: a value or nothing (null in files)
 };
@@ -39,8 +52,10 @@ constexpr bool IsVectorKind(FieldKind kind) {
     case FieldKind::Vec4:
     case FieldKind::Quat:
     case FieldKind::Color:
-    case FieldKind::Vec2Int: return true;
-    default: return false;
+    case FieldKind::Vec2Int:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -71,7 +86,7 @@ struct FieldType {
     size_t (*listSize)(const void* list) = nullptr;
     void (*listResize)(void* list, size_t size) = nullptr;
     void* (*listAt)(void* list, size_t index) = nullptr;
-    void* (*optionalGet)(void* optional) = nullptr; // null when empty
+    void* (*optionalGet)(void* optional) = nullptr;     // null when empty
     void* (*optionalEmplace)(void* optional) = nullptr; // makes a default value and returns it
     void (*optionalReset)(void* optional) = nullptr;
 
@@ -89,31 +104,23 @@ struct FieldType {
 template <class T, class = void>
 struct FieldTraits; // specialised per supported type; Ref<T> is specialised in platform/core/Ref.h
 
-template <class T>
-const FieldType& FieldTypeOf() {
-    return FieldTraits<std::remove_cv_t<T>>::Type();
-}
+template <class T> const FieldType& FieldTypeOf() { return FieldTraits<std::remove_cv_t<T>>::Type(); }
 
 namespace detail {
-template <class T>
-void CopyValue(void* dst, const void* src) {
-    *static_cast<T*>(dst) = *static_cast<const T*>(src);
-}
-template <class T>
-FieldType PlainType(FieldKind kind, std::string_view name) {
+template <class T> void CopyValue(void* dst, const void* src) { *static_cast<T*>(dst) = *static_cast<const T*>(src); }
+template <class T> FieldType PlainType(FieldKind kind, std::string_view name) {
     FieldType t{kind, name};
     t.copy = &CopyValue<T>;
     return t;
 }
 } // namespace detail
 
-#define WOODLINE_PLAIN_FIELD(CppType, Kind, Name)                                         \
-    template <>                                                                           \
-    struct FieldTraits<CppType> {                                                         \
-        static const FieldType& Type() {                                                  \
-            static const FieldType type = detail::PlainType<CppType>(FieldKind::Kind, Name); \
-            return type;                                                                  \
-        }                                                                                 \
+#define WOODLINE_PLAIN_FIELD(CppType, Kind, Name)                                                                      \
+    template <> struct FieldTraits<CppType> {                                                                          \
+        static const FieldType& Type() {                                                                               \
+            static const FieldType type = detail::PlainType<CppType>(FieldKind::Kind, Name);                           \
+            return type;                                                                                               \
+        }                                                                                                              \
     };
 
 WOODLINE_PLAIN_FIELD(bool, Bool, "boolean")
@@ -132,11 +139,12 @@ WOODLINE_PLAIN_FIELD(glm::ivec2, Vec2Int, "integer 2D vector [x, y]")
 #undef WOODLINE_PLAIN_FIELD
 
 template <class T>
-concept ReflectedRecord = requires(T& t, Fields& f) { t.Reflect(f); };
+concept ReflectedRecord = requires(T& t, Fields& f) {
+    t.Reflect(f);
+};
 
 // Enumerations: 32-bit integers numbered from 0.
-template <class T>
-struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
+template <class T> struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static const FieldType& Type() {
         static const FieldType type = [] {
             FieldType t{FieldKind::Enum, "enumeration value (integer)"};
@@ -150,8 +158,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
 };
 
 namespace detail {
-template <class L>
-FieldType ListType(const FieldType& element, bool growable) {
+template <class L> FieldType ListType(const FieldType& element, bool growable) {
     FieldType t{FieldKind::List, "array"};
     t.element = &element;
     t.growable = growable;
@@ -162,24 +169,21 @@ FieldType ListType(const FieldType& element, bool growable) {
 }
 } // namespace detail
 
-template <class T>
-struct FieldTraits<std::vector<T>> {
+template <class T> struct FieldTraits<std::vector<T>> {
     static const FieldType& Type() {
         static const FieldType type = detail::ListType<std::vector<T>>(FieldTypeOf<T>(), false);
         return type;
     }
 };
 
-template <class T>
-struct FieldTraits<List<T>> {
+template <class T> struct FieldTraits<List<T>> {
     static const FieldType& Type() {
         static const FieldType type = detail::ListType<List<T>>(FieldTypeOf<T>(), true);
         return type;
     }
 };
 
-template <class T>
-struct FieldTraits<std::optional<T>> {
+template <class T> struct FieldTraits<std::optional<T>> {
     static const FieldType& Type() {
         static const FieldType type = [] {
             FieldType t{FieldKind::Optional, "value or null"};
@@ -196,8 +200,7 @@ struct FieldTraits<std::optional<T>> {
     }
 };
 
-template <class T>
-struct FieldTraits<T, std::enable_if_t<ReflectedRecord<T> && !std::is_enum_v<T>>> {
+template <class T> struct FieldTraits<T, std::enable_if_t<ReflectedRecord<T> && !std::is_enum_v<T>>> {
     static const FieldType& Type() {
         static const FieldType type = [] {
             FieldType t{FieldKind::Record, "object of fields"};

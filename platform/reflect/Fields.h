@@ -23,16 +23,12 @@ class Fields {
 public:
     virtual ~Fields() = default;
 
-    template <class T>
-    void operator()(const char* name, T& value) {
-        Field(name, &value, FieldTypeOf<T>());
-    }
+    template <class T> void operator()(const char* name, T& value) { Field(name, &value, FieldTypeOf<T>()); }
 
     // A field with attributes (`f("speed", speed, ClampAttribute(0, 10))`): visitors that want
     // them get them just before the field; every other visitor sees a plain field.
     template <class T, std::derived_from<PropertyAttribute>... Attributes>
-        requires(sizeof...(Attributes) > 0)
-    void operator()(const char* name, T& value, const Attributes&... attributes) {
+    requires(sizeof...(Attributes) > 0) void operator()(const char* name, T& value, const Attributes&... attributes) {
         if (WantsAttributes()) {
             const PropertyAttribute* list[] = {&attributes...};
             OnAttributes(name, list);
@@ -41,8 +37,7 @@ public:
     }
 
     // An operation that authored events, animation events and debug tools may call by name.
-    template <class Arg = void, class Fn>
-    void Operation(const char* name, Fn&& fn) {
+    template <class Arg = void, class Fn> void Operation(const char* name, Fn&& fn) {
         if (WantsOperations()) OnOperation(name, Engine::Operation::Make<Arg>(std::forward<Fn>(fn)));
     }
 

@@ -7,8 +7,7 @@
 
 namespace Engine {
 
-template <class T>
-class List : public std::vector<T> {
+template <class T> class List : public std::vector<T> {
 public:
     using std::vector<T>::vector;
 };

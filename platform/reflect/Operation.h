@@ -21,8 +21,7 @@ class Operation {
 public:
     Operation() = default;
 
-    template <class Arg, class Fn>
-    static Operation Make(Fn&& fn) {
+    template <class Arg, class Fn> static Operation Make(Fn&& fn) {
         Operation op;
         if constexpr (std::is_void_v<Arg>) {
             op.kind_ = OperationArgKind::None;
@@ -30,8 +29,10 @@ public:
         } else {
             op.kind_ = KindOf<Arg>();
             op.fn_ = [f = std::forward<Fn>(fn)](const OperationArgument& a) {
-                if (const Arg* v = std::get_if<Arg>(&a)) f(*v);
-                else throw std::invalid_argument("operation called with an argument of the wrong type");
+                if (const Arg* v = std::get_if<Arg>(&a))
+                    f(*v);
+                else
+                    throw std::invalid_argument("operation called with an argument of the wrong type");
             };
         }
         return op;
@@ -42,14 +43,18 @@ public:
     void operator()(const OperationArgument& arg = {}) const { fn_(arg); }
 
 private:
-    template <class Arg>
-    static constexpr OperationArgKind KindOf() {
-        if constexpr (std::is_same_v<Arg, bool>) return OperationArgKind::Bool;
-        else if constexpr (std::is_same_v<Arg, int32_t>) return OperationArgKind::Int;
-        else if constexpr (std::is_same_v<Arg, float>) return OperationArgKind::Float;
-        else if constexpr (std::is_same_v<Arg, std::string>) return OperationArgKind::String;
+    template <class Arg> static constexpr OperationArgKind KindOf() {
+        if constexpr (std::is_same_v<Arg, bool>)
+            return OperationArgKind::Bool;
+        else if constexpr (std::is_same_v<Arg, int32_t>)
+            return OperationArgKind::Int;
+        else if constexpr (std::is_same_v<Arg, float>)
+            return OperationArgKind::Float;
+        else if constexpr (std::is_same_v<Arg, std::string>)
+            return OperationArgKind::String;
         else {
-            static_assert(std::is_same_v<Arg, Object*>, "operation arguments: bool, int32_t, float, std::string or Object*");
+            static_assert(std::is_same_v<Arg, Object*>,
+                          "operation arguments: bool, int32_t, float, std::string or Object*");
             return OperationArgKind::Object;
         }
     }

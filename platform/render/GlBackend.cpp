@@ -376,7 +376,7 @@ struct GpuMesh final : GpuResource {
     GLuint vao = 0, vbo = 0, ebo = 0;
     uint64_t version = 0;
     std::vector<std::pair<size_t, GLsizei>> subMeshes; // byte offset, index count
-    bool flat = false; // every triangle's corners share one normal
+    bool flat = false;                                 // every triangle's corners share one normal
     bool box = false; // a closed box, its own bounds, with each face's normal its outward axis
     ~GpuMesh() override {
         if (!*alive) return;
@@ -547,18 +547,22 @@ struct GlBackend::Impl {
                      uvBytes = hasUv ? v.size() * sizeof(Vector2) : 0;
         glBindVertexArray(g->vao);
         glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(posBytes + normalBytes + uvBytes), nullptr, GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(posBytes + normalBytes + uvBytes), nullptr,
+                     GL_STATIC_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(posBytes), v.data());
-        if (hasNormals) glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(posBytes), static_cast<GLsizeiptr>(normalBytes), n.data());
+        if (hasNormals)
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(posBytes), static_cast<GLsizeiptr>(normalBytes),
+                            n.data());
         if (hasUv)
-            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(posBytes + normalBytes), static_cast<GLsizeiptr>(uvBytes),
-                            uv.data());
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(posBytes + normalBytes),
+                            static_cast<GLsizeiptr>(uvBytes), uv.data());
         size_t indexCount = 0;
         for (int32_t s = 0; s < m.subMeshCount(); ++s)
             indexCount += m.GetTriangles(s).size();
         g->subMeshes.clear();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint32_t)), nullptr, GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(uint32_t)), nullptr,
+                     GL_STATIC_DRAW);
         size_t offset = 0;
         for (int32_t s = 0; s < m.subMeshCount(); ++s) {
             // Indices are checked non-negative on the way in, so int32 and uint32 share their bits.
@@ -581,7 +585,8 @@ struct GlBackend::Impl {
         }
         if (hasUv) {
             glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vector2), reinterpret_cast<void*>(posBytes + normalBytes));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vector2),
+                                  reinterpret_cast<void*>(posBytes + normalBytes));
         } else {
             glDisableVertexAttribArray(2);
             glVertexAttrib2f(2, 0, 0);
@@ -644,7 +649,8 @@ struct GlBackend::Impl {
             Put(i.normalMatrix, glm::value_ptr(o.normalMatrix), 9);
         };
         if (!standIns) {
-            for (const auto& d : draws) add(d);
+            for (const auto& d : draws)
+                add(d);
             return;
         }
         runMeshes.clear();
@@ -653,7 +659,8 @@ struct GlBackend::Impl {
             const size_t end = RunEnd(draws, i);
             const GpuMesh& g = MeshOf(*draws[i].mesh);
             if (!CanStandIn(g, f.surfaces[static_cast<size_t>(draws[i].surface)])) {
-                for (size_t k = i; k < end; ++k) add(draws[k]);
+                for (size_t k = i; k < end; ++k)
+                    add(draws[k]);
                 runMeshes.push_back(end - i);
                 i = end;
                 continue;
@@ -788,7 +795,8 @@ struct GlBackend::Impl {
         const float u0 = flipU ? 1.f : 0.f, u1 = 1 - u0, v0 = flipV ? 1.f : 0.f, v1 = 1 - v0;
         const Vector3 p[4] = {c - right - up, c + right - up, c + right + up, c - right + up};
         const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-        for (int i : {0, 1, 2, 0, 2, 3}) quads.push_back({p[i].x, p[i].y, p[i].z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
+        for (int i : {0, 1, 2, 0, 2, 3})
+            quads.push_back({p[i].x, p[i].y, p[i].z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
     }
 
     // The triangle around the blob's disc: its centre, half sizes along two axes, and a colour.
@@ -821,7 +829,8 @@ struct GlBackend::Impl {
         constexpr GLsizei Chunk = 768;
         const GLsizei total = static_cast<GLsizei>(quads.size());
         quadTriangles += total / 3;
-        for (GLsizei at = 0; at < total; at += Chunk) glDrawArrays(GL_TRIANGLES, at, std::min(Chunk, total - at));
+        for (GLsizei at = 0; at < total; at += Chunk)
+            glDrawArrays(GL_TRIANGLES, at, std::min(Chunk, total - at));
         glBindVertexArray(0);
         quads.clear();
     }
@@ -888,7 +897,8 @@ uint64_t GlBackend::TextureName(const Texture2D& texture) {
 
 GlBackend::~GlBackend() {
     impl_->dot.reset();
-    for (const Program& p : impl_->meshPrograms) glDeleteProgram(p.id);
+    for (const Program& p : impl_->meshPrograms)
+        glDeleteProgram(p.id);
     glDeleteProgram(impl_->impostor.id);
     glDeleteProgram(impl_->quad.id);
     glDeleteVertexArrays(1, &impl_->impostorVao);
@@ -910,7 +920,8 @@ void GlBackend::UploadTexture(const Texture2D& texture, const std::vector<RowSpa
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     for (const RowSpan& r : rows) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, r.first, texture.width(), r.count, GL_RGBA, GL_UNSIGNED_BYTE, texture.Row(r.first));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, r.first, texture.width(), r.count, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texture.Row(r.first));
     }
     if (!updateMipmaps) return;
     for (int32_t level = 1; level < texture.MipLevelCount(); ++level) {

@@ -44,7 +44,9 @@ GlContext::~GlContext() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void GlContext::Resize(int32_t width, int32_t height) { SDL_SetWindowSize(static_cast<SDL_Window*>(window_), width, height); }
+void GlContext::Resize(int32_t width, int32_t height) {
+    SDL_SetWindowSize(static_cast<SDL_Window*>(window_), width, height);
+}
 
 void GlContext::Swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 

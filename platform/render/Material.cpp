@@ -41,7 +41,9 @@ void Material::SetColor(int32_t id, const Color& c) {
 }
 void Material::SetFloat(int32_t id, float v) { Slot(id, ShaderPropertyType::Float).value = Vector4(v, 0, 0, 0); }
 void Material::SetVector(int32_t id, const Vector4& v) { Slot(id, ShaderPropertyType::Vector).value = v; }
-void Material::SetTexture(int32_t id, Ref<Texture2D> texture) { Slot(id, ShaderPropertyType::Texture).texture = std::move(texture); }
+void Material::SetTexture(int32_t id, Ref<Texture2D> texture) {
+    Slot(id, ShaderPropertyType::Texture).texture = std::move(texture);
+}
 
 Color Material::GetColor(int32_t id) const {
     const Value* v = Find(id);

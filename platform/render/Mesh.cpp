@@ -38,7 +38,8 @@ void Mesh::SetSubMeshCount(int32_t count) {
 
 void Mesh::SetTriangles(std::vector<int32_t> triangles, int32_t subMesh) {
     if (subMesh < 0) throw std::out_of_range("Mesh::SetTriangles: negative sub-mesh");
-    if (triangles.size() % 3 != 0) throw std::invalid_argument("Mesh::SetTriangles: index count is not a multiple of 3");
+    if (triangles.size() % 3 != 0)
+        throw std::invalid_argument("Mesh::SetTriangles: index count is not a multiple of 3");
     for (int32_t i : triangles) {
         if (i < 0 || i >= vertexCount()) {
             throw std::out_of_range("Mesh::SetTriangles: index " + std::to_string(i) + " outside " +
@@ -80,7 +81,8 @@ const std::vector<int32_t>& Mesh::GetTriangles(int32_t subMesh) const {
 
 std::vector<int32_t> Mesh::triangles() const {
     std::vector<int32_t> all;
-    for (auto& s : geometry_->subMeshes) all.insert(all.end(), s.begin(), s.end());
+    for (auto& s : geometry_->subMeshes)
+        all.insert(all.end(), s.begin(), s.end());
     return all;
 }
 
@@ -92,7 +94,8 @@ void Mesh::RecalculateBounds() {
         return;
     }
     bounds_ = {vertices[0], vertices[0]};
-    for (const auto& v : vertices) bounds_.Encapsulate(v);
+    for (const auto& v : vertices)
+        bounds_.Encapsulate(v);
 }
 
 void Mesh::RecalculateNormals() {
@@ -126,8 +129,8 @@ void Mesh::AddBlendShape(BlendShape shape) {
     const size_t n = geometry_->vertices.size();
     if (shape.deltaVertices.size() != n || (!shape.deltaNormals.empty() && shape.deltaNormals.size() != n)) {
         throw std::invalid_argument("Mesh::AddBlendShape: \"" + shape.name + "\" has " +
-                                    std::to_string(shape.deltaVertices.size()) + " deltas for " +
-                                    std::to_string(n) + " vertices");
+                                    std::to_string(shape.deltaVertices.size()) + " deltas for " + std::to_string(n) +
+                                    " vertices");
     }
     blendShapes_.push_back(std::move(shape));
 }
@@ -147,9 +150,11 @@ void Mesh::BakeBlendShapes(std::span<const float> weights, Mesh& out) const {
         const float w = weights[s] / 100.0f;
         if (w == 0) continue;
         const BlendShape& shape = blendShapes_[s];
-        for (size_t i = 0; i < v.size(); ++i) v[i] += shape.deltaVertices[i] * w;
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] += shape.deltaVertices[i] * w;
         if (!shape.deltaNormals.empty() && n.size() == v.size()) {
-            for (size_t i = 0; i < n.size(); ++i) n[i] += shape.deltaNormals[i] * w;
+            for (size_t i = 0; i < n.size(); ++i)
+                n[i] += shape.deltaNormals[i] * w;
             normalsMoved = true;
         }
     }

@@ -20,7 +20,8 @@ bool Same(Vector2 a, Vector2 b) { return glm::length(a - b) <= Eps; }
 
 float SignedArea(std::span<const Vector2> p) {
     float twice = 0;
-    for (size_t i = 0; i < p.size(); ++i) twice += Cross(p[i], p[(i + 1) % p.size()]);
+    for (size_t i = 0; i < p.size(); ++i)
+        twice += Cross(p[i], p[(i + 1) % p.size()]);
     return twice * 0.5f;
 }
 
@@ -30,7 +31,8 @@ std::vector<Vector2> WithoutRepeats(std::span<const Vector2> in, bool closed) {
         if (out.empty() || !Same(out.back(), p)) out.push_back(p);
     }
     if (closed) {
-        while (out.size() > 1 && Same(out.front(), out.back())) out.pop_back();
+        while (out.size() > 1 && Same(out.front(), out.back()))
+            out.pop_back();
     }
     return out;
 }
@@ -83,7 +85,8 @@ bool InTriangle(Vector2 a, Vector2 b, Vector2 c, Vector2 x) {
 std::vector<int32_t> Triangulate(const std::vector<Vector2>& pts, size_t outlineCount,
                                  const std::vector<std::pair<size_t, size_t>>& holes) {
     std::vector<int32_t> poly(outlineCount);
-    for (size_t i = 0; i < outlineCount; ++i) poly[i] = static_cast<int32_t>(i);
+    for (size_t i = 0; i < outlineCount; ++i)
+        poly[i] = static_cast<int32_t>(i);
 
     std::vector<std::pair<size_t, size_t>> order = holes; // (first point, count)
     auto rightmost = [&](const std::pair<size_t, size_t>& h) {
@@ -122,9 +125,11 @@ std::vector<int32_t> Triangulate(const std::vector<Vector2>& pts, size_t outline
             best = k;
             bestDistance = d;
         }
-        if (best == poly.size()) throw std::invalid_argument("MeshBuilder: a hole cannot be joined to the outline (does it cross it?)");
+        if (best == poly.size())
+            throw std::invalid_argument("MeshBuilder: a hole cannot be joined to the outline (does it cross it?)");
         std::vector<int32_t> joined(poly.begin(), poly.begin() + static_cast<std::ptrdiff_t>(best) + 1);
-        for (size_t k = 0; k <= count; ++k) joined.push_back(static_cast<int32_t>(first + (m - first + k) % count));
+        for (size_t k = 0; k <= count; ++k)
+            joined.push_back(static_cast<int32_t>(first + (m - first + k) % count));
         joined.insert(joined.end(), poly.begin() + static_cast<std::ptrdiff_t>(best), poly.end());
         poly = std::move(joined);
     }
@@ -171,12 +176,14 @@ std::unique_ptr<Mesh> MeshBuilder::Lathe(std::span<const Vector2> profile, int32
         if (q.x < -Eps) throw std::invalid_argument("MeshBuilder::Lathe: a profile point has a negative radius");
     }
     std::vector<Vector2> p = WithoutRepeats(profile, false);
-    for (Vector2& q : p) q.x = std::max(q.x, 0.0f); // rounding just below the axis
+    for (Vector2& q : p)
+        q.x = std::max(q.x, 0.0f); // rounding just below the axis
     if (p.size() < 2) throw std::invalid_argument("MeshBuilder::Lathe: needs at least 2 distinct profile points");
     if (p.front().x > Eps) p.insert(p.begin(), {0, p.front().y});
     if (p.back().x > Eps) p.push_back({0, p.back().y});
     float yMin = p[0].y, yMax = p[0].y;
-    for (const Vector2& q : p) yMin = std::min(yMin, q.y), yMax = std::max(yMax, q.y);
+    for (const Vector2& q : p)
+        yMin = std::min(yMin, q.y), yMax = std::max(yMax, q.y);
     if (yMax - yMin <= Eps) throw std::invalid_argument("MeshBuilder::Lathe: the profile has no height");
     // Closed through the axis, a profile walked bottom to top runs counter-clockwise in (radius, height).
     if (SignedArea(p) < 0) std::reverse(p.begin(), p.end());
@@ -234,22 +241,26 @@ std::unique_ptr<Mesh> MeshBuilder::Lathe(std::span<const Vector2> profile, int32
     return w.Build(std::move(name));
 }
 
-std::unique_ptr<Mesh> MeshBuilder::Extrude(std::span<const Vector2> outline, const std::vector<std::vector<Vector2>>& holes,
-                                           float depth, float creaseDegrees, std::string name) {
+std::unique_ptr<Mesh> MeshBuilder::Extrude(std::span<const Vector2> outline,
+                                           const std::vector<std::vector<Vector2>>& holes, float depth,
+                                           float creaseDegrees, std::string name) {
     if (!(depth > 0)) throw std::invalid_argument("MeshBuilder::Extrude: the depth must be positive");
     // Every contour wound so the solid lies on its left: the outline counter-clockwise, holes clockwise.
     std::vector<std::vector<Vector2>> contours;
     for (size_t c = 0; c <= holes.size(); ++c) {
         std::vector<Vector2> q = WithoutRepeats(c == 0 ? outline : std::span<const Vector2>(holes[c - 1]), true);
         const char* what = c == 0 ? "the outline" : "a hole";
-        if (q.size() < 3) throw std::invalid_argument(std::string("MeshBuilder::Extrude: ") + what + " has fewer than 3 points");
+        if (q.size() < 3)
+            throw std::invalid_argument(std::string("MeshBuilder::Extrude: ") + what + " has fewer than 3 points");
         const float area = SignedArea(q);
-        if (std::abs(area) <= Eps * Eps) throw std::invalid_argument(std::string("MeshBuilder::Extrude: ") + what + " has no area");
+        if (std::abs(area) <= Eps * Eps)
+            throw std::invalid_argument(std::string("MeshBuilder::Extrude: ") + what + " has no area");
         if ((area < 0) == (c == 0)) std::reverse(q.begin(), q.end());
         contours.push_back(std::move(q));
     }
     Vector2 lo = contours[0][0], hi = contours[0][0];
-    for (const Vector2& q : contours[0]) lo = glm::min(lo, q), hi = glm::max(hi, q);
+    for (const Vector2& q : contours[0])
+        lo = glm::min(lo, q), hi = glm::max(hi, q);
     const Vector2 size = hi - lo;
     auto V = [&](float y) { return (y - lo.y) / size.y; };
     const float zFront = -depth * 0.5f, zBack = depth * 0.5f;
@@ -306,7 +317,8 @@ std::unique_ptr<Mesh> MeshBuilder::Extrude(std::span<const Vector2> outline, con
 }
 
 std::unique_ptr<Mesh> MeshBuilder::RoundedBox(Vector3 size, float radius, int32_t steps, std::string name) {
-    if (!(size.x > 0 && size.y > 0 && size.z > 0)) throw std::invalid_argument("MeshBuilder::RoundedBox: every side must be positive");
+    if (!(size.x > 0 && size.y > 0 && size.z > 0))
+        throw std::invalid_argument("MeshBuilder::RoundedBox: every side must be positive");
     if (steps < 1) throw std::invalid_argument("MeshBuilder::RoundedBox: needs at least 1 step");
     const Vector3 half = size * 0.5f;
     radius = std::clamp(radius, 0.0f, std::min({half.x, half.y, half.z}));
@@ -315,8 +327,10 @@ std::unique_ptr<Mesh> MeshBuilder::RoundedBox(Vector3 size, float radius, int32_
     auto lines = [&](int axis) {
         std::vector<float> l;
         const int32_t n = radius > 0 ? steps : 0;
-        for (int32_t k = 0; k <= n; ++k) l.push_back(-half[axis] + radius * static_cast<float>(k) / static_cast<float>(std::max(n, 1)));
-        for (int32_t k = 0; k <= n; ++k) l.push_back(inner[axis] + radius * static_cast<float>(k) / static_cast<float>(std::max(n, 1)));
+        for (int32_t k = 0; k <= n; ++k)
+            l.push_back(-half[axis] + radius * static_cast<float>(k) / static_cast<float>(std::max(n, 1)));
+        for (int32_t k = 0; k <= n; ++k)
+            l.push_back(inner[axis] + radius * static_cast<float>(k) / static_cast<float>(std::max(n, 1)));
         std::vector<float> out;
         for (float x : l) {
             if (out.empty() || x - out.back() > Eps) out.push_back(x);

@@ -31,15 +31,16 @@ public:
     // +depth/2, and caps both ends. v is the height: (y - lowest y) / outline height on every face; u runs
     // along each contour on the walls and across X on the caps. Throws std::invalid_argument for an outline
     // or hole of fewer than 3 points, no area, or a depth that is not positive.
-    static std::unique_ptr<Mesh> Extrude(std::span<const Vector2> outline, const std::vector<std::vector<Vector2>>& holes,
-                                         float depth, float creaseDegrees = DefaultCreaseDegrees,
-                                         std::string name = "Extrusion");
+    static std::unique_ptr<Mesh> Extrude(std::span<const Vector2> outline,
+                                         const std::vector<std::vector<Vector2>>& holes, float depth,
+                                         float creaseDegrees = DefaultCreaseDegrees, std::string name = "Extrusion");
 
     // A box of `size` around the origin whose edges and corners are rounded with `radius` (clamped to half
     // the smallest side; 0 gives a plain box), each rounding in `steps` facets, normals smooth across them.
     // v is the height, (y + size.y / 2) / size.y; u runs across each face. Throws std::invalid_argument for
     // a size that is not positive or fewer than 1 step.
-    static std::unique_ptr<Mesh> RoundedBox(Vector3 size, float radius, int32_t steps, std::string name = "Rounded box");
+    static std::unique_ptr<Mesh> RoundedBox(Vector3 size, float radius, int32_t steps,
+                                            std::string name = "Rounded box");
 
     // Outline helpers, counter-clockwise.
     static std::vector<Vector2> Circle(Vector2 centre, float radius, int32_t segments);

@@ -122,7 +122,8 @@ std::unique_ptr<Mesh> MeshPrimitives::Cylinder() {
             b.Add({0.5f * std::sin(phi), side, 0.5f * std::cos(phi)}, n,
                   {0.5f + 0.5f * std::sin(phi), 0.5f + 0.5f * std::cos(phi)});
         }
-        for (int32_t s = 0; s < segments; ++s) b.Triangle(centre, first + s, first + s + 1);
+        for (int32_t s = 0; s < segments; ++s)
+            b.Triangle(centre, first + s, first + s + 1);
     }
     return b.Build("Cylinder");
 }

@@ -30,13 +30,13 @@ void ParticleSystem::OnFirstFrame() {
     if (playOnAwake && !playing_) Play(false);
 }
 
-template <class Fn>
-void ParticleSystem::ForSubtree(bool withChildren, Fn&& fn) {
+template <class Fn> void ParticleSystem::ForSubtree(bool withChildren, Fn&& fn) {
     if (!withChildren) {
         fn(*this);
         return;
     }
-    for (auto& p : sceneObject().GetComponentsInSubtree<ParticleSystem>(true)) fn(*p);
+    for (auto& p : sceneObject().GetComponentsInSubtree<ParticleSystem>(true))
+        fn(*p);
 }
 
 void ParticleSystem::Play(bool withChildren) {
@@ -105,8 +105,9 @@ void ParticleSystem::Simulate(float deltaTime) {
         p.velocity += gravity;
         p.position += p.velocity * deltaTime;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+        particles_.end());
     if (!emitting_) {
         if (playing_ && particles_.empty()) playing_ = false;
         return;

@@ -52,8 +52,7 @@ public:
     void Simulate(float deltaTime);
 
 private:
-    template <class Fn>
-    void ForSubtree(bool withChildren, Fn&& fn);
+    template <class Fn> void ForSubtree(bool withChildren, Fn&& fn);
     float Random01();
 
     std::vector<Particle> particles_;

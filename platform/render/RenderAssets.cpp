@@ -43,7 +43,8 @@ std::optional<Color> ParseColor(const json& v) {
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
         if (s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) return std::nullopt;
         float c[4] = {0, 0, 0, 1};
-        for (size_t i = 0; i * 2 + 1 < s.size(); ++i) c[i] = static_cast<float>(std::stoi(s.substr(1 + i * 2, 2), nullptr, 16)) / 255.0f;
+        for (size_t i = 0; i * 2 + 1 < s.size(); ++i)
+            c[i] = static_cast<float>(std::stoi(s.substr(1 + i * 2, 2), nullptr, 16)) / 255.0f;
         return Color{c[0], c[1], c[2], c[3]};
     }
     return std::nullopt;
@@ -59,10 +60,10 @@ std::map<std::string, RenderAssets::MeshGenerator>& MeshGenerators() {
     return generators;
 }
 
-template <class Table>
-std::string NamesIn(const Table& table) {
+template <class Table> std::string NamesIn(const Table& table) {
     std::string names;
-    for (const auto& [path, generator] : table) names += (names.empty() ? "" : ", ") + path;
+    for (const auto& [path, generator] : table)
+        names += (names.empty() ? "" : ", ") + path;
     return names.empty() ? "none" : names;
 }
 
@@ -114,7 +115,8 @@ Object* RenderAssets::Resolve(const std::string& path, const std::type_info& typ
         (StartsWith(path, "textures/") || StartsWith(path, "generated/") || Generators().contains(path))) {
         return LoadTexture(path).Get();
     }
-    if ((any || t == std::type_index(typeid(Material))) && StartsWith(path, "materials/")) return LoadMaterial(path).Get();
+    if ((any || t == std::type_index(typeid(Material))) && StartsWith(path, "materials/"))
+        return LoadMaterial(path).Get();
     // A mesh field naming a generated path that nothing registered: say which meshes there are.
     if (t == std::type_index(typeid(Mesh)) && StartsWith(path, "generated/")) return LoadMesh(path).Get();
     return nullptr;
@@ -163,7 +165,8 @@ Ref<Mesh> RenderAssets::LoadMesh(const std::string& path) {
     } else {
         const std::string name = StartsWith(path, "primitives/") ? path.substr(11) : path;
         mesh = MeshPrimitives::Create(name);
-        if (!mesh) throw AssetError(path, "", "no primitive of that name (cube, sphere, cylinder, plane, quad, capsule)");
+        if (!mesh)
+            throw AssetError(path, "", "no primitive of that name (cube, sphere, cylinder, plane, quad, capsule)");
     }
     mesh->SetName(path);
     Mesh* raw = mesh.get();
@@ -178,14 +181,19 @@ Ref<Material> RenderAssets::LoadMaterial(const std::string& path) {
     static const char* keys[] = {"comment", "name", "shader", "colors", "floats", "vectors", "textures"};
     for (auto& [key, value] : doc.items()) {
         if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys)) {
-            throw AssetError(path, "/" + key, "unknown key (expected comment, name, shader, colors, floats, vectors or textures)");
+            throw AssetError(path, "/" + key,
+                             "unknown key (expected comment, name, shader, colors, floats, vectors or textures)");
         }
     }
     const Shader* shader = &Shader::Lit();
     if (doc.contains("shader")) {
-        if (!doc["shader"].is_string()) throw AssetError(path, "/shader", "expected a shader name, got " + Kind(doc["shader"]));
+        if (!doc["shader"].is_string())
+            throw AssetError(path, "/shader", "expected a shader name, got " + Kind(doc["shader"]));
         shader = Shader::Find(doc["shader"].get<std::string>());
-        if (!shader) throw AssetError(path, "/shader", "unknown shader \"" + doc["shader"].get<std::string>() + "\" (Lit, Unlit, Sprite, Particle)");
+        if (!shader)
+            throw AssetError(path, "/shader",
+                             "unknown shader \"" + doc["shader"].get<std::string>() +
+                                 "\" (Lit, Unlit, Sprite, Particle)");
     }
     std::string name = path;
     if (doc.contains("name")) {
@@ -195,13 +203,16 @@ Ref<Material> RenderAssets::LoadMaterial(const std::string& path) {
     auto material = std::make_unique<Material>(*shader, name);
     auto section = [&](const char* key) -> const json* {
         if (!doc.contains(key)) return nullptr;
-        if (!doc[key].is_object()) throw AssetError(path, std::string("/") + key, "expected an object of properties, got " + Kind(doc[key]));
+        if (!doc[key].is_object())
+            throw AssetError(path, std::string("/") + key, "expected an object of properties, got " + Kind(doc[key]));
         return &doc[key];
     };
     if (const json* colors = section("colors")) {
         for (auto& [prop, v] : colors->items()) {
             auto c = ParseColor(v);
-            if (!c) throw AssetError(path, "/colors/" + prop, "expected a colour [r, g, b], [r, g, b, a] or \"#rrggbb\", got " + Kind(v));
+            if (!c)
+                throw AssetError(path, "/colors/" + prop,
+                                 "expected a colour [r, g, b], [r, g, b, a] or \"#rrggbb\", got " + Kind(v));
             material->SetColor(prop, *c);
         }
     }
@@ -217,17 +228,22 @@ Ref<Material> RenderAssets::LoadMaterial(const std::string& path) {
     }
     if (const json* vectors = section("vectors")) {
         for (auto& [prop, v] : vectors->items()) {
-            const bool ok = v.is_array() && v.size() >= 2 && v.size() <= 4 &&
-                            std::all_of(v.begin(), v.end(), [](const json& x) { return JsonFile::Float(x).has_value(); });
-            if (!ok) throw AssetError(path, "/vectors/" + prop, "expected 2 to 4 numbers within float range, got " + Kind(v));
+            const bool ok =
+                v.is_array() && v.size() >= 2 && v.size() <= 4 &&
+                std::all_of(v.begin(), v.end(), [](const json& x) { return JsonFile::Float(x).has_value(); });
+            if (!ok)
+                throw AssetError(path, "/vectors/" + prop,
+                                 "expected 2 to 4 numbers within float range, got " + Kind(v));
             Vector4 x(0);
-            for (size_t i = 0; i < v.size(); ++i) x[static_cast<int>(i)] = *JsonFile::Float(v[i]);
+            for (size_t i = 0; i < v.size(); ++i)
+                x[static_cast<int>(i)] = *JsonFile::Float(v[i]);
             material->SetVector(prop, x);
         }
     }
     if (const json* textures = section("textures")) {
         for (auto& [prop, v] : textures->items()) {
-            if (!v.is_string()) throw AssetError(path, "/textures/" + prop, "expected the path of a texture, got " + Kind(v));
+            if (!v.is_string())
+                throw AssetError(path, "/textures/" + prop, "expected the path of a texture, got " + Kind(v));
             try {
                 material->SetTexture(prop, LoadTexture(v.get<std::string>()));
             } catch (const AssetError& e) {

@@ -49,8 +49,7 @@ public:
     Object* Resolve(const std::string& path, const std::type_info& type);
 
     // Takes ownership of an asset made in code, so it lives as long as the world's assets.
-    template <class T>
-    T& Keep(std::unique_ptr<T> asset) {
+    template <class T> T& Keep(std::unique_ptr<T> asset) {
         T& ref = *asset;
         owned_.push_back(std::move(asset));
         return ref;

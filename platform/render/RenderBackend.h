@@ -30,7 +30,8 @@ public:
 protected:
     void CountUpload(const std::vector<RowSpan>& rows) {
         ++uploadCalls_;
-        for (auto& r : rows) uploadedRows_ += r.count;
+        for (auto& r : rows)
+            uploadedRows_ += r.count;
     }
 
 private:

@@ -16,7 +16,9 @@ void Renderable::Reflect(Fields& f) {
 
 void Renderable::OnDestroyed() { instances_.clear(); }
 
-Ref<Material> Renderable::sharedMaterial() const { return sharedMaterials.empty() ? Ref<Material>() : sharedMaterials[0]; }
+Ref<Material> Renderable::sharedMaterial() const {
+    return sharedMaterials.empty() ? Ref<Material>() : sharedMaterials[0];
+}
 
 void Renderable::SetSharedMaterial(Ref<Material> m) {
     if (sharedMaterials.empty()) sharedMaterials.emplace_back();
@@ -40,7 +42,8 @@ Material& Renderable::material() { return InstanceAt(0); }
 
 std::vector<Ref<Material>> Renderable::materials() {
     std::vector<Ref<Material>> out;
-    for (size_t i = 0; i < std::max<size_t>(sharedMaterials.size(), 1); ++i) out.emplace_back(&InstanceAt(i));
+    for (size_t i = 0; i < std::max<size_t>(sharedMaterials.size(), 1); ++i)
+        out.emplace_back(&InstanceAt(i));
     return out;
 }
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/Bounds.h"
+#include "platform/core/Component.h"
 #include "platform/render/Material.h"
 
 namespace Engine {

@@ -28,8 +28,12 @@ const int32_t EmissionId = Shader::PropertyToID("_EmissionColor");
 RenderFrame::Surface SurfaceOf(const Material* m) {
     if (!m) return {ShaderKind::Lit, nullptr, {1, 1, 0, 0}, 0, 0.5f, Color::Black()};
     const bool lit = m->shader().kind() == ShaderKind::Lit;
-    RenderFrame::Surface s{lit ? ShaderKind::Lit : ShaderKind::Unlit, m->GetTexture(TexId).Get(), m->GetVector(StId),
-                           0, 0, Color::Black()};
+    RenderFrame::Surface s{lit ? ShaderKind::Lit : ShaderKind::Unlit,
+                           m->GetTexture(TexId).Get(),
+                           m->GetVector(StId),
+                           0,
+                           0,
+                           Color::Black()};
     if (lit) {
         s.metallic = std::clamp(m->GetFloat(MetalId), 0.0f, 1.0f);
         s.glossiness = std::clamp(m->GetFloat(GlossId), 0.0f, 1.0f);
@@ -77,13 +81,9 @@ struct ViewVolume {
 
 } // namespace
 
-Renderer::Renderer(World& world) : world_(world), backend_(std::make_unique<NullBackend>()) {
-    world_.AddSystem(*this);
-}
+Renderer::Renderer(World& world) : world_(world), backend_(std::make_unique<NullBackend>()) { world_.AddSystem(*this); }
 
-Renderer::~Renderer() {
-    world_.RemoveSystem(*this);
-}
+Renderer::~Renderer() { world_.RemoveSystem(*this); }
 
 void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullBackend>();
@@ -197,8 +197,8 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
         for (int32_t s = 0; view.Sees(b) && s < mesh->subMeshCount(); ++s) {
             if (mesh->GetTriangles(s).empty()) continue;
             const Material* m = static_cast<size_t>(s) < materials.size() ? materials[static_cast<size_t>(s)].Get()
-                                : materials.empty()                        ? nullptr
-                                                                           : materials.back().Get();
+                                : materials.empty()                       ? nullptr
+                                                                          : materials.back().Get();
             RenderFrame::MeshDraw d{mesh, s, object, surfaceIndex(m), m ? m->color() : Color::White(), depth};
             (m && m->IsTransparent() ? f.transparent : f.opaque).push_back(d);
         }
@@ -220,7 +220,8 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
     }
     // Surfaces are few: rank them once, so comparing two draws is a few integer tests.
     scratch.surfaceOrder.resize(f.surfaces.size());
-    for (size_t s = 0; s < f.surfaces.size(); ++s) scratch.surfaceOrder[s] = static_cast<int32_t>(s);
+    for (size_t s = 0; s < f.surfaces.size(); ++s)
+        scratch.surfaceOrder[s] = static_cast<int32_t>(s);
     std::sort(scratch.surfaceOrder.begin(), scratch.surfaceOrder.end(), [&](int32_t a, int32_t b) {
         const auto pa = static_cast<size_t>(ProgramGroup(f.surfaces[static_cast<size_t>(a)]));
         const auto pb = static_cast<size_t>(ProgramGroup(f.surfaces[static_cast<size_t>(b)]));
@@ -259,13 +260,15 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
         if (strength <= 0) continue;
         // Wide enough that a grounded caster shows a rim of shade around its foot, not only under it.
         const float spread = 2.0f + 0.3f * std::max(height, 0.0f);
-        f.blobs.push_back({{b.center().x, *ground + 0.005f, b.center().z}, {size.x * spread, size.z * spread}, strength});
+        f.blobs.push_back(
+            {{b.center().x, *ground + 0.005f, b.center().z}, {size.x * spread, size.z * spread}, strength});
     }
     for (auto& s : world_.FindAll<SpriteRenderer>()) {
         if (!s->enabled() || !s->sprite) continue;
         const Vector2 size = s->size();
-        const glm::mat4 model = s->transform().localToWorldMatrix() *
-                                glm::scale(glm::mat4(1), Vector3(size.x * (s->flipX ? -1 : 1), size.y * (s->flipY ? -1 : 1), 1));
+        const glm::mat4 model =
+            s->transform().localToWorldMatrix() *
+            glm::scale(glm::mat4(1), Vector3(size.x * (s->flipX ? -1 : 1), size.y * (s->flipY ? -1 : 1), 1));
         f.sprites.push_back({s.Get(), model, depthOf(s->transform().position())});
     }
     std::stable_sort(f.sprites.begin(), f.sprites.end(), [](const auto& a, const auto& b) {

@@ -1,7 +1,8 @@
 // The render system, per world, reached as world.Get<Renderer>(). At the render stage it simulates
-// particles with game time, sends the textures applied since the last frame to its backend, then gathers a frame from the main camera (mesh draws outside its view left
-// out, the rest sorted; blob shadows through a ShadowGrid) for its backend (NullBackend until the app sets another).
-// Depends on platform/core, Input, the render components, ShadowGrid and RenderBackend.
+// particles with game time, sends the textures applied since the last frame to its backend, then gathers a frame from
+// the main camera (mesh draws outside its view left out, the rest sorted; blob shadows through a ShadowGrid) for its
+// backend (NullBackend until the app sets another). Depends on platform/core, Input, the render components, ShadowGrid
+// and RenderBackend.
 #pragma once
 
 #include <memory>
@@ -46,7 +47,7 @@ private:
     // Scratch of the frame build, kept so a frame allocates nothing once warm.
     struct Scratch {
         ShadowGrid grid;
-        std::vector<std::pair<int32_t, Bounds>> casters; // object index, world bounds
+        std::vector<std::pair<int32_t, Bounds>> casters;        // object index, world bounds
         std::unordered_map<const Material*, int32_t> surfaceOf; // this frame's surface of each material
         std::unordered_map<size_t, std::vector<int32_t>> surfacesByHash;
         std::vector<float> surfaceNearest, programNearest;

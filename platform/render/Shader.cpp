@@ -48,7 +48,8 @@ const Shader& Shader::Unlit() {
 
 const Shader& Shader::Sprite() {
     using T = ShaderPropertyType;
-    static const Shader s("Sprite", ShaderKind::Sprite, {P("_Color", T::Color, Vector4(1)), P("_MainTex", T::Texture, Vector4(1))});
+    static const Shader s("Sprite", ShaderKind::Sprite,
+                          {P("_Color", T::Color, Vector4(1)), P("_MainTex", T::Texture, Vector4(1))});
     return s;
 }
 

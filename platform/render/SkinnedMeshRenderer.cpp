@@ -13,12 +13,15 @@ void SkinnedMeshRenderer::Reflect(Fields& f) {
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(int32_t index, float weight) {
     if (index < 0) return;
-    if (blendShapeWeights.size() <= static_cast<size_t>(index)) blendShapeWeights.resize(static_cast<size_t>(index) + 1, 0);
+    if (blendShapeWeights.size() <= static_cast<size_t>(index))
+        blendShapeWeights.resize(static_cast<size_t>(index) + 1, 0);
     blendShapeWeights[static_cast<size_t>(index)] = weight;
 }
 
 float SkinnedMeshRenderer::GetBlendShapeWeight(int32_t index) const {
-    return index >= 0 && static_cast<size_t>(index) < blendShapeWeights.size() ? blendShapeWeights[static_cast<size_t>(index)] : 0;
+    return index >= 0 && static_cast<size_t>(index) < blendShapeWeights.size()
+               ? blendShapeWeights[static_cast<size_t>(index)]
+               : 0;
 }
 
 const Mesh* SkinnedMeshRenderer::BakedMesh() {

@@ -25,7 +25,8 @@ uint32_t Packed(const uint8_t* px) {
 void FillPixels(uint8_t* out, int32_t count, uint32_t packed) {
     std::memcpy(out, &packed, 4);
     const size_t total = static_cast<size_t>(count) * 4;
-    for (size_t done = 4; done < total; done *= 2) std::memcpy(out + done, out, std::min(done, total - done));
+    for (size_t done = 4; done < total; done *= 2)
+        std::memcpy(out + done, out, std::min(done, total - done));
 }
 
 // Moves the runs of set flags in [low, high] into `out`, bottom to top, and clears them.
@@ -33,7 +34,8 @@ void TakeRuns(std::vector<uint8_t>& flags, int32_t low, int32_t high, std::vecto
     for (int32_t y = low; y <= high; ++y) {
         if (!flags[static_cast<size_t>(y)]) continue;
         int32_t end = y;
-        while (end + 1 <= high && flags[static_cast<size_t>(end) + 1]) ++end;
+        while (end + 1 <= high && flags[static_cast<size_t>(end) + 1])
+            ++end;
         out.push_back({y, end - y + 1});
         std::fill(flags.begin() + y, flags.begin() + end + 1, uint8_t{0});
         y = end;
@@ -77,14 +79,14 @@ std::vector<Texture2D*>& Waiting() {
 Texture2D::Texture2D(int32_t width, int32_t height, const Color& fill, std::string name)
     : Object(std::move(name)), width_(std::max(width, 1)), height_(std::max(height, 1)),
       pixels_(std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(width_) * height_ * 4)),
-      dirty_(static_cast<size_t>(height_), 0),
-      rowFill_(static_cast<size_t>(height_), 0) {
+      dirty_(static_cast<size_t>(height_), 0), rowFill_(static_cast<size_t>(height_), 0) {
     uint8_t px[4];
     Encode(fill, px);
     const size_t rowBytes = static_cast<size_t>(width_) * 4;
     uint8_t* pixels = pixels_->data();
     FillPixels(pixels, width_, Packed(px));
-    for (int32_t y = 1; y < height_; ++y) std::memcpy(pixels + y * rowBytes, pixels, rowBytes);
+    for (int32_t y = 1; y < height_; ++y)
+        std::memcpy(pixels + y * rowBytes, pixels, rowBytes);
     MarkRows(0, height_ - 1); // a new texture uploads whole
     std::fill(rowFill_.begin(), rowFill_.end(), FilledBit | Packed(px));
 }
@@ -150,7 +152,8 @@ void Texture2D::SetPixel(int32_t x, int32_t y, const Color& c) {
 
 void Texture2D::SetPixels(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<Color>& colors) {
     if (w <= 0 || h <= 0) return;
-    if (colors.size() < static_cast<size_t>(w) * h) throw std::invalid_argument("Texture2D::SetPixels: fewer colours than pixels");
+    if (colors.size() < static_cast<size_t>(w) * h)
+        throw std::invalid_argument("Texture2D::SetPixels: fewer colours than pixels");
     const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int32_t x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);
     if (x0 >= x1 || y0 >= y1) return;
@@ -158,7 +161,8 @@ void Texture2D::SetPixels(int32_t x, int32_t y, int32_t w, int32_t h, const std:
     for (int32_t yy = y0; yy < y1; ++yy) {
         uint8_t* row = pixels + static_cast<size_t>(yy) * width_ * 4;
         const Color* src = &colors[static_cast<size_t>(yy - y) * w + (x0 - x)];
-        for (int32_t xx = x0; xx < x1; ++xx) Encode(*src++, row + xx * 4);
+        for (int32_t xx = x0; xx < x1; ++xx)
+            Encode(*src++, row + xx * 4);
     }
     MarkRows(y0, y1 - 1);
 }
@@ -172,7 +176,8 @@ void Texture2D::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, const Color
     uint8_t* pixels = WritablePixels();
     for (int32_t yy = y0; yy < y1; ++yy) {
         uint8_t* row = pixels + static_cast<size_t>(yy) * width_ * 4;
-        for (int32_t xx = x0; xx < x1; ++xx) std::memcpy(row + xx * 4, px, 4);
+        for (int32_t xx = x0; xx < x1; ++xx)
+            std::memcpy(row + xx * 4, px, 4);
     }
     MarkRows(y0, y1 - 1);
 }
@@ -193,7 +198,7 @@ void Texture2D::FillRows(int32_t firstRow, int32_t rowCount, const Color& c) {
     const uint32_t packed = Packed(px);
     const uint64_t filled = FilledBit | packed;
     const size_t rowBytes = static_cast<size_t>(width_) * 4;
-    int32_t model = -1; // a row known to hold the colour, copied whole
+    int32_t model = -1;        // a row known to hold the colour, copied whole
     uint8_t* pixels = nullptr; // taken for writing at the first row that changes
     int32_t runStart = -1;
     auto endRun = [&](int32_t end) {
@@ -278,7 +283,7 @@ void Texture2D::CopyLayout(const Texture2D& other) {
         rowFill_.assign(static_cast<size_t>(height_), 0);
         dirtyLow_ = 0;
         dirtyHigh_ = -1;
-        gpu_.reset(); // the backend remakes it, and the chain with it, at the new size
+        gpu_.reset();  // the backend remakes it, and the chain with it, at the new size
         StopWaiting(); // rows of the old size mean nothing to the new one
         mips_.clear();
         mipFill_.clear();
@@ -305,7 +310,8 @@ void Texture2D::MarkRows(int32_t first, int32_t last) {
 
 int32_t Texture2D::LastUploadRowCount() const {
     int32_t n = 0;
-    for (auto& s : lastSpans_) n += s.count;
+    for (auto& s : lastSpans_)
+        n += s.count;
     return n;
 }
 
@@ -334,7 +340,8 @@ void Texture2D::DownsampleRow(int32_t level, int32_t y) const {
     const uint8_t* a = MipRow(level - 1, y0);
     const uint8_t* b = MipRow(level - 1, y1);
     if (srcW == 1) { // a one-pixel column repeats its pixel
-        for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((2 * a[c] + 2 * b[c] + 2) >> 2);
+        for (int c = 0; c < 4; ++c)
+            out[c] = static_cast<uint8_t>((2 * a[c] + 2 * b[c] + 2) >> 2);
         return;
     }
     // w = srcW / 2 rounded down, so 2x + 1 is always inside the source row.
@@ -348,14 +355,16 @@ void Texture2D::DownsampleRow(int32_t level, int32_t y) const {
 
 void Texture2D::BuildMipChain() const {
     int32_t levels = 0;
-    while (MipWidth(levels) > 1 || MipHeight(levels) > 1) ++levels;
+    while (MipWidth(levels) > 1 || MipHeight(levels) > 1)
+        ++levels;
     mips_.resize(static_cast<size_t>(levels));
     mipFill_.resize(static_cast<size_t>(levels));
     mipSpans_.assign(static_cast<size_t>(levels), {});
     for (int32_t level = 1; level <= levels; ++level) {
         mips_[static_cast<size_t>(level) - 1].resize(static_cast<size_t>(MipWidth(level)) * MipHeight(level) * 4);
         mipFill_[static_cast<size_t>(level) - 1].assign(static_cast<size_t>(MipHeight(level)), 0);
-        for (int32_t y = 0; y < MipHeight(level); ++y) DownsampleRow(level, y);
+        for (int32_t y = 0; y < MipHeight(level); ++y)
+            DownsampleRow(level, y);
     }
     mipStale_.assign(static_cast<size_t>(height_), 0);
     mipStaleLow_ = 0;
@@ -382,7 +391,8 @@ void Texture2D::UpdateMipChain() {
             }
         }
         for (const RowSpan& s : spans) {
-            for (int32_t y = s.first; y < s.first + s.count; ++y) DownsampleRow(level, y);
+            for (int32_t y = s.first; y < s.first + s.count; ++y)
+                DownsampleRow(level, y);
         }
         below = spans;
     }
@@ -398,7 +408,8 @@ void Texture2D::Apply(bool updateMipmaps) {
     totalRows_ += rows;
     bool mipRows = false;
     if (HasMipChain()) {
-        for (auto& spans : mipSpans_) spans.clear();
+        for (auto& spans : mipSpans_)
+            spans.clear();
         // Rows sent without their mips stay stale until an Apply that updates them.
         for (const RowSpan& s : lastSpans_) {
             std::fill(mipStale_.begin() + s.first, mipStale_.begin() + s.first + s.count, uint8_t{1});
@@ -420,7 +431,8 @@ void Texture2D::Apply(bool updateMipmaps) {
     if (updateMipmaps) {
         sendMips_ = true;
         if (sendMipSpans_.size() < mipSpans_.size()) sendMipSpans_.resize(mipSpans_.size());
-        for (size_t level = 0; level < mipSpans_.size(); ++level) MergeSpans(sendMipSpans_[level], mipSpans_[level]);
+        for (size_t level = 0; level < mipSpans_.size(); ++level)
+            MergeSpans(sendMipSpans_[level], mipSpans_[level]);
     }
     if (!waiting_) {
         waiting_ = true;
@@ -435,7 +447,8 @@ void Texture2D::SendApplied(RenderBackend& backend) {
         t->waiting_ = false;
         backend.UploadTexture(*t, t->sendSpans_, t->sendMips_);
         t->sendSpans_.clear();
-        for (auto& spans : t->sendMipSpans_) spans.clear();
+        for (auto& spans : t->sendMipSpans_)
+            spans.clear();
         t->sendMips_ = false;
     }
     sending.clear();

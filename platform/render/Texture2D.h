@@ -34,7 +34,7 @@ public:
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
-    bool repeat = true;     // wrap mode; false clamps to the edge
+    bool repeat = true; // wrap mode; false clamps to the edge
     bool filterLinear = true;
 
     // ---- Pixels (level 0)

@@ -30,22 +30,21 @@ public:
     // The library whose classes a file of T holds: T's own when it names one, as in
     //   static constexpr std::string_view NrbfLibrary = "Game, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
     // else DefaultLibrary(). Every class of the record's but the system ones is taken to be in it.
-    template <class T>
-    static std::string LibraryOf() {
-        if constexpr (requires { std::string_view(T::NrbfLibrary); }) return std::string(T::NrbfLibrary);
-        else return DefaultLibrary();
+    template <class T> static std::string LibraryOf() {
+        if constexpr (requires { std::string_view(T::NrbfLibrary); })
+            return std::string(T::NrbfLibrary);
+        else
+            return DefaultLibrary();
     }
 
     // Throws NrbfError when the record holds something the format cannot (a scene reference,
     // text that is not UTF-8, a type with no plain name).
-    template <ReflectedRecord T>
-    static std::string Encode(const T& record, std::string_view library = LibraryOf<T>()) {
+    template <ReflectedRecord T> static std::string Encode(const T& record, std::string_view library = LibraryOf<T>()) {
         return Encode(FieldTypeOf<T>(), &record, library);
     }
 
     // Throws NrbfError naming the byte where the data went wrong.
-    template <ReflectedRecord T>
-    static T Decode(std::string_view bytes, std::string_view library = LibraryOf<T>()) {
+    template <ReflectedRecord T> static T Decode(std::string_view bytes, std::string_view library = LibraryOf<T>()) {
         T record{};
         Decode(bytes, FieldTypeOf<T>(), &record, library);
         return record;

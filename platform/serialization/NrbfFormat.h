@@ -59,7 +59,14 @@ enum class NrbfPrimitive : uint8_t {
     UInt64 = 16,
 };
 
-enum class NrbfArrayShape : uint8_t { Single = 0, Jagged = 1, Rectangular = 2, SingleOffset = 3, JaggedOffset = 4, RectangularOffset = 5 };
+enum class NrbfArrayShape : uint8_t {
+    Single = 0,
+    Jagged = 1,
+    Rectangular = 2,
+    SingleOffset = 3,
+    JaggedOffset = 4,
+    RectangularOffset = 5
+};
 
 // Bytes of a primitive value as the format stores it; 0 for the ones the codec does not read
 // (Char is variable-length UTF-8, Decimal a string).
@@ -67,22 +74,28 @@ constexpr size_t NrbfPrimitiveSize(NrbfPrimitive p) {
     switch (p) {
     case NrbfPrimitive::Boolean:
     case NrbfPrimitive::Byte:
-    case NrbfPrimitive::SByte: return 1;
+    case NrbfPrimitive::SByte:
+        return 1;
     case NrbfPrimitive::Int16:
-    case NrbfPrimitive::UInt16: return 2;
+    case NrbfPrimitive::UInt16:
+        return 2;
     case NrbfPrimitive::Int32:
     case NrbfPrimitive::UInt32:
-    case NrbfPrimitive::Single: return 4;
+    case NrbfPrimitive::Single:
+        return 4;
     case NrbfPrimitive::Double:
     case NrbfPrimitive::Int64:
     case NrbfPrimitive::UInt64:
     case NrbfPrimitive::TimeSpan:
-    case NrbfPrimitive::DateTime: return 8;
-    default: return 0;
+    case NrbfPrimitive::DateTime:
+        return 8;
+    default:
+        return 0;
     }
 }
 
-constexpr std::string_view NrbfSystemLibrary = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+constexpr std::string_view NrbfSystemLibrary =
+    "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 constexpr std::string_view NrbfListClass = "System.Collections.Generic.List`1";
 constexpr std::string_view NrbfEnumValueMember = "value__";
 

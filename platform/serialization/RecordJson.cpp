@@ -22,9 +22,12 @@ namespace {
 std::string EscapePointer(std::string_view key) {
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -49,9 +52,12 @@ std::string Pointer(const Where* w) {
 int VectorSize(FieldKind kind) {
     switch (kind) {
     case FieldKind::Vec2:
-    case FieldKind::Vec2Int: return 2;
-    case FieldKind::Vec3: return 3;
-    default: return 4;
+    case FieldKind::Vec2Int:
+        return 2;
+    case FieldKind::Vec3:
+        return 3;
+    default:
+        return 4;
     }
 }
 
@@ -70,18 +76,36 @@ public:
 
     void Value(const FieldType& type, const void* value, const Where* w) {
         switch (type.kind) {
-        case FieldKind::Bool: Put(*static_cast<const bool*>(value) ? "true" : "false"); return;
-        case FieldKind::Byte: Number(*static_cast<const uint8_t*>(value)); return;
-        case FieldKind::Int: Number(*static_cast<const int32_t*>(value)); return;
-        case FieldKind::Int64: Number(*static_cast<const int64_t*>(value)); return;
-        case FieldKind::Enum: Number(type.enumGet(value)); return;
-        case FieldKind::Float: Real(*static_cast<const float*>(value), w); return;
-        case FieldKind::Double: Real(*static_cast<const double*>(value), w); return;
-        case FieldKind::String: Text(*static_cast<const std::string*>(value), w); return;
+        case FieldKind::Bool:
+            Put(*static_cast<const bool*>(value) ? "true" : "false");
+            return;
+        case FieldKind::Byte:
+            Number(*static_cast<const uint8_t*>(value));
+            return;
+        case FieldKind::Int:
+            Number(*static_cast<const int32_t*>(value));
+            return;
+        case FieldKind::Int64:
+            Number(*static_cast<const int64_t*>(value));
+            return;
+        case FieldKind::Enum:
+            Number(type.enumGet(value));
+            return;
+        case FieldKind::Float:
+            Real(*static_cast<const float*>(value), w);
+            return;
+        case FieldKind::Double:
+            Real(*static_cast<const double*>(value), w);
+            return;
+        case FieldKind::String:
+            Text(*static_cast<const std::string*>(value), w);
+            return;
         case FieldKind::Optional: {
             const void* held = type.optionalGet(const_cast<void*>(value));
-            if (held) Value(*type.element, held, w);
-            else Put("null");
+            if (held)
+                Value(*type.element, held, w);
+            else
+                Put("null");
             return;
         }
         case FieldKind::List: {
@@ -115,7 +139,8 @@ public:
             --depth_;
             return;
         }
-        case FieldKind::Ref: FailAt(w, "a reference to a scene object has no JSON form");
+        case FieldKind::Ref:
+            FailAt(w, "a reference to a scene object has no JSON form");
         case FieldKind::Vec2Int: {
             const auto& v = *static_cast<const glm::ivec2*>(value);
             Put("[");
@@ -172,15 +197,13 @@ private:
     }
     void Put(std::string_view s) { std::memcpy(Room(s.size()), s.data(), s.size()); }
 
-    template <class N>
-    void Number(N n) {
+    template <class N> void Number(N n) {
         char buf[32];
         const auto r = std::to_chars(buf, buf + sizeof buf, n);
         Put(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
     }
 
-    template <class R>
-    void Real(R r, const Where* w) {
+    template <class R> void Real(R r, const Where* w) {
         if (!std::isfinite(r)) FailAt(w, "NaN and infinities have no JSON form");
         // "-0" would read back as the integer 0; only a fraction keeps the sign.
         if (r == 0 && std::signbit(r)) Put("-0.0");
@@ -196,7 +219,8 @@ private:
             Put(buf);
         }
 #else
-        else Number(r); // the shortest text that reads back as the same value
+        else
+            Number(r); // the shortest text that reads back as the same value
 #endif
     }
 
@@ -215,13 +239,27 @@ private:
             }
             *p++ = '\\';
             switch (c) {
-            case '"': *p++ = '"'; break;
-            case '\\': *p++ = '\\'; break;
-            case '\b': *p++ = 'b'; break;
-            case '\f': *p++ = 'f'; break;
-            case '\n': *p++ = 'n'; break;
-            case '\r': *p++ = 'r'; break;
-            case '\t': *p++ = 't'; break;
+            case '"':
+                *p++ = '"';
+                break;
+            case '\\':
+                *p++ = '\\';
+                break;
+            case '\b':
+                *p++ = 'b';
+                break;
+            case '\f':
+                *p++ = 'f';
+                break;
+            case '\n':
+                *p++ = 'n';
+                break;
+            case '\r':
+                *p++ = 'r';
+                break;
+            case '\t':
+                *p++ = 't';
+                break;
             default:
                 *p++ = 'u';
                 *p++ = '0';
@@ -390,7 +428,8 @@ public:
                 v->y = static_cast<int32_t>(f.components[1]);
             } else {
                 auto* c = static_cast<float*>(f.value);
-                for (int i = 0; i < n; ++i) c[i] = static_cast<float>(f.components[i]);
+                for (int i = 0; i < n; ++i)
+                    c[i] = static_cast<float>(f.components[i]);
             }
         }
         --depth_;
@@ -410,12 +449,12 @@ private:
         const size_t* lengths = nullptr; // of the slots' names
         std::vector<size_t> ownLengths;  // of `fields`
         void* record = nullptr;          // set when `slots` are offsets in it
-        std::vector<uint8_t> seen; // Record: members already read
+        std::vector<uint8_t> seen;       // Record: members already read
         const FieldSlot* slot = nullptr;
-        void* slotValue = nullptr; // the field of `slot`
-        size_t next = 0; // Record: where the next member's field is looked for first
-        std::string key; // Record: a member name that matched no field (or a second time)
-        size_t index = 0;              // List, vector: elements so far
+        void* slotValue = nullptr;           // the field of `slot`
+        size_t next = 0;                     // Record: where the next member's field is looked for first
+        std::string key;                     // Record: a member name that matched no field (or a second time)
+        size_t index = 0;                    // List, vector: elements so far
         double components[4] = {0, 0, 0, 0}; // vector
     };
     struct Slot {
@@ -429,8 +468,10 @@ private:
         for (size_t d = 0; d < depth_; ++d) {
             const Frame& f = stack_[d];
             if (f.type->kind == FieldKind::Record) {
-                if (f.slot) p += "/" + EscapePointer(f.slot->name);
-                else if (!f.key.empty()) p += "/" + EscapePointer(f.key);
+                if (f.slot)
+                    p += "/" + EscapePointer(f.slot->name);
+                else if (!f.key.empty())
+                    p += "/" + EscapePointer(f.key);
             } else {
                 p += "/" + std::to_string(f.index == 0 ? 0 : f.index - 1);
             }
@@ -468,12 +509,19 @@ private:
             const bool optional = s.optional || s.type->kind == FieldKind::Optional;
             const FieldType& t = s.type->kind == FieldKind::Optional ? *s.type->element : *s.type;
             switch (t.kind) {
-            case FieldKind::Record: expected = "an object of fields"; break;
-            case FieldKind::List: expected = "an array"; break;
-            case FieldKind::Ref: return Fail("a reference to a scene object has no JSON form");
+            case FieldKind::Record:
+                expected = "an object of fields";
+                break;
+            case FieldKind::List:
+                expected = "an array";
+                break;
+            case FieldKind::Ref:
+                return Fail("a reference to a scene object has no JSON form");
             default:
-                if (IsVectorKind(t.kind)) expected = "an array of " + std::to_string(VectorSize(t.kind)) + " numbers";
-                else expected = t.NameWithArticle();
+                if (IsVectorKind(t.kind))
+                    expected = "an array of " + std::to_string(VectorSize(t.kind)) + " numbers";
+                else
+                    expected = t.NameWithArticle();
             }
             if (optional) expected += " or null";
         }
@@ -609,9 +657,13 @@ private:
             if (!ranged(INT32_MIN, INT32_MAX)) return false;
             s.type->enumSet(s.value, static_cast<int32_t>(n));
             return true;
-        case FieldKind::Float: return StoreFloat(static_cast<float*>(s.value), single);
-        case FieldKind::Double: *static_cast<double*>(s.value) = static_cast<double>(approx); return true;
-        default: return Wrong(s, "an integer");
+        case FieldKind::Float:
+            return StoreFloat(static_cast<float*>(s.value), single);
+        case FieldKind::Double:
+            *static_cast<double*>(s.value) = static_cast<double>(approx);
+            return true;
+        default:
+            return Wrong(s, "an integer");
         }
     }
 

@@ -21,14 +21,10 @@ public:
     static constexpr size_t MaxDepth = 64;
 
     // Throws RecordJsonError.
-    template <ReflectedRecord T>
-    static std::string Write(const T& record) {
-        return Write(FieldTypeOf<T>(), &record);
-    }
+    template <ReflectedRecord T> static std::string Write(const T& record) { return Write(FieldTypeOf<T>(), &record); }
 
     // Throws RecordJsonError for text that is not JSON or does not fit T.
-    template <ReflectedRecord T>
-    static T Read(std::string_view text) {
+    template <ReflectedRecord T> static T Read(std::string_view text) {
         T record{};
         Read(text, FieldTypeOf<T>(), &record);
         return record;

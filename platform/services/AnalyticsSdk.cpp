@@ -14,7 +14,9 @@ namespace {
 
 void Append(nlohmann::json line) {
     try {
-        line["time"] = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        line["time"] =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         std::ofstream out(AnalyticsSdk::FilePath(), std::ios::app);
         if (!out) throw std::runtime_error("cannot open " + AnalyticsSdk::FilePath().string());
         out << line.dump() << '\n';
@@ -30,11 +32,15 @@ void Append(nlohmann::json line) {
 
 std::filesystem::path AnalyticsSdk::FilePath() { return AppPaths::DataDir() / "analytics.jsonl"; }
 
-void AnalyticsSdk::GameStarted(std::string_view level) { Append({{"event", "game_started"}, {"level", std::string(level)}}); }
+void AnalyticsSdk::GameStarted(std::string_view level) {
+    Append({{"event", "game_started"}, {"level", std::string(level)}});
+}
 
 void AnalyticsSdk::GameFinished(bool levelComplete, float score, std::string_view level,
                                 const std::map<std::string, std::string>& properties) {
-    nlohmann::json line{{"event", "game_finished"}, {"completed", levelComplete}, {"level", std::string(level)},
+    nlohmann::json line{{"event", "game_finished"},
+                        {"completed", levelComplete},
+                        {"level", std::string(level)},
                         {"properties", properties}};
     // JSON has no NaN or infinity; keep the line valid.
     line["score"] = std::isfinite(score) ? nlohmann::json(score) : nlohmann::json(nullptr);

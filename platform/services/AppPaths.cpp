@@ -89,7 +89,7 @@ std::filesystem::path AppPaths::CacheDir() {
     {
         auto& s = State();
         std::lock_guard lock(s.mutex);
-        dir = !s.cacheDirOverride.empty() ? s.cacheDirOverride
+        dir = !s.cacheDirOverride.empty()  ? s.cacheDirOverride
               : !s.dataDirOverride.empty() ? s.dataDirOverride / "cache"
                                            : std::filesystem::path();
     }

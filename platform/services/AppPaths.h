@@ -19,8 +19,8 @@ public:
 
     // Files the app can remake at any time (generated textures). The cache override if set, else
     // "cache" inside the data dir override if that is set (so --data-dir keeps a run to one folder),
-    // else $XDG_CACHE_HOME/<ApplicationName()>, else $HOME/.cache/<ApplicationName()>. Created as DataDir is, and throws
-    // the same way.
+    // else $XDG_CACHE_HOME/<ApplicationName()>, else $HOME/.cache/<ApplicationName()>. Created as DataDir is, and
+    // throws the same way.
     static std::filesystem::path CacheDir();
     // An empty path clears it.
     static void SetCacheDirOverride(const std::filesystem::path& path);

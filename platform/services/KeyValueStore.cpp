@@ -88,8 +88,8 @@ Attempt FailFromSqlite(int rc, sqlite3* db, std::string_view step) {
 
 // Empty views may carry a null pointer, which SQLite would store as NULL.
 int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    return sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(),
-                               static_cast<sqlite3_uint64>(text.size()), SQLITE_STATIC, SQLITE_UTF8);
+    return sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), static_cast<sqlite3_uint64>(text.size()),
+                               SQLITE_STATIC, SQLITE_UTF8);
 }
 
 std::string ColumnText(sqlite3_stmt* stmt, int column) {
@@ -160,11 +160,10 @@ Attempt CheckSchema(sqlite3* db) {
     if (rc != SQLITE_OK) return FailFromSqlite(rc, db, "reading the schema");
 
     if (objects == 0 && version == 0) {
-        rc = Exec(db,
-                  "BEGIN;"
-                  "CREATE TABLE keyvalues (key TEXT NOT NULL PRIMARY KEY, type INTEGER NOT NULL, value);"
-                  "PRAGMA user_version = 1;"
-                  "COMMIT;");
+        rc = Exec(db, "BEGIN;"
+                      "CREATE TABLE keyvalues (key TEXT NOT NULL PRIMARY KEY, type INTEGER NOT NULL, value);"
+                      "PRAGMA user_version = 1;"
+                      "COMMIT;");
         if (rc != SQLITE_OK) {
             Attempt a = FailFromSqlite(rc, db, "creating the schema");
             Exec(db, "ROLLBACK");
@@ -195,8 +194,7 @@ Attempt CheckSchema(sqlite3* db) {
     if (rc != SQLITE_OK) return FailFromSqlite(rc, db, "reading the schema");
     size_t count = 0;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        bool matches = count < std::size(Expected) &&
-                       ColumnText(stmt.get(), 1) == Expected[count].name &&
+        bool matches = count < std::size(Expected) && ColumnText(stmt.get(), 1) == Expected[count].name &&
                        ColumnText(stmt.get(), 2) == Expected[count].type &&
                        sqlite3_column_int(stmt.get(), 3) == Expected[count].notNull &&
                        sqlite3_column_int(stmt.get(), 5) == Expected[count].primaryKey;
@@ -214,8 +212,8 @@ Attempt TryOpen(const fs::path& file) {
     auto c = std::make_unique<Connection>();
     c->file = file;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     c->db.reset(raw);
     if (rc != SQLITE_OK) return FailFromSqlite(rc, c->db.get(), "opening");
     sqlite3* db = c->db.get();
@@ -284,7 +282,8 @@ bool AnyExists(const fs::path& candidate) {
 fs::path MoveAside(const fs::path& file, std::string& error) {
     std::string base = file.string() + ".corrupt-" + Timestamp();
     fs::path target = base;
-    for (int counter = 1; AnyExists(target); ++counter) target = base + "-" + std::to_string(counter);
+    for (int counter = 1; AnyExists(target); ++counter)
+        target = base + "-" + std::to_string(counter);
 
     std::error_code ec;
     fs::rename(file, target, ec);
@@ -355,7 +354,8 @@ StoreState& State() {
 void Problem(StoreState& s, const std::string& what) {
     if (s.failing) return;
     s.failing = true;
-    Log::Error("KeyValueStore: " + what + "; changes are kept for this run and saved as soon as the store can be written");
+    Log::Error("KeyValueStore: " + what +
+               "; changes are kept for this run and saved as soon as the store can be written");
 }
 
 // The open store; without one, tries to open it now, so a store that failed before is retried.
@@ -386,9 +386,7 @@ void Lost(StoreState& s, std::string_view operation, std::optional<std::string_v
     s.connection.reset();
 }
 
-int BindType(sqlite3_stmt* stmt, ValueType type) {
-    return sqlite3_bind_int64(stmt, 2, static_cast<int64_t>(type));
-}
+int BindType(sqlite3_stmt* stmt, ValueType type) { return sqlite3_bind_int64(stmt, 2, static_cast<int64_t>(type)); }
 
 int BindValue(sqlite3_stmt* stmt, const Value& value) {
     if (const int* i = std::get_if<int>(&value)) {
@@ -487,8 +485,7 @@ std::optional<Value> Read(std::string_view operation, std::string_view key) {
     return Value();
 }
 
-template <class T>
-T ReadAs(std::string_view operation, std::string_view key, T defaultValue) {
+template <class T> T ReadAs(std::string_view operation, std::string_view key, T defaultValue) {
     std::optional<Value> v = Read(operation, key);
     const T* got = v ? std::get_if<T>(&*v) : nullptr;
     return got ? *got : std::move(defaultValue);
@@ -502,7 +499,9 @@ int KeyValueStore::GetInt(std::string_view key, int defaultValue) { return ReadA
 
 void KeyValueStore::SetFloat(std::string_view key, float value) { Write("SetFloat", key, Value(value)); }
 
-float KeyValueStore::GetFloat(std::string_view key, float defaultValue) { return ReadAs("GetFloat", key, defaultValue); }
+float KeyValueStore::GetFloat(std::string_view key, float defaultValue) {
+    return ReadAs("GetFloat", key, defaultValue);
+}
 
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
     Write("SetString", key, Value(std::string(value)));

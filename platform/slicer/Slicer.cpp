@@ -105,8 +105,8 @@ void Slicer::Finish(Job& job) {
         try {
             result = job.attempt.componentManager->Apply(work, owner.cutMaterial);
         } catch (const std::exception& e) {
-            Log::Error("Sliceable on '" + owner.sceneObject().name() + "': the cut could not be put in place: " +
-                       e.what());
+            Log::Error("Sliceable on '" + owner.sceneObject().name() +
+                       "': the cut could not be put in place: " + e.what());
             result = {};
         }
     }

@@ -17,7 +17,6 @@ constexpr double EndTolerance = 1e-6;
 
 constexpr uint8_t AxisX = 1, AxisY = 2, AxisZ = 4, AllAxes = 7;
 
-
 Vector3 Blend(const Vector4& a, const Vector4& b, float share) {
     return Vector3(a) * (1.0f - share) + Vector3(b) * share;
 }
@@ -92,9 +91,9 @@ Tween Tweens::StartEuler(Transform& target, Kind kind, const Vector3& from, cons
                          RotateMode mode) {
     Entry& e = Push(target, kind, duration);
     // Fast turns each angle the short way round; full turns travel the plain difference.
-    Vector3 travel = mode == RotateMode::Fast
-                         ? Vector3(Math::DeltaAngle(from.x, to.x), Math::DeltaAngle(from.y, to.y), Math::DeltaAngle(from.z, to.z))
-                         : to - from;
+    Vector3 travel = mode == RotateMode::Fast ? Vector3(Math::DeltaAngle(from.x, to.x), Math::DeltaAngle(from.y, to.y),
+                                                        Math::DeltaAngle(from.z, to.z))
+                                              : to - from;
     e.from = Vector4(from, 0);
     e.to = Vector4(travel, 0);
     return Tween(this, e.id);

@@ -84,7 +84,8 @@ private:
     };
     Tween Start(Transform& target, Kind kind, uint8_t axes, const Vector3& to, float duration);
     Tween StartRotation(Transform& target, Kind kind, const Quaternion& to, float duration);
-    Tween StartEuler(Transform& target, Kind kind, const Vector3& from, const Vector3& to, float duration, RotateMode mode);
+    Tween StartEuler(Transform& target, Kind kind, const Vector3& from, const Vector3& to, float duration,
+                     RotateMode mode);
     Entry& Push(Transform& target, Kind kind, float duration);
     static void Apply(const Entry& e, Transform& t, float share);
     Entry* Find(uint64_t id);

@@ -48,7 +48,8 @@ void Collect(SceneObject& object, const Canvas* self, std::vector<SceneObject*>&
     if (!object.activeInHierarchy() || object.IsDestroyed()) return;
     if (auto nested = object.GetComponent<Canvas>(); nested && nested.Get() != self && nested->enabled()) return;
     out.push_back(&object);
-    for (Transform* child : object.transform().children()) Collect(child->sceneObject(), self, out);
+    for (Transform* child : object.transform().children())
+        Collect(child->sceneObject(), self, out);
 }
 } // namespace
 

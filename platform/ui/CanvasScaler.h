@@ -20,9 +20,9 @@ public:
     float scaleFactor = 1;                   // constant pixel size
     Vector2 referenceResolution{1080, 1920}; // scale with screen size
     ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
-    float matchWidthOrHeight = 0;            // 0 follows the width, 1 the height
-    Unit physicalUnit = Unit::Points;        // constant physical size: one canvas unit is one of these
-    float screenDpi = 0;                     // 0 uses fallbackScreenDpi
+    float matchWidthOrHeight = 0;     // 0 follows the width, 1 the height
+    Unit physicalUnit = Unit::Points; // constant physical size: one canvas unit is one of these
+    float screenDpi = 0;              // 0 uses fallbackScreenDpi
     float fallbackScreenDpi = 96;
 
     void Reflect(Fields& f) override;

@@ -21,9 +21,7 @@
 namespace Engine {
 namespace {
 
-
-template <class Handler>
-bool HasHandler(const SceneObject& object) {
+template <class Handler> bool HasHandler(const SceneObject& object) {
     for (const auto& c : object.components()) {
         if (!c->IsDestroyed() && c->IsActiveAndEnabled() && dynamic_cast<Handler*>(c.get())) return true;
     }
@@ -31,8 +29,7 @@ bool HasHandler(const SceneObject& object) {
 }
 
 // The object itself or its nearest ancestor that handles the event.
-template <class Handler>
-SceneObject* FindHandler(SceneObject* object) {
+template <class Handler> SceneObject* FindHandler(SceneObject* object) {
     for (SceneObject* o = object; o; o = o->transform().parent() ? &o->transform().parent()->sceneObject() : nullptr) {
         if (HasHandler<Handler>(*o)) return o;
     }
@@ -41,8 +38,7 @@ SceneObject* FindHandler(SceneObject* object) {
 
 // Every enabled component of the object that implements the handler, in component order.
 // A failure is logged like any callback's and the others still run.
-template <class Handler, class Fn>
-void Execute(const Ref<SceneObject>& target, const char* callback, Fn&& fn) {
+template <class Handler, class Fn> void Execute(const Ref<SceneObject>& target, const char* callback, Fn&& fn) {
     SceneObject* object = target.Get();
     if (!object) return;
     std::vector<Ref<Component>> due;
@@ -74,23 +70,22 @@ bool Targetable(const Component* g) {
     return true;
 }
 
-SceneObject* ParentOf(SceneObject* o) { return o->transform().parent() ? &o->transform().parent()->sceneObject() : nullptr; }
+SceneObject* ParentOf(SceneObject* o) {
+    return o->transform().parent() ? &o->transform().parent()->sceneObject() : nullptr;
+}
 
 } // namespace
 
-EventSystem::EventSystem(World& world, Input& input) : world_(world), input_(input) {
-    world_.AddSystem(*this);
-}
+EventSystem::EventSystem(World& world, Input& input) : world_(world), input_(input) { world_.AddSystem(*this); }
 
-EventSystem::~EventSystem() {
-    world_.RemoveSystem(*this);
-}
+EventSystem::~EventSystem() { world_.RemoveSystem(*this); }
 
 void EventSystem::Run(FrameStage stage) {
     if (stage != FrameStage::Input) return;
     // Handlers may queue input; work on this frame's list as it stood.
     const std::vector<PointerEvent> events = input_.FrameEvents();
-    for (const auto& e : events) Process(e);
+    for (const auto& e : events)
+        Process(e);
 }
 
 std::vector<SceneObject*> EventSystem::RaycastAll(Vector2 position) const {
@@ -151,14 +146,17 @@ void EventSystem::Press() {
     if (!press) press = FindHandler<IPointerClickHandler>(hit);
     if (!press) press = FindHandler<IPointerUpHandler>(hit);
     const float now = static_cast<float>(world_.clock().unscaledTime);
-    if (press && lastClicked_.Get() == press && now - data_.clickTime < multiClickTime) ++data_.clickCount;
-    else data_.clickCount = 1;
+    if (press && lastClicked_.Get() == press && now - data_.clickTime < multiClickTime)
+        ++data_.clickCount;
+    else
+        data_.clickCount = 1;
     data_.pointerPress = press;
     SceneObject* drag = FindHandler<IDragHandler>(hit);
     if (!drag) drag = FindHandler<IBeginDragHandler>(hit);
     data_.pointerDrag = drag;
 
-    Execute<IPointerDownHandler>(data_.pointerPress, "OnPointerDown", [&](IPointerDownHandler& h) { h.OnPointerDown(data_); });
+    Execute<IPointerDownHandler>(data_.pointerPress, "OnPointerDown",
+                                 [&](IPointerDownHandler& h) { h.OnPointerDown(data_); });
 }
 
 void EventSystem::Move() {
@@ -166,7 +164,8 @@ void EventSystem::Move() {
     if (!data_.dragging && glm::length(data_.position - data_.pressPosition) > dragThreshold) {
         data_.dragging = true;
         data_.eligibleForClick = false;
-        Execute<IBeginDragHandler>(data_.pointerDrag, "OnBeginDrag", [&](IBeginDragHandler& h) { h.OnBeginDrag(data_); });
+        Execute<IBeginDragHandler>(data_.pointerDrag, "OnBeginDrag",
+                                   [&](IBeginDragHandler& h) { h.OnBeginDrag(data_); });
     }
     if (data_.dragging && data_.IsPointerMoving())
         Execute<IDragHandler>(data_.pointerDrag, "OnDrag", [&](IDragHandler& h) { h.OnDrag(data_); });
@@ -178,9 +177,11 @@ void EventSystem::Release() {
     if (data_.eligibleForClick && clickTarget && data_.pointerPress.Get() == clickTarget) {
         data_.clickTime = static_cast<float>(world_.clock().unscaledTime);
         lastClicked_ = clickTarget;
-        Execute<IPointerClickHandler>(data_.pointerPress, "OnPointerClick", [&](IPointerClickHandler& h) { h.OnPointerClick(data_); });
+        Execute<IPointerClickHandler>(data_.pointerPress, "OnPointerClick",
+                                      [&](IPointerClickHandler& h) { h.OnPointerClick(data_); });
     }
-    if (data_.dragging) Execute<IEndDragHandler>(data_.pointerDrag, "OnEndDrag", [&](IEndDragHandler& h) { h.OnEndDrag(data_); });
+    if (data_.dragging)
+        Execute<IEndDragHandler>(data_.pointerDrag, "OnEndDrag", [&](IEndDragHandler& h) { h.OnEndDrag(data_); });
     CancelPress();
 }
 
@@ -198,7 +199,8 @@ void EventSystem::UpdateHover(SceneObject* hit) {
     if (old == hit) return;
     // Objects above both keep the pointer; the others leave or enter, nearest first.
     std::vector<SceneObject*> newChain;
-    for (SceneObject* o = hit; o; o = ParentOf(o)) newChain.push_back(o);
+    for (SceneObject* o = hit; o; o = ParentOf(o))
+        newChain.push_back(o);
     std::vector<Ref<SceneObject>> leaving;
     for (SceneObject* o = old; o; o = ParentOf(o)) {
         if (std::find(newChain.begin(), newChain.end(), o) != newChain.end()) break;
@@ -206,14 +208,16 @@ void EventSystem::UpdateHover(SceneObject* hit) {
     }
     std::vector<Ref<SceneObject>> entering;
     std::vector<SceneObject*> oldChain;
-    for (SceneObject* o = old; o; o = ParentOf(o)) oldChain.push_back(o);
+    for (SceneObject* o = old; o; o = ParentOf(o))
+        oldChain.push_back(o);
     for (SceneObject* o : newChain) {
         if (std::find(oldChain.begin(), oldChain.end(), o) != oldChain.end()) break;
         entering.emplace_back(o);
     }
     data_.pointerEnter = hit;
     hoverGraphic_ = hit ? Ref<Component>(RaycastGraphic(*hit)) : Ref<Component>();
-    for (auto& o : leaving) Execute<IPointerExitHandler>(o, "OnPointerExit", [&](IPointerExitHandler& h) { h.OnPointerExit(data_); });
+    for (auto& o : leaving)
+        Execute<IPointerExitHandler>(o, "OnPointerExit", [&](IPointerExitHandler& h) { h.OnPointerExit(data_); });
     for (auto& o : entering)
         Execute<IPointerEnterHandler>(o, "OnPointerEnter", [&](IPointerEnterHandler& h) { h.OnPointerEnter(data_); });
 }

@@ -20,7 +20,8 @@ void EventTrigger::Raise(EventTriggerType type, const PointerEventData& data) {
     for (auto& e : triggers) {
         if (e.eventId == type) due.push_back(e.callback);
     }
-    for (auto& ev : due) ev.Invoke(data);
+    for (auto& ev : due)
+        ev.Invoke(data);
 }
 
 } // namespace Engine

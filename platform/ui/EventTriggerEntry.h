@@ -9,7 +9,16 @@
 
 namespace Engine {
 
-enum class EventTriggerType : int32_t { PointerEnter, PointerExit, PointerDown, PointerUp, PointerClick, Drag, BeginDrag, EndDrag };
+enum class EventTriggerType : int32_t {
+    PointerEnter,
+    PointerExit,
+    PointerDown,
+    PointerUp,
+    PointerClick,
+    Drag,
+    BeginDrag,
+    EndDrag
+};
 
 struct EventTriggerEntry {
     EventTriggerType eventId = EventTriggerType::PointerDown;

@@ -46,7 +46,9 @@ float FontSize(const GuiStyle& s) { return static_cast<float>(s.fontSize > 0 ? s
 
 std::vector<TextLabel::Run> RunsOf(const std::string& text, const GuiStyle& style) {
     auto runs = TextLabel::ParseRuns(text, true);
-    if (style.bold) for (auto& r : runs) r.bold = true;
+    if (style.bold)
+        for (auto& r : runs)
+            r.bold = true;
     return runs;
 }
 
@@ -73,7 +75,8 @@ GuiRect LayoutRect(const std::string& text, const GuiStyle& style) {
     float w = style.fixedWidth, h = style.fixedHeight;
     if (w <= 0 || h <= 0) {
         float tw = 0, th = 0;
-        detail::CurrentTextPainter().Measure(RunsOf(text, style), FontSize(style), style.wordWrap ? style.fixedWidth : 0, tw, th);
+        detail::CurrentTextPainter().Measure(RunsOf(text, style), FontSize(style),
+                                             style.wordWrap ? style.fixedWidth : 0, tw, th);
         if (w <= 0) w = tw + static_cast<float>(style.padding.horizontal());
         if (h <= 0) h = th + static_cast<float>(style.padding.vertical());
     }
@@ -86,9 +89,10 @@ void DrawBox(const GuiRect& r, const std::string& text, const GuiStyle& style, f
         Color bg = style.background;
         bg.r *= shade, bg.g *= shade, bg.b *= shade;
         const RectOffset& o = style.overflow;
-        list.AddRectFilled(ImVec2(r.x - static_cast<float>(o.left), r.y - static_cast<float>(o.top)),
-                           ImVec2(r.x + r.width + static_cast<float>(o.right), r.y + r.height + static_cast<float>(o.bottom)),
-                           ToImColor(bg), style.cornerRadius);
+        list.AddRectFilled(
+            ImVec2(r.x - static_cast<float>(o.left), r.y - static_cast<float>(o.top)),
+            ImVec2(r.x + r.width + static_cast<float>(o.right), r.y + r.height + static_cast<float>(o.bottom)),
+            ToImColor(bg), style.cornerRadius);
     }
     if (style.borderColor.a > 0) {
         const ImU32 c = ToImColor(style.borderColor);

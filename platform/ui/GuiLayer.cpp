@@ -180,8 +180,10 @@ void GuiLayer::DrawCanvases() {
             const ImVec2 b((r.x + r.width) * kx, (screen.y - r.y) * ky);
             if (image && image->IsActiveAndEnabled() && image->color.a > 0) {
                 Color c = image->color;
-                if (auto button = object->GetComponent<Button>(); button && button->isPressed()) c.r *= 0.8f, c.g *= 0.8f, c.b *= 0.8f;
-                const float rounding = std::min(image->cornerRadius * scale * kx, std::min(b.x - a.x, b.y - a.y) * 0.5f);
+                if (auto button = object->GetComponent<Button>(); button && button->isPressed())
+                    c.r *= 0.8f, c.g *= 0.8f, c.b *= 0.8f;
+                const float rounding =
+                    std::min(image->cornerRadius * scale * kx, std::min(b.x - a.x, b.y - a.y) * 0.5f);
                 if (uint64_t tex = GuiTextures::HandleOf(image->sprite.Get())) {
                     // Texture row 0 is the bottom one; the draw list's corner a is the top-left.
                     list.AddImageRounded(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), a, b, ImVec2(0, 1),
@@ -191,8 +193,8 @@ void GuiLayer::DrawCanvases() {
                 }
             }
             if (label && label->IsActiveAndEnabled() && label->color.a > 0 && !label->text.empty()) {
-                painter.Draw(list, label->Runs(), label->fontSize * scale * ky, {a.x, a.y, b.x - a.x, b.y - a.y}, label->color,
-                             label->alignment, label->wordWrap);
+                painter.Draw(list, label->Runs(), label->fontSize * scale * ky, {a.x, a.y, b.x - a.x, b.y - a.y},
+                             label->color, label->alignment, label->wordWrap);
             }
         }
     }

@@ -13,12 +13,12 @@
 namespace Engine {
 
 struct GuiStyle {
-    int32_t fontSize = 0;     // pixels; 0 uses Gui's default size
-    RectOffset margin;        // space kept around the control in layouts
-    RectOffset padding;       // space between the control's edge and its text
-    RectOffset border;        // frame widths, drawn in borderColor
-    RectOffset overflow;      // how far the background reaches beyond the control's rect
-    float fixedWidth = 0;     // 0 sizes the control to its text
+    int32_t fontSize = 0; // pixels; 0 uses Gui's default size
+    RectOffset margin;    // space kept around the control in layouts
+    RectOffset padding;   // space between the control's edge and its text
+    RectOffset border;    // frame widths, drawn in borderColor
+    RectOffset overflow;  // how far the background reaches beyond the control's rect
+    float fixedWidth = 0; // 0 sizes the control to its text
     float fixedHeight = 0;
     Color textColor = Color::White();
     Color background = Color::Clear();

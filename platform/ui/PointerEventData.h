@@ -16,14 +16,14 @@ enum class PointerButton : int32_t { Left, Right, Middle };
 
 struct PointerEventData {
     Vector2 position{0, 0};
-    Vector2 delta{0, 0};          // movement since the previous pointer event
-    Vector2 pressPosition{0, 0};  // where the current press began
+    Vector2 delta{0, 0};         // movement since the previous pointer event
+    Vector2 pressPosition{0, 0}; // where the current press began
     PointerButton button = PointerButton::Left;
-    int32_t clickCount = 0;       // presses in quick succession, counting this one
-    float clickTime = 0;          // unscaled time of the last click
-    bool dragging = false;        // begin-drag was raised for the current press
+    int32_t clickCount = 0; // presses in quick succession, counting this one
+    float clickTime = 0;    // unscaled time of the last click
+    bool dragging = false;  // begin-drag was raised for the current press
     bool eligibleForClick = false;
-    Ref<SceneObject> hitObject;   // topmost raycast target under the pointer, if any
+    Ref<SceneObject> hitObject; // topmost raycast target under the pointer, if any
     Ref<SceneObject> pointerEnter;
     Ref<SceneObject> pointerPress;
     Ref<SceneObject> pointerDrag;

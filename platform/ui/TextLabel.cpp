@@ -27,8 +27,10 @@ std::vector<TextLabel::Run> TextLabel::ParseRuns(const std::string& text, bool r
     auto flush = [&] {
         if (current.empty()) return;
         bool bold = depth > 0;
-        if (!runs.empty() && runs.back().bold == bold) runs.back().text += current;
-        else runs.push_back({current, bold});
+        if (!runs.empty() && runs.back().bold == bold)
+            runs.back().text += current;
+        else
+            runs.push_back({current, bold});
         current.clear();
     };
     for (size_t i = 0; i < text.size();) {
@@ -52,7 +54,8 @@ std::vector<TextLabel::Run> TextLabel::Runs() const { return ParseRuns(text, ric
 
 std::string TextLabel::PlainText() const {
     std::string out;
-    for (auto& r : Runs()) out += r.text;
+    for (auto& r : Runs())
+        out += r.text;
     return out;
 }
 

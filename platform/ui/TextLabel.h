@@ -14,9 +14,15 @@ namespace Engine {
 class TextLabel final : public Component {
 public:
     enum class Alignment : int32_t {
-        UpperLeft, UpperCenter, UpperRight,
-        MiddleLeft, MiddleCenter, MiddleRight,
-        LowerLeft, LowerCenter, LowerRight
+        UpperLeft,
+        UpperCenter,
+        UpperRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        LowerLeft,
+        LowerCenter,
+        LowerRight
     };
     // A stretch of text in one weight.
     struct Run {
@@ -27,11 +33,11 @@ public:
 
     std::string text;
     Color color = Color::Black();
-    float fontSize = 36;          // canvas units
+    float fontSize = 36; // canvas units
     Alignment alignment = Alignment::MiddleCenter;
-    bool richText = true;         // <b> and </b> switch the weight; other text is shown as written
-    bool wordWrap = true;         // break lines at spaces to fit the rect's width
-    bool raycastTarget = false;   // captions let touches through to what lies behind
+    bool richText = true;       // <b> and </b> switch the weight; other text is shown as written
+    bool wordWrap = true;       // break lines at spaces to fit the rect's width
+    bool raycastTarget = false; // captions let touches through to what lies behind
 
     void Reflect(Fields& f) override;
     void SetText(std::string value) { text = std::move(value); }

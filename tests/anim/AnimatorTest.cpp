@@ -156,8 +156,8 @@ TEST_F(Anim, AnEventWithoutAnOperationIsReportedAndPlayGoesOn) {
 TEST_F(Anim, AFailingEventIsLoggedByComponentAndPlayGoesOn) {
     AddAnimator({{"Walk", "walk"}}, {Clip("walk", 0.5f, true, {Event(0.1f, "Fail"), Event(0.2f, "Step")})});
     RunFrames(world, 60);
-    EXPECT_TRUE(Log::Contains(LogLevel::Error,
-                              "Listener.Fail (event of clip 'walk') on 'Hero' failed: unknown exception"));
+    EXPECT_TRUE(
+        Log::Contains(LogLevel::Error, "Listener.Fail (event of clip 'walk') on 'Hero' failed: unknown exception"));
     EXPECT_EQ(listener.Count("Step"), 2);
 }
 

@@ -10,8 +10,8 @@
 #include "platform/app/Application.h"
 #include "platform/assets/AssetPaths.h"
 #include "platform/reflect/ComponentRegistry.h"
-#include "tests/common/TestComponents.h"
 #include "tests/common/ScratchDir.h"
+#include "tests/common/TestComponents.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;

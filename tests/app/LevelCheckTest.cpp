@@ -85,12 +85,12 @@ protected:
                       {"components",
                        {{{"type", "GameManager"},
                          {"fields",
-                          {{"levels", {{{"template", "templates/check-01.template.json"}}, {{"template", "templates/check-02.template.json"}}}},
+                          {{"levels",
+                            {{{"template", "templates/check-01.template.json"}},
+                             {{"template", "templates/check-02.template.json"}}}},
                            {"sawDust", {{{"template", "templates/check-chip.template.json"}}}}}}}}}}}}};
     }
-    void TearDown() override {
-        AssetPaths::SetRoot({});
-    }
+    void TearDown() override { AssetPaths::SetRoot({}); }
 
     std::vector<LevelCheck::Finding> Check(const std::string& scene = "scenes/check.scene.json") {
         const fs::path t = root / "assets" / "templates";
@@ -109,19 +109,20 @@ protected:
 
     static std::string All(const std::vector<LevelCheck::Finding>& findings) {
         std::string s;
-        for (const auto& x : findings) s += x.Text() + "\n";
+        for (const auto& x : findings)
+            s += x.Text() + "\n";
         return s;
     }
 
     // A finding in `file` at `pointer` whose problem holds `words`, its line naming the place once.
-    static bool Names(const std::vector<LevelCheck::Finding>& findings, const std::string& file, const std::string& pointer,
-                      const std::string& words) {
+    static bool Names(const std::vector<LevelCheck::Finding>& findings, const std::string& file,
+                      const std::string& pointer, const std::string& words) {
         const std::string place = file + ": " + pointer + ": ";
         for (const auto& x : findings) {
             const std::string line = x.Text();
             const size_t first = line.find(place);
-            if (x.file == file && x.pointer == pointer && x.problem.find(words) != std::string::npos && first != std::string::npos &&
-                line.find(place, first + 1) == std::string::npos) {
+            if (x.file == file && x.pointer == pointer && x.problem.find(words) != std::string::npos &&
+                first != std::string::npos && line.find(place, first + 1) == std::string::npos) {
                 return true;
             }
         }
@@ -140,7 +141,8 @@ TEST(LevelCheckShipped, TheMainSceneAndItsLevelsPass) {
     LevelCheck check(app.loader());
     const auto findings = check.Run("scenes/main.scene.json");
     std::string text;
-    for (const auto& x : findings) text += x.Text() + "\n";
+    for (const auto& x : findings)
+        text += x.Text() + "\n";
     EXPECT_TRUE(findings.empty()) << text;
     EXPECT_GE(check.levelsChecked(), 2u);
 }
@@ -161,7 +163,11 @@ struct Fault {
 TEST_F(LevelCheckTest, EachFaultIsFoundWithItsFileAndPointer) {
     const std::string piece = "/objects/1";
     const std::vector<Fault> faults{
-        {"painting piece off the paint layer", [&](Fixture& x) { x.piece["objects"][1]["layer"] = 0; return piece; },
+        {"painting piece off the paint layer",
+         [&](Fixture& x) {
+             x.piece["objects"][1]["layer"] = 0;
+             return piece;
+         },
          "templates/check-piece.template.json", "layer 6"},
         {"painting piece with a box collider",
          [&](Fixture& x) {
@@ -169,9 +175,17 @@ TEST_F(LevelCheckTest, EachFaultIsFoundWithItsFileAndPointer) {
              return piece;
          },
          "templates/check-piece.template.json", "MeshCollider"},
-        {"piece not tagged", [&](Fixture& x) { x.piece["objects"][1]["tag"] = "Untagged"; return piece; }, "templates/check-piece.template.json",
-         "\"Player\""},
-        {"piece without a renderer", [&](Fixture& x) { x.piece["objects"][1]["components"].erase(1); return piece; },
+        {"piece not tagged",
+         [&](Fixture& x) {
+             x.piece["objects"][1]["tag"] = "Untagged";
+             return piece;
+         },
+         "templates/check-piece.template.json", "\"Player\""},
+        {"piece without a renderer",
+         [&](Fixture& x) {
+             x.piece["objects"][1]["components"].erase(1);
+             return piece;
+         },
          "templates/check-piece.template.json", "MeshRenderer"},
         {"piece without a holder",
          [](Fixture& x) {
@@ -232,23 +246,31 @@ TEST_F(LevelCheckTest, EachFaultIsFoundWithItsFileAndPointer) {
          "scenes/check.scene.json", "Rigidbody"},
         {"saw without its effect",
          [](Fixture& x) {
-             x.first["objects"].push_back({{"id", 910}, {"name", "Saw"}, {"parent", 1},
-                                           {"components", {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}}, {{"type", "Saw"}}}}});
+             x.first["objects"].push_back(
+                 {{"id", 910},
+                  {"name", "Saw"},
+                  {"parent", 1},
+                  {"components", {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}}, {{"type", "Saw"}}}}});
              return At(x.first, 910) + "/components/1/fields/sawParticle";
          },
          "templates/check-01.template.json", "not set"},
         {"station without a trigger",
          [](Fixture& x) {
-             x.first["objects"].push_back({{"id", 911}, {"name", "Door"}, {"parent", 1},
+             x.first["objects"].push_back({{"id", 911},
+                                           {"name", "Door"},
+                                           {"parent", 1},
                                            {"components", {{{"type", "BoxCollider"}}, {{"type", "RotationDoor"}}}}});
              return At(x.first, 911);
          },
          "templates/check-01.template.json", "isTrigger"},
         {"saw with no sawdust to throw",
          [](Fixture& x) {
-             x.first["objects"].push_back({{"id", 912}, {"name", "Saw"}, {"parent", 1},
-                                           {"components", {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}},
-                                                           {{"type", "Saw"}, {"fields", {{"sawParticle", {{"ref", 1}}}}}}}}});
+             x.first["objects"].push_back({{"id", 912},
+                                           {"name", "Saw"},
+                                           {"parent", 1},
+                                           {"components",
+                                            {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}},
+                                             {{"type", "Saw"}, {"fields", {{"sawParticle", {{"ref", 1}}}}}}}}});
              x.scene["objects"][0]["components"][0]["fields"].erase("sawDust");
              return std::string("/objects/0/components/0/fields/sawDust");
          },
@@ -258,19 +280,27 @@ TEST_F(LevelCheckTest, EachFaultIsFoundWithItsFileAndPointer) {
              x.chip["objects"][0]["components"].erase(2);
              x.scene["objects"][0]["components"][0]["fields"].erase("sawDust");
              x.first["objects"].push_back(
-                 {{"id", 913}, {"name", "Paint"}, {"parent", 1},
-                  {"components", {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}},
-                                  {{"type", "PainterTrigger"},
-                                   {"fields", {{"paintColor", {{"asset", "materials/paint-red.material.json"}}},
-                                               {"paintMaterial", {{"template", "templates/check-chip.template.json"}}}}}}}}});
-             x.first["objects"].push_back({{"id", 914}, {"name", "Nozzle"}, {"parent", 913}, {"components", {{{"type", "Painter"}}}}});
+                 {{"id", 913},
+                  {"name", "Paint"},
+                  {"parent", 1},
+                  {"components",
+                   {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}},
+                    {{"type", "PainterTrigger"},
+                     {"fields",
+                      {{"paintColor", {{"asset", "materials/paint-red.material.json"}}},
+                       {"paintMaterial", {{"template", "templates/check-chip.template.json"}}}}}}}}});
+             x.first["objects"].push_back(
+                 {{"id", 914}, {"name", "Nozzle"}, {"parent", 913}, {"components", {{{"type", "Painter"}}}}});
              return At(x.first, 913) + "/components/1/fields/paintMaterial";
          },
          "templates/check-01.template.json", "Lifetime"},
         {"knife with nothing to cut",
          [](Fixture& x) {
-             x.first["objects"].push_back({{"id", 915}, {"name", "Knife"}, {"parent", 1},
-                                           {"components", {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}}, {{"type", "Knife"}}}}});
+             x.first["objects"].push_back(
+                 {{"id", 915},
+                  {"name", "Knife"},
+                  {"parent", 1},
+                  {"components", {{{"type", "BoxCollider"}, {"fields", {{"isTrigger", true}}}}, {{"type", "Knife"}}}}});
              return std::string("/objects/0");
          },
          "templates/check-01.template.json", "Slice"},
@@ -300,7 +330,8 @@ TEST_F(LevelCheckTest, EachFaultIsFoundWithItsFileAndPointer) {
         const std::string pointer = fault.breakIt(f);
         const auto findings = Check();
         EXPECT_TRUE(Names(findings, fault.file, pointer, fault.words))
-            << "expected " << fault.file << ": " << pointer << ": ..." << fault.words << "...\ngot:\n" << All(findings);
+            << "expected " << fault.file << ": " << pointer << ": ..." << fault.words << "...\ngot:\n"
+            << All(findings);
         TearDown();
     }
 }
@@ -349,7 +380,8 @@ std::vector<Refusal> Refusals() {
         {"duplicate id", sun("id", 2, "/objects/2/id"), scene, "duplicate id 2"},
         {"id 2^70", sun("id", Raw2To70, "/objects/2/id"), scene, "expected an integer id"},
         {"layer 32", sun("layer", 32, "/objects/2/layer"), scene, "expected an integer layer 0..31"},
-        {"layer -2147483649", sun("layer", -2147483649LL, "/objects/2/layer"), scene, "expected an integer layer 0..31"},
+        {"layer -2147483649", sun("layer", -2147483649LL, "/objects/2/layer"), scene,
+         "expected an integer layer 0..31"},
         {"layer 1.5", sun("layer", 1.5, "/objects/2/layer"), scene, "expected an integer layer 0..31"},
         {"unknown key", sun("colour", "red", "/objects/2/colour"), scene, "unknown key"},
         {"parent cycle",
@@ -357,10 +389,12 @@ std::vector<Refusal> Refusals() {
              // The canvas below its own first child; the loader names the child, which it meets after.
              auto& objects = s["objects"];
              size_t canvas = 0;
-             while (objects[canvas]["id"] != 10) ++canvas;
+             while (objects[canvas]["id"] != 10)
+                 ++canvas;
              objects[canvas]["parent"] = 11;
              size_t child = 0;
-             while (objects[child]["id"] != 11) ++child;
+             while (objects[child]["id"] != 11)
+                 ++child;
              return "/objects/" + std::to_string(child) + "/parent";
          },
          scene, "loops back"},
@@ -390,7 +424,8 @@ std::vector<Refusal> Refusals() {
          scene, "cyclic template"},
         {"scene that includes itself through a template",
          [](json& s, const fs::path& templates) {
-             WriteJson(templates / "loop.template.json", {{"objects", {{{"id", 1}, {"template", "scenes/main.scene.json"}}}}});
+             WriteJson(templates / "loop.template.json",
+                       {{"objects", {{{"id", 1}, {"template", "scenes/main.scene.json"}}}}});
              s["objects"].push_back({{"id", 900}, {"template", "templates/loop.template.json"}});
              return std::string("/objects/0/template");
          },
@@ -398,7 +433,8 @@ std::vector<Refusal> Refusals() {
         {"chip template that includes itself",
          [](json&, const fs::path& templates) {
              json chip = ReadJson(templates / "chip-sawdust-pine.template.json");
-             chip["objects"].push_back({{"id", 900}, {"parent", 1}, {"template", "templates/chip-sawdust-pine.template.json"}});
+             chip["objects"].push_back(
+                 {{"id", 900}, {"parent", 1}, {"template", "templates/chip-sawdust-pine.template.json"}});
              WriteJson(templates / "chip-sawdust-pine.template.json", chip);
              return "/objects/" + std::to_string(chip["objects"].size() - 1) + "/template";
          },
@@ -420,7 +456,8 @@ TEST_F(LevelCheckTest, TheMainSceneIsRefusedWhereTheGameRefusesIt) {
         std::ofstream(at) << text;
         const auto findings = Check("scenes/main.scene.json");
         EXPECT_TRUE(Names(findings, r.file, pointer, r.words))
-            << "expected " << r.file << ": " << pointer << ": ..." << r.words << "...\ngot:\n" << All(findings);
+            << "expected " << r.file << ": " << pointer << ": ..." << r.words << "...\ngot:\n"
+            << All(findings);
         TearDown();
     }
 }
@@ -435,7 +472,8 @@ int RunGame(const std::vector<std::string>& args, const fs::path& assets, const 
     argv.insert(argv.end(), args.begin(), args.end());
     const auto pointers = [](std::vector<std::string>& v) {
         std::vector<char*> out;
-        for (std::string& x : v) out.push_back(x.data());
+        for (std::string& x : v)
+            out.push_back(x.data());
         out.push_back(nullptr);
         return out;
     };
@@ -459,13 +497,15 @@ TEST_F(LevelCheckTest, TheCommandExitsWithOneOnASceneThatIncludesItself) {
     json scene = ReadJson(at);
     scene["objects"].push_back({{"id", 900}, {"template", "scenes/main.scene.json"}});
     WriteJson(at, scene);
-    const int status = RunGame({"--check-levels", "--data-dir", (root / "data").string()}, root / "assets", root / "out.txt");
+    const int status =
+        RunGame({"--check-levels", "--data-dir", (root / "data").string()}, root / "assets", root / "out.txt");
     std::ifstream in(root / "out.txt");
     const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(WIFEXITED(status)) << out;
     EXPECT_EQ(WEXITSTATUS(status), 1) << out;
-    EXPECT_NE(out.find("scenes/main.scene.json: /objects/" + std::to_string(scene["objects"].size() - 1) + "/template: "),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("scenes/main.scene.json: /objects/" + std::to_string(scene["objects"].size() - 1) + "/template: "),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find("cyclic template"), std::string::npos) << out;
     EXPECT_NE(out.find("0 levels checked, 1 finding\n"), std::string::npos) << out;

@@ -39,8 +39,10 @@ void ExpectPiece(const SceneObject& piece) {
     EXPECT_TRUE(piece.GetComponent<Collider>()) << piece.name();
     EXPECT_EQ(piece.tag(), "Player") << piece.name();
     if (piece.GetComponent<Wood>()->painting) {
-        EXPECT_EQ(piece.layer(), Physics::PaintableLayer) << piece.name() << ": the nozzles' rays look on this layer only";
-        EXPECT_TRUE(piece.GetComponent<MeshCollider>()) << piece.name() << ": only a mesh collider reports the hit's uv";
+        EXPECT_EQ(piece.layer(), Physics::PaintableLayer)
+            << piece.name() << ": the nozzles' rays look on this layer only";
+        EXPECT_TRUE(piece.GetComponent<MeshCollider>())
+            << piece.name() << ": only a mesh collider reports the hit's uv";
     }
 }
 
@@ -56,22 +58,27 @@ TEST(ModelTemplates, EachKindCarriesWhatItsReadersExpect) {
     {
         Application app(settings);
         const std::vector<Rule> rules = {
-            {"workpiece-", [](const SceneObject& root) {
+            {"workpiece-",
+             [](const SceneObject& root) {
                  ASSERT_EQ(root.transform().childCount(), 1u) << "a holder with its piece";
                  ExpectPiece(root.transform().GetChild(0).sceneObject());
              }},
-            {"figure-", [](const SceneObject& root) {
+            {"figure-",
+             [](const SceneObject& root) {
                  ExpectPiece(root);
-                 EXPECT_FALSE(root.GetComponent<Wood>()->painting) << "the measuring trigger measures pieces that are not painted";
+                 EXPECT_FALSE(root.GetComponent<Wood>()->painting)
+                     << "the measuring trigger measures pieces that are not painted";
                  const Bounds b = root.GetComponent<MeshFilter>()->mesh->bounds();
                  EXPECT_NEAR(b.min.y, 0, 1e-4f) << "stands on its holder's origin";
                  EXPECT_LT(b.size().y, 1) << "a carved height of 1 would score as never measured";
              }},
-            {"timber-", [](const SceneObject& root) {
+            {"timber-",
+             [](const SceneObject& root) {
                  ExpectPiece(root);
                  EXPECT_NEAR(root.GetComponent<MeshFilter>()->mesh->bounds().min.y, 0, 1e-4f);
              }},
-            {"chip-", [](const SceneObject& root) {
+            {"chip-",
+             [](const SceneObject& root) {
                  EXPECT_TRUE(root.GetComponent<Rigidbody>());
                  EXPECT_TRUE(root.GetComponent<Collider>());
                  ASSERT_TRUE(root.GetComponent<Lifetime>()) << "the stations never remove chips";
@@ -79,20 +86,24 @@ TEST(ModelTemplates, EachKindCarriesWhatItsReadersExpect) {
                  EXPECT_LE(root.GetComponent<Lifetime>()->seconds, 2);
                  EXPECT_EQ(root.layer(), Physics::NoQueriesLayer);
              }},
-            {"station-painter", [](const SceneObject& root) {
+            {"station-painter",
+             [](const SceneObject& root) {
                  for (const char* name : {"Nozzle 1", "Nozzle 2", "Nozzle 3"}) {
                      Transform* nozzle = root.transform().Find(name);
                      ASSERT_TRUE(nozzle) << name;
-                     EXPECT_TRUE(nozzle->sceneObject().GetComponentInSubtree<ParticleSystem>(true)) << name << " has its spray";
+                     EXPECT_TRUE(nozzle->sceneObject().GetComponentInSubtree<ParticleSystem>(true))
+                         << name << " has its spray";
                  }
              }},
-            {"station-saw", [](const SceneObject& root) {
+            {"station-saw",
+             [](const SceneObject& root) {
                  Transform* effect = root.transform().Find("Saw Effect");
                  ASSERT_TRUE(effect);
                  EXPECT_TRUE(effect->sceneObject().GetComponent<ParticleSystem>());
              }},
             {"station-carver", [](const SceneObject& root) { EXPECT_TRUE(root.transform().Find("Chip Point")); }},
-            {"station-shaper", [](const SceneObject& root) {
+            {"station-shaper",
+             [](const SceneObject& root) {
                  Ref<Animator> animator = root.GetComponent<Animator>();
                  ASSERT_TRUE(animator);
                  ASSERT_FALSE(animator->Clips().empty());
@@ -100,7 +111,8 @@ TEST(ModelTemplates, EachKindCarriesWhatItsReadersExpect) {
                  ASSERT_FALSE(clip.events.empty());
                  EXPECT_EQ(clip.events.front().operation, "AnimationParticleEvent");
                  EXPECT_LT(clip.events.front().time, clip.length) << "an event past the clip's end never fires";
-                 for (const AnimationTrack& track : clip.tracks) EXPECT_TRUE(root.transform().Find(track.path)) << track.path;
+                 for (const AnimationTrack& track : clip.tracks)
+                     EXPECT_TRUE(root.transform().Find(track.path)) << track.path;
                  Transform* effect = root.transform().Find("Shaper Effect");
                  ASSERT_TRUE(effect);
                  EXPECT_TRUE(effect->sceneObject().GetComponent<ParticleSystem>());
@@ -117,7 +129,8 @@ TEST(ModelTemplates, EachKindCarriesWhatItsReadersExpect) {
             }
         }
         for (const Rule& rule : rules) {
-            EXPECT_NE(std::find(seen.begin(), seen.end(), rule.prefix), seen.end()) << "no template named " << rule.prefix << "*";
+            EXPECT_NE(std::find(seen.begin(), seen.end(), rule.prefix), seen.end())
+                << "no template named " << rule.prefix << "*";
         }
     }
 }

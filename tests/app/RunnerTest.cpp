@@ -28,15 +28,15 @@ Result RunGame(const std::string& args, const std::string& env = {}) {
     FILE* pipe = ::popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
+        out.append(buf.data(), n);
     int status = ::pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 class Runner : public ::testing::Test {
 protected:
-    void SetUp() override {
-    }
+    void SetUp() override {}
     void TearDown() override { fs::remove_all(dataDir); }
     Engine::ScratchDir dataDir{"woodline-runner"};
 };
@@ -62,22 +62,26 @@ TEST_F(Runner, PrintsOneJsonLineWithWhatRan) {
 TEST_F(Runner, AWindowedRecordingReplaysHeadlessToTheRecordedState) {
     const std::string rec = (dataDir / "window.rec").string();
     // The offscreen video driver gives a window with no display; the driver's own leaks are not ours.
-    const std::string offscreen = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 ";
-    Result windowed = RunGame("--frames 90 --seed 3 --record " + rec + " --data-dir " + (dataDir / "w").string(), offscreen);
+    const std::string offscreen =
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 ";
+    Result windowed =
+        RunGame("--frames 90 --seed 3 --record " + rec + " --data-dir " + (dataDir / "w").string(), offscreen);
     ASSERT_EQ(windowed.exitCode, 0) << windowed.out;
     Result replayed = RunGame("--headless --seed 3 --replay " + rec + " --data-dir " + (dataDir / "r").string());
     ASSERT_EQ(replayed.exitCode, 0) << replayed.out;
     const auto w = nlohmann::json::parse(windowed.out.substr(windowed.out.rfind("{\"")));
     const auto r = nlohmann::json::parse(replayed.out);
     EXPECT_EQ(r["frames"], 90);
-    for (const char* key : {"frames", "fixedSteps", "gameTime", "hash"}) EXPECT_EQ(r[key], w[key]) << key;
+    for (const char* key : {"frames", "fixedSteps", "gameTime", "hash"})
+        EXPECT_EQ(r[key], w[key]) << key;
 }
 
 // With no display the game says it runs headless, and the built-in player never plays in the
 // player's own saves unless it is given a data folder.
 TEST_F(Runner, NoDisplayIsSaidAndTheBotKeepsOutOfThePlayersSaves) {
-    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_DATA_HOME=" +
-                            (dataDir / "home").string() + " XDG_CACHE_HOME=" + (dataDir / "cache").string() + " ";
+    const std::string env =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_DATA_HOME=" + (dataDir / "home").string() +
+        " XDG_CACHE_HOME=" + (dataDir / "cache").string() + " ";
     Result plain = RunGame("--frames 5", env);
     ASSERT_EQ(plain.exitCode, 0) << plain.out;
     EXPECT_NE(plain.out.find("woodline: no display"), std::string::npos) << plain.out;
@@ -96,9 +100,9 @@ TEST_F(Runner, TheBotStartsAtTheLevelAskedFor) {
 }
 
 TEST_F(Runner, BadCommandLinesExitWithTwo) {
-    for (const char* args : {"--bogus", "--frames abc", "--frames 0", "--seed -1", "--frames", "--window 0x960",
-                             "--window 540", "--window 540x960x2", "--window 99999x960", "--from-level 3",
-                             "--autoplay --from-level 0"}) {
+    for (const char* args :
+         {"--bogus", "--frames abc", "--frames 0", "--seed -1", "--frames", "--window 0x960", "--window 540",
+          "--window 540x960x2", "--window 99999x960", "--from-level 3", "--autoplay --from-level 0"}) {
         Result r = RunGame(args);
         EXPECT_EQ(r.exitCode, 2) << args << ": " << r.out;
         EXPECT_NE(r.out.find("woodline: "), std::string::npos) << args;

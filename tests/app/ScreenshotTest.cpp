@@ -24,7 +24,8 @@ struct Png {
     std::vector<unsigned char> rgba;
     // Top-left origin, as the file stores it.
     std::array<int, 3> At(int x, int y) const {
-        const unsigned char* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+        const unsigned char* p =
+            &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
         return {p[0], p[1], p[2]};
     }
 };
@@ -40,13 +41,13 @@ Png Load(const fs::path& file) {
 }
 
 void ExpectNear(const std::array<int, 3>& got, const std::array<int, 3>& want, int tolerance, const char* what) {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << " channel " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], tolerance) << what << " channel " << i;
 }
 
 class DemoScreenshot : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override {
-    }
+    void SetUp() override {}
     void TearDown() override { fs::remove_all(dir); }
     Engine::ScratchDir dir{"woodline-shot"};
 };
@@ -56,11 +57,13 @@ constexpr const char* Quiet = "ASAN_OPTIONS=detect_leaks=0 ";
 
 TEST_P(DemoScreenshot, ShowsTheLitSceneTheHudAndTheGui) {
     fs::path shot = dir / "demo.png";
-    std::string run = std::string(WOODLINE_EXE) + " --scene demo --frames 40 --data-dir " + dir.String() + " --screenshot " + shot.string();
+    std::string run = std::string(WOODLINE_EXE) + " --scene demo --frames 40 --data-dir " + dir.String() +
+                      " --screenshot " + shot.string();
     std::string how = GetParam();
-    std::string cmd = how == std::string("xvfb")
-                          ? std::string("env -u WAYLAND_DISPLAY ") + Quiet + "xvfb-run -a -s '-screen 0 1200x2000x24' " + run
-                          : std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ") + Quiet + run;
+    std::string cmd =
+        how == std::string("xvfb")
+            ? std::string("env -u WAYLAND_DISPLAY ") + Quiet + "xvfb-run -a -s '-screen 0 1200x2000x24' " + run
+            : std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ") + Quiet + run;
     int status = std::system((cmd + " > " + (dir / "out.txt").string() + " 2>&1").c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
     Png png = Load(shot);
@@ -86,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Drivers, DemoScreenshot, ::testing::Values("xvfb", "off
 TEST(LevelScreenshot, ARunThatEndsEarlyWritesItsLastFrame) {
     const Engine::ScratchDir dir{"woodline-level-shot"};
     fs::path shot = dir / "level.png";
-    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ") + Quiet + WOODLINE_EXE +
-                      " --autoplay --levels 1 --frames 100000 --seed 3 --data-dir " + dir.String() + " --screenshot " +
-                      shot.string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ") + Quiet +
+                      WOODLINE_EXE + " --autoplay --levels 1 --frames 100000 --seed 3 --data-dir " + dir.String() +
+                      " --screenshot " + shot.string() + " > " + (dir / "out.txt").string() + " 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
     Png png = Load(shot);
@@ -119,7 +122,8 @@ TEST(DemoScene, TheButtonChangesTheCaption) {
     script.Add(6, {Engine::PointerAction::Up, at});
     app.SetLiveInput(&script);
     Engine::HeadlessRunner(app.world()).Run(10);
-    EXPECT_EQ(app.world().FindByName("Caption")->GetComponent<Engine::TextLabel>()->text, "Pine, <b>steel</b> and sawdust");
+    EXPECT_EQ(app.world().FindByName("Caption")->GetComponent<Engine::TextLabel>()->text,
+              "Pine, <b>steel</b> and sawdust");
 }
 
 } // namespace

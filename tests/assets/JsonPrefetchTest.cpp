@@ -27,9 +27,7 @@ protected:
         Write("scenes/main.scene.json", R"({"root": true})");
         Write("scenes/other.scene.json", R"({"other": true})");
     }
-    void TearDown() override {
-        AssetPaths::SetRoot({});
-    }
+    void TearDown() override { AssetPaths::SetRoot({}); }
     void Write(const std::string& relative, const std::string& bytes) {
         fs::create_directories((root / relative).parent_path());
         std::ofstream(root / relative, std::ios::binary) << bytes;
@@ -48,9 +46,9 @@ protected:
 TEST_F(JsonPrefetchTest, ReadsGiveTheFilesOwnDocumentsOnceParsedAhead) {
     for (int32_t workers : {1, 3}) {
         JsonPrefetch prefetch({"scenes/main.scene.json", "templates", "missing-folder"}, workers);
-        for (const std::string path : {"templates/a.template.json", "templates/parts/b.template.json",
-                                       "scenes/main.scene.json", "scenes/other.scene.json",
-                                       "templates/a.template.json"}) {
+        for (const std::string path :
+             {"templates/a.template.json", "templates/parts/b.template.json", "scenes/main.scene.json",
+              "scenes/other.scene.json", "templates/a.template.json"}) {
             EXPECT_EQ(JsonFile::Read(path), JsonFile::ReadFromDisk(path)) << path << " with " << workers;
         }
         // Taken or not one of its files: the caller reads the file itself.

@@ -21,9 +21,7 @@ protected:
         AssetPaths::SetRoot(root);
         Log::Clear();
     }
-    void TearDown() override {
-        AssetPaths::SetRoot({});
-    }
+    void TearDown() override { AssetPaths::SetRoot({}); }
     void Write(const fs::path& relative, const std::string& bytes) {
         fs::create_directories((root / relative).parent_path());
         std::ofstream(root / relative, std::ios::binary) << bytes;

@@ -79,12 +79,8 @@ protected:
         Station::created = 0;
         Log::Clear();
     }
-    void TearDown() override {
-        AssetPaths::SetRoot({});
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        std::ofstream(root / rel) << text;
-    }
+    void TearDown() override { AssetPaths::SetRoot({}); }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
     // The error a bad file gives, as the loader words it.
     std::string Refusal(const std::string& rel) {
         Scene& s = world.CreateUnloadedScene("probe");
@@ -181,7 +177,8 @@ struct BadFile {
 std::string Nested(size_t depth) { return std::string(depth, '[') + "0" + std::string(depth, ']'); }
 // `at` followed by `levels` steps into the first element.
 std::string FirstElements(std::string at, size_t levels) {
-    for (size_t i = 0; i < levels; ++i) at += "/0";
+    for (size_t i = 0; i < levels; ++i)
+        at += "/0";
     return at;
 }
 
@@ -215,23 +212,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{"UnknownComponent", R"({"objects": [{"id": 1, "components": [{"type": "Nope"}]}]})",
                 "bad.json: /objects/0/components/0/type: unknown component type \"Nope\""},
-        BadFile{"UnknownField", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"sped": 1}}]}]})",
-                "bad.json: /objects/0/components/0/fields/sped: unknown field \"sped\" of Station; its fields are: speed"},
-        BadFile{"WrongType", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"speed": "fast"}}]}]})",
+        BadFile{
+            "UnknownField", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"sped": 1}}]}]})",
+            "bad.json: /objects/0/components/0/fields/sped: unknown field \"sped\" of Station; its fields are: speed"},
+        BadFile{"WrongType",
+                R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"speed": "fast"}}]}]})",
                 "bad.json: /objects/0/components/0/fields/speed: expected a number, got a string"},
-        BadFile{"WrongNestedType",
-                R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"slots": [{"weight": true}]}}]}]})",
-                "/objects/0/components/0/fields/slots/0/weight: expected a number, got a boolean"},
-        BadFile{"ByteOutOfRange", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"grade": 256}}]}]})",
+        BadFile{
+            "WrongNestedType",
+            R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"slots": [{"weight": true}]}}]}]})",
+            "/objects/0/components/0/fields/slots/0/weight: expected a number, got a boolean"},
+        BadFile{"ByteOutOfRange",
+                R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"grade": 256}}]}]})",
                 "/objects/0/components/0/fields/grade: integer 256 is out of range"},
         BadFile{"OptionalOfWrongType",
                 R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"limit": "high"}}]}]})",
                 "/objects/0/components/0/fields/limit: expected a number, got a string"},
-        BadFile{"DanglingRef", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"next": {"ref": 7}}}]}]})",
+        BadFile{"DanglingRef",
+                R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"next": {"ref": 7}}}]}]})",
                 "/objects/0/components/0/fields/next/ref: dangling reference: no object has id 7"},
-        BadFile{"RefWithoutComponent",
-                R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"next": {"ref": 2}}}]}, {"id": 2}]})",
-                "/objects/0/components/0/fields/next: object 2 has no component that fits a reference to Station"},
+        BadFile{
+            "RefWithoutComponent",
+            R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"next": {"ref": 2}}}]}, {"id": 2}]})",
+            "/objects/0/components/0/fields/next: object 2 has no component that fits a reference to Station"},
         BadFile{"MissingTemplate", R"({"objects": [{"id": 1, "template": "templates/none.json"}]})",
                 "bad.json: /objects/0/template: template refused: templates/none.json: /: cannot open"},
         BadFile{"CyclicTemplate", R"({"objects": [{"id": 1, "template": "templates/a.json"}]})",
@@ -239,22 +242,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"TemplateWithTwoRoots", R"({"objects": [{"id": 1, "template": "templates/two.json"}]})",
                 "templates/two.json: /objects: a template has exactly one root object"},
         BadFile{"DanglingParent", R"({"objects": [{"id": 1, "parent": 4}]})", "/objects/0/parent: no object has id 4"},
-        BadFile{"ParentLoop", R"({"objects": [{"id": 1, "parent": 2}, {"id": 2, "parent": 1}]})", "parent chain loops back"},
+        BadFile{"ParentLoop", R"({"objects": [{"id": 1, "parent": 2}, {"id": 2, "parent": 1}]})",
+                "parent chain loops back"},
         BadFile{"DuplicateId", R"({"objects": [{"id": 1}, {"id": 1}]})", "/objects/1/id: duplicate id 1"},
-        BadFile{"BadLayer", R"({"objects": [{"id": 1, "layer": 40}]})", "/objects/0/layer: expected an integer layer 0..31"},
+        BadFile{"BadLayer", R"({"objects": [{"id": 1, "layer": 40}]})",
+                "/objects/0/layer: expected an integer layer 0..31"},
         BadFile{"UnknownObjectKey", R"({"objects": [{"id": 1, "colour": 1}]})", "/objects/0/colour: unknown key"},
         BadFile{"NotJson", R"({"objects": [)",
-                "bad.json: /objects/0: not valid JSON at line 1, column 13: syntax error while parsing value - unexpected end of input"},
-        BadFile{"TrailingText", "{\"objects\": []}\n}", "bad.json: /: not valid JSON at line 2, column 1: syntax error"},
+                "bad.json: /objects/0: not valid JSON at line 1, column 13: syntax error while parsing value - "
+                "unexpected end of input"},
+        BadFile{"TrailingText", "{\"objects\": []}\n}",
+                "bad.json: /: not valid JSON at line 2, column 1: syntax error"},
         BadFile{"NumberOverflow", "{\"objects\": [{\"id\": 1,\n \"transform\": {\"position\": [0, 1e999, 0]}}]}",
-                "bad.json: /objects/0/transform/position/1: not valid JSON at line 2, column 36: number overflow parsing '1e999'"},
-        BadFile{"FloatOverflow", R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"speed": -1e300}}]}]})",
+                "bad.json: /objects/0/transform/position/1: not valid JSON at line 2, column 36: number overflow "
+                "parsing '1e999'"},
+        BadFile{"FloatOverflow",
+                R"({"objects": [{"id": 1, "components": [{"type": "Station", "fields": {"speed": -1e300}}]}]})",
                 "bad.json: /objects/0/components/0/fields/speed: expected a number within float range, got -1e+300"},
         BadFile{"HugeBadString", "{\"objects\": [{\"id\": 1, \"name\": \"" + std::string(1 << 20, 'a') + "\x01\"}]}",
-                "bad.json: /objects/0/name: not valid JSON at line 1, column 1048609: syntax error while parsing value - invalid string"},
-        // Levels: the file's object, "objects", the object, "transform", then "position" and its 59 allowed inner arrays.
+                "bad.json: /objects/0/name: not valid JSON at line 1, column 1048609: syntax error while parsing value "
+                "- invalid string"},
+        // Levels: the file's object, "objects", the object, "transform", then "position" and its 59 allowed inner
+        // arrays.
         BadFile{"DeepPosition", R"({"objects": [{"id": 1, "transform": {"position": )" + Nested(1000000) + "}}]}",
-                FirstElements("bad.json: /objects/0/transform/position", 60) + ": nested deeper than 64 arrays and objects"},
+                FirstElements("bad.json: /objects/0/transform/position", 60) +
+                    ": nested deeper than 64 arrays and objects"},
         BadFile{"DeepTemplate", R"({"objects": [{"id": 1, "template": "templates/deep.json"}]})",
                 FirstElements("templates/deep.json: /objects/0/components/0/fields/weights", 58) +
                     ": nested deeper than 64 arrays and objects"}),
@@ -286,7 +298,8 @@ TEST_F(Loader, RefusesFoldersPipesAndOversizedFiles) {
         {"huge.json", "huge.json: /: larger than 64 MiB", ""},
         {"pipe.json", "pipe.json: /: is a named pipe, not a regular file", "pipe.json"},
         {"piped.json",
-         "piped.json: /objects/0/template: template refused: templates/pipe.json: /: is a named pipe, not a regular file",
+         "piped.json: /objects/0/template: template refused: templates/pipe.json: /: is a named pipe, not a regular "
+         "file",
          "templates/pipe.json"},
     };
     for (const Bad& bad : bads) {

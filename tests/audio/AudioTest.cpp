@@ -66,9 +66,7 @@ protected:
         audio = &AudioSystem::Install(world, loader);
         Log::Clear();
     }
-    ~AudioFiles() override {
-        AssetPaths::SetRoot({});
-    }
+    ~AudioFiles() override { AssetPaths::SetRoot({}); }
     Ref<AudioSource> Source(const char* name) { return world.FindByName(name)->GetComponent<AudioSource>(); }
     const std::vector<NullAudioDevice::Played>& Played() { return audio->nullDevice()->played(); }
     void Run(int frames) {

@@ -41,9 +41,8 @@ inline testing::AssertionResult Closed(const Engine::Mesh& mesh) {
         if (count != 1 || back == directed.end() || back->second != 1) {
             const Engine::Vector3 a = at[edge.first], b = at[edge.second];
             return testing::AssertionFailure() << "edge (" << a.x << ", " << a.y << ", " << a.z << ")-(" << b.x << ", "
-                                               << b.y << ", " << b.z << ") is used " << count
-                                               << " times and reversed " << (back == directed.end() ? 0 : back->second)
-                                               << " times";
+                                               << b.y << ", " << b.z << ") is used " << count << " times and reversed "
+                                               << (back == directed.end() ? 0 : back->second) << " times";
         }
     }
     return t.empty() ? testing::AssertionFailure() << "no triangles" : testing::AssertionSuccess();
@@ -54,7 +53,8 @@ inline double SignedVolume(const Engine::Mesh& mesh) {
     const std::vector<int32_t> t = mesh.triangles();
     const auto& v = mesh.vertices();
     double sum = 0;
-    for (size_t i = 0; i < t.size(); i += 3) sum += glm::dot(v[t[i]], glm::cross(v[t[i + 1]], v[t[i + 2]]));
+    for (size_t i = 0; i < t.size(); i += 3)
+        sum += glm::dot(v[t[i]], glm::cross(v[t[i + 1]], v[t[i + 2]]));
     return sum / 6;
 }
 
@@ -68,7 +68,8 @@ inline testing::AssertionResult NormalsFollowFaces(const Engine::Mesh& mesh) {
         const Engine::Vector3 face = glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
         if (glm::length(face) < 1e-9f) continue;
         for (int k = 0; k < 3; ++k) {
-            if (glm::dot(face, n[t[i + k]]) <= 0) return testing::AssertionFailure() << "triangle " << i / 3 << " faces against its normals";
+            if (glm::dot(face, n[t[i + k]]) <= 0)
+                return testing::AssertionFailure() << "triangle " << i / 3 << " faces against its normals";
         }
     }
     return testing::AssertionSuccess();
@@ -91,8 +92,9 @@ inline testing::AssertionResult VFollowsHeight(const Engine::Mesh& mesh) {
         const bool sameHeight = byHeight[i].first - byHeight[i - 1].first < 1e-5f;
         if (sameHeight ? std::abs(byHeight[i].second - byHeight[i - 1].second) > 1e-5f
                        : byHeight[i].second < byHeight[i - 1].second - 1e-6f) {
-            return testing::AssertionFailure() << "v " << byHeight[i].second << " at height " << byHeight[i].first
-                                               << " after v " << byHeight[i - 1].second << " at height " << byHeight[i - 1].first;
+            return testing::AssertionFailure()
+                   << "v " << byHeight[i].second << " at height " << byHeight[i].first << " after v "
+                   << byHeight[i - 1].second << " at height " << byHeight[i - 1].first;
         }
     }
     return testing::AssertionSuccess();

@@ -30,10 +30,10 @@ TEST_F(InstantiateTest, RefsInsideTheCopiedTreeAreRemappedOthersKept) {
     auto& cp = child.AddComponent<Probe>();
     rp.label = "root";
     rp.count = 7;
-    rp.target = child;           // inside
-    rp.peer = cp;                // inside, component
+    rp.target = child; // inside
+    rp.peer = cp;      // inside, component
     rp.peers = {Ref<Probe>(cp), Ref<Probe>(rp)};
-    cp.target = outside;         // outside
+    cp.target = outside; // outside
     cp.peer = rp;
 
     Events().clear();
@@ -59,7 +59,8 @@ TEST_F(InstantiateTest, RefsInsideTheCopiedTreeAreRemappedOthersKept) {
     EXPECT_EQ(rp.peer.Get(), &cp);
 
     // Creation callbacks ran inside the call, after the whole copy was wired.
-    EXPECT_EQ(Events(), (std::vector<std::string>{"root.OnCreate", "root.OnActivate", "probe.OnCreate", "probe.OnActivate"}));
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{"root.OnCreate", "root.OnActivate", "probe.OnCreate", "probe.OnActivate"}));
     world.RunFrame(1.0 / 60);
     EXPECT_EQ(Events()[4], "root.OnFirstFrame");
 }

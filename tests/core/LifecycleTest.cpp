@@ -31,8 +31,9 @@ TEST_F(Lifecycle, CreateAndActivateRunInsideAddThenFirstFrameBeforeFrame) {
     EXPECT_EQ(Events(), (std::vector<std::string>{"probe.OnCreate", "probe.OnActivate"}));
     world.RunFrame(1.0 / 60);
     world.RunFrame(1.0 / 60);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"probe.OnCreate", "probe.OnActivate", "probe.OnFirstFrame", "probe.OnFrame",
-                                                  "probe.OnLateFrame", "probe.OnFrame", "probe.OnLateFrame"}));
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{"probe.OnCreate", "probe.OnActivate", "probe.OnFirstFrame", "probe.OnFrame",
+                                        "probe.OnLateFrame", "probe.OnFrame", "probe.OnLateFrame"}));
 }
 
 TEST_F(Lifecycle, ObjectsOfALoadedSceneStartBeforeTheFramesInput) {
@@ -50,7 +51,8 @@ TEST_F(Lifecycle, ObjectsOfALoadedSceneStartBeforeTheFramesInput) {
     world.RunFrame(1.0 / 60);
     Events().clear();
     world.RunFrame(1.0 / 60);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"loaded.OnFirstFrame", "input", "loaded.OnFrame", "loaded.OnLateFrame"}));
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{"loaded.OnFirstFrame", "input", "loaded.OnFrame", "loaded.OnLateFrame"}));
     world.RemoveSystem(input);
 }
 
@@ -127,8 +129,9 @@ TEST_F(Lifecycle, DestroyWaitsForTheEndOfTheFrameAndEmptiesRefs) {
     EXPECT_FALSE(childRef);
     EXPECT_THROW(p->Note("x"), MissingReference);
     // The frame ran in full before the removal.
-    EXPECT_EQ(Events(), (std::vector<std::string>{"p.OnFrame", "c.OnFrame", "p.OnLateFrame", "c.OnLateFrame", "p.OnDeactivate",
-                                                  "c.OnDeactivate", "p.OnDestroyed", "c.OnDestroyed"}));
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{"p.OnFrame", "c.OnFrame", "p.OnLateFrame", "c.OnLateFrame", "p.OnDeactivate",
+                                        "c.OnDeactivate", "p.OnDestroyed", "c.OnDestroyed"}));
     EXPECT_EQ(world.ObjectCount(), 0u);
 }
 
@@ -136,7 +139,8 @@ TEST_F(Lifecycle, DelayedDestroyCountsGameTime) {
     auto& obj = world.CreateObject("a");
     Ref<SceneObject> r = obj;
     Destroy(obj, 0.5f);
-    for (int i = 0; i < 29; ++i) world.RunFrame(1.0 / 60);
+    for (int i = 0; i < 29; ++i)
+        world.RunFrame(1.0 / 60);
     EXPECT_TRUE(r);
     world.RunFrame(1.0 / 60);
     EXPECT_FALSE(r);
@@ -145,7 +149,8 @@ TEST_F(Lifecycle, DelayedDestroyCountsGameTime) {
     Ref<SceneObject> s = slow;
     Destroy(slow, 0.5f);
     Time::SetTimeScale(0.5f);
-    for (int i = 0; i < 59; ++i) world.RunFrame(1.0 / 60);
+    for (int i = 0; i < 59; ++i)
+        world.RunFrame(1.0 / 60);
     EXPECT_TRUE(s);
     world.RunFrame(1.0 / 60);
     EXPECT_FALSE(s);
@@ -190,7 +195,8 @@ TEST_F(Lifecycle, DestroyNowRemovesAtOnceEvenFromInsideACallback) {
     EXPECT_FALSE(d);
     EXPECT_FALSE(p);
     // The probe after it in the same frame was already gone.
-    EXPECT_EQ(Events(), (std::vector<std::string>{"probe.OnCreate", "probe.OnActivate", "p.OnFirstFrame", "p.OnDeactivate", "p.OnDestroyed"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"probe.OnCreate", "probe.OnActivate", "p.OnFirstFrame",
+                                                  "p.OnDeactivate", "p.OnDestroyed"}));
 }
 
 // The passes skip components by the callbacks their type has; what they skip must follow each
@@ -225,8 +231,9 @@ TEST_F(Lifecycle, FramePassesKeepCreationOrderAcrossClosedSlotsAndComponentsAdde
     world.RunFrame(1.0 / 60);
     world.RunFrame(1.0 / 60);
     EXPECT_EQ(Events(), (std::vector<std::string>{"a.OnFrame", "spawner.OnFrame", "probe.OnCreate", "probe.OnActivate",
-                                                  "b.OnFrame", "a.OnLateFrame", "b.OnLateFrame", "late.OnFirstFrame", "a.OnFrame", "b.OnFrame",
-                                                  "late.OnFrame", "a.OnLateFrame", "b.OnLateFrame", "late.OnLateFrame"}));
+                                                  "b.OnFrame", "a.OnLateFrame", "b.OnLateFrame", "late.OnFirstFrame",
+                                                  "a.OnFrame", "b.OnFrame", "late.OnFrame", "a.OnLateFrame",
+                                                  "b.OnLateFrame", "late.OnLateFrame"}));
 }
 
 TEST_F(Lifecycle, DestroyingAComponentLeavesItsObject) {

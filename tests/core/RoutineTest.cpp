@@ -46,7 +46,8 @@ TEST_F(Routines, FirstStepRunsInsideStartThenWaitsInGameTime) {
     EXPECT_EQ(runner.log, std::vector<std::string>{"a:start"});
     world.RunFrame(1.0 / 60); // frame 1
     EXPECT_EQ(runner.log.back(), "a:frame1");
-    for (int i = 0; i < 5; ++i) world.RunFrame(1.0 / 60);
+    for (int i = 0; i < 5; ++i)
+        world.RunFrame(1.0 / 60);
     EXPECT_EQ(runner.log.size(), 2u); // 5 frames = 0.083 s
     world.RunFrame(1.0 / 60);         // frame 7 reaches 0.1 s after frame 1
     EXPECT_EQ(runner.log.back(), "a:after 7");
@@ -56,11 +57,13 @@ TEST_F(Routines, FirstStepRunsInsideStartThenWaitsInGameTime) {
 // The waits read the clock of the routine's own World, not the one made last.
 TEST_F(Routines, WaitsCountTheirOwnWorldsFramesWhileANewerOneIsCurrent) {
     World newer;
-    for (int i = 0; i < 30; ++i) newer.RunFrame(1.0 / 60);
+    for (int i = 0; i < 30; ++i)
+        newer.RunFrame(1.0 / 60);
     runner.StartRoutine("Steps", runner.Steps("a"));
     world.RunFrame(1.0 / 60);
     EXPECT_EQ(runner.log.size(), 2u) << "the next frame of its world";
-    for (int i = 0; i < 6; ++i) world.RunFrame(1.0 / 60);
+    for (int i = 0; i < 6; ++i)
+        world.RunFrame(1.0 / 60);
     EXPECT_EQ(runner.log.size(), 3u) << "0.1 s of its world's game time";
     EXPECT_FALSE(runner.IsRoutineRunning("Steps"));
 }
@@ -69,7 +72,8 @@ TEST_F(Routines, WaitsStretchWithTheTimeScale) {
     Time::SetTimeScale(0.5f);
     runner.StartRoutine("Steps", runner.Steps("a"));
     world.RunFrame(1.0 / 60);
-    for (int i = 0; i < 11; ++i) world.RunFrame(1.0 / 60);
+    for (int i = 0; i < 11; ++i)
+        world.RunFrame(1.0 / 60);
     EXPECT_EQ(runner.log.size(), 2u);
     world.RunFrame(1.0 / 60);
     EXPECT_EQ(runner.log.back(), "a:after 13");
@@ -80,12 +84,14 @@ TEST_F(Routines, StopByNameStopsEveryInstanceOfThatName) {
     runner.StartRoutine("Tick", runner.Forever(a));
     runner.StartRoutine("Tick", runner.Forever(b));
     runner.StartRoutine("Other", runner.Forever(c));
-    for (int i = 0; i < 3; ++i) world.RunFrame(0.02);
+    for (int i = 0; i < 3; ++i)
+        world.RunFrame(0.02);
     EXPECT_EQ(a, 4);
     EXPECT_EQ(b, 4);
     runner.StopRoutine("Tick");
     EXPECT_FALSE(runner.IsRoutineRunning("Tick"));
-    for (int i = 0; i < 3; ++i) world.RunFrame(0.02);
+    for (int i = 0; i < 3; ++i)
+        world.RunFrame(0.02);
     EXPECT_EQ(a, 4);
     EXPECT_EQ(b, 4);
     EXPECT_EQ(c, 7);

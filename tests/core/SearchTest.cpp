@@ -26,10 +26,10 @@ struct Part : Component {
 struct Chip final : Part {};
 struct Tag final : Component {};
 
-template <class T>
-std::vector<std::string> Found() {
+template <class T> std::vector<std::string> Found() {
     std::vector<std::string> out;
-    for (auto& r : FindAll<T>()) out.push_back(r->label);
+    for (auto& r : FindAll<T>())
+        out.push_back(r->label);
     return out;
 }
 
@@ -41,16 +41,14 @@ protected:
         world.clock().fixedDeltaTime = 1.0;
         SeenOnDestroyed().clear();
     }
-    template <class T = Part>
-    T& Add(SceneObject& o, const std::string& label) {
+    template <class T = Part> T& Add(SceneObject& o, const std::string& label) {
         T& p = o.AddComponent<T>();
         p.label = label;
         created.emplace_back(&p);
         return p;
     }
     // The rule, worked out from what the test made, in the order it made it.
-    template <class T>
-    std::vector<std::string> Expected() const {
+    template <class T> std::vector<std::string> Expected() const {
         std::vector<std::string> out;
         for (auto& p : created) {
             if (p && p->sceneObject().activeInHierarchy() && dynamic_cast<T*>(p.Get())) out.push_back(p->label);
@@ -139,7 +137,8 @@ TEST_F(Search, DestroyedComponentsLeaveAtOnceWhileTheFrameGoesOn) {
         void OnFrame() override {
             if (victims.empty()) return;
             before = Found<Part>();
-            for (auto& v : victims) World::Current().DestroyNow(*v);
+            for (auto& v : victims)
+                World::Current().DestroyNow(*v);
             victims.clear();
             after = Found<Part>();
         }
@@ -229,8 +228,10 @@ TEST_F(Search, FollowsTheRuleThroughRandomChanges) {
             break;
         }
         case 2:
-            if (o && random() % 3) Add<Chip>(*o, name);
-            else if (o) Add(*o, name);
+            if (o && random() % 3)
+                Add<Chip>(*o, name);
+            else if (o)
+                Add(*o, name);
             break;
         case 3:
             if (o) o->SetActive(!o->activeSelf());
@@ -249,8 +250,10 @@ TEST_F(Search, FollowsTheRuleThroughRandomChanges) {
         case 7:
             if (o) {
                 SceneObject* to = pick();
-                if (to && to != o && !to->transform().IsChildOf(o->transform())) o->transform().SetParent(&to->transform());
-                else o->transform().SetParent(nullptr);
+                if (to && to != o && !to->transform().IsChildOf(o->transform()))
+                    o->transform().SetParent(&to->transform());
+                else
+                    o->transform().SetParent(nullptr);
             }
             break;
         default:

@@ -26,17 +26,17 @@ class FixedSteps : public ::testing::TestWithParam<FixedStepCase> {};
 TEST_P(FixedSteps, CountFollowsAccumulatedTime) {
     World world;
     auto& counter = world.CreateObject("c").AddComponent<StepCounter>();
-    for (double dt : GetParam().frames) world.RunFrame(dt);
+    for (double dt : GetParam().frames)
+        world.RunFrame(dt);
     EXPECT_EQ(counter.steps, GetParam().expectedSteps);
     EXPECT_EQ(world.clock().fixedStepCount, static_cast<uint64_t>(GetParam().expectedSteps));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, FixedSteps,
-                         ::testing::Values(FixedStepCase{{1.0 / 60, 1.0 / 60}, 1},          // 0.033 s
+                         ::testing::Values(FixedStepCase{{1.0 / 60, 1.0 / 60}, 1},             // 0.033 s
                                            FixedStepCase{std::vector<double>(3, 1.0 / 60), 2}, // exactly 0.05
                                            FixedStepCase{std::vector<double>(6, 1.0 / 60), 5}, // exactly 0.1
-                                           FixedStepCase{{0.02}, 1}, FixedStepCase{{0.019}, 0},
-                                           FixedStepCase{{0.1}, 5},
+                                           FixedStepCase{{0.02}, 1}, FixedStepCase{{0.019}, 0}, FixedStepCase{{0.1}, 5},
                                            FixedStepCase{{2.0}, 16}, // capped at 1/3 s per frame
                                            FixedStepCase{{2.0, 2.0, 2.0}, 50}, FixedStepCase{{0.0, 0.0}, 0}));
 
@@ -62,9 +62,11 @@ TEST(Time, GameTimeScalesAndFixedTimeShowsInsideSteps) {
 TEST(RandomSource, RangesAndSeedsBehave) {
     Random::InitState(7);
     std::vector<float> first;
-    for (int i = 0; i < 5; ++i) first.push_back(Random::Range(1.0f, 2.0f));
+    for (int i = 0; i < 5; ++i)
+        first.push_back(Random::Range(1.0f, 2.0f));
     Random::InitState(7);
-    for (float f : first) EXPECT_EQ(Random::Range(1.0f, 2.0f), f);
+    for (float f : first)
+        EXPECT_EQ(Random::Range(1.0f, 2.0f), f);
 
     Random::InitState(42);
     bool sawMin = false;

@@ -67,7 +67,8 @@ TEST(TransformPose, WorldAndLocalStayConsistentAcrossReparenting) {
 TEST(TransformPose, ChildrenKeepTheirOrder) {
     World world;
     auto& p = world.CreateObject("p");
-    for (const char* n : {"a", "b", "c"}) world.CreateObject(n).transform().SetParent(&p.transform());
+    for (const char* n : {"a", "b", "c"})
+        world.CreateObject(n).transform().SetParent(&p.transform());
     EXPECT_EQ(p.transform().GetChild(1).sceneObject().name(), "b");
     EXPECT_EQ(p.transform().Find("c")->GetSiblingIndex(), 2u);
     EXPECT_THROW(p.transform().GetChild(3), std::out_of_range);

@@ -28,7 +28,8 @@ protected:
     }
     void TearDown() override { Engine::Log::Clear(); }
     void AdvanceGameTime(int frames) {
-        for (int i = 0; i < frames; ++i) world.RunFrame(0.25); // 0.5 s of game time each
+        for (int i = 0; i < frames; ++i)
+            world.RunFrame(0.25); // 0.5 s of game time each
     }
     // An approver that records its name and answers `yes`.
     TryerDelegate Approver(char name, bool yes) {

@@ -115,7 +115,8 @@ TEST_F(CoreKitAnimators, YieldDurationWaitsTheClipsLengthOrOneFrame) {
     waiter.StartRoutine("none", waiter.Wait(AnimatorExtensions::YieldDuration(animator, "Jump")));
     world.RunFrame(Frame);
     ASSERT_EQ(waiter.resumed.size(), 1u) << "none resumes on the next frame";
-    for (int i = 0; i < 200 && waiter.resumed.size() < 2; ++i) world.RunFrame(Frame);
+    for (int i = 0; i < 200 && waiter.resumed.size() < 2; ++i)
+        world.RunFrame(Frame);
     ASSERT_EQ(waiter.resumed.size(), 2u);
     EXPECT_NEAR(waiter.resumed[1] - start, 1.5, Frame + 1e-9);
 }

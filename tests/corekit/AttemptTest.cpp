@@ -13,7 +13,8 @@ class AttemptTest : public ::testing::Test {
 protected:
     void SetUp() override { Engine::Time::SetTimeScale(2); }
     void AdvanceGameTime(int frames) {
-        for (int i = 0; i < frames; ++i) world.RunFrame(0.25); // 0.5 s of game time each
+        for (int i = 0; i < frames; ++i)
+            world.RunFrame(0.25); // 0.5 s of game time each
     }
     TryerDelegate Tryer(char name, bool yes) {
         return [this, name, yes] {
@@ -77,7 +78,8 @@ TEST_F(AttemptTest, TheLastTryerOfAChainDecides) {
     };
     for (const Case& c : cases) {
         ListenerChain<bool()> tryers;
-        for (size_t i = 0; i < c.answers.size(); ++i) tryers.Add(Tryer(static_cast<char>('a' + i), c.answers[i]));
+        for (size_t i = 0; i < c.answers.size(); ++i)
+            tryers.Add(Tryer(static_cast<char>('a' + i), c.answers[i]));
         Attempt<> attempt;
         attempt.SetTryer(tryers);
         asked.clear();
@@ -93,7 +95,8 @@ TEST_F(AttemptTest, ArgumentsReachTheTryerAndEveryListener) {
     buy.SetTryer([&](int price, const std::string&) { return coins >= price; });
     const Attempt<int, std::string>::Listener pay = [&](int price, const std::string&) { coins -= price; };
     buy.AddListener(pay);
-    buy.AddListener([&](int price, const std::string& item) { receipts.push_back(item + " " + std::to_string(price)); });
+    buy.AddListener(
+        [&](int price, const std::string& item) { receipts.push_back(item + " " + std::to_string(price)); });
 
     EXPECT_TRUE(buy.Try(30, "saw"));
     EXPECT_FALSE(buy.Try(30, "plane"));

@@ -97,9 +97,9 @@ const std::vector<Curve>& Curves() {
 
 // The quarters, the back curves' overshoot turning points (in and out, and both halves of
 // in-out), and the bounce arcs' meeting points and tops (and their mirror images for the in-curve).
-const float Points[] = {0,      0.25f,  0.5f,    0.75f,    1,         0.5295728f, 0.4704272f, 0.2647864f,
-                        0.7352136f, 4 / 11.0f, 6 / 11.0f, 8 / 11.0f, 9 / 11.0f, 0.9f, 0.95f, 7 / 11.0f,
-                        3 / 11.0f, 2 / 11.0f, 0.1f, 0.05f, 0.05f / 2, 0.975f};
+const float Points[] = {0,          0.25f,     0.5f,      0.75f,     1,         0.5295728f, 0.4704272f, 0.2647864f,
+                        0.7352136f, 4 / 11.0f, 6 / 11.0f, 8 / 11.0f, 9 / 11.0f, 0.9f,       0.95f,      7 / 11.0f,
+                        3 / 11.0f,  2 / 11.0f, 0.1f,      0.05f,     0.05f / 2, 0.975f};
 
 TEST(CoreKitEasing, EveryCurveFollowsItsClosedFormula) {
     ASSERT_EQ(Curves().size(), 31u);
@@ -147,11 +147,9 @@ TEST(CoreKitEasing, InterpolateByTypeAndByProgress) {
         float expectedProgress, expectedValue;
     };
     const Case cases[] = {
-        {0.1f, 1, 0.25f, true, Type::Linear, 0, 0},
-        {0.5f, 2, 0.5f, false, Type::QuadraticEaseIn, 0.75f, 0.5625f},
-        {0.5f, 0.5f, 1, false, Type::Linear, 1, 1},
-        {0.5f, 2, -0.5f, false, Type::Linear, 0.25f, 0.25f},
-        {0.2f, 0, 1, false, Type::Linear, 1, 1}, // a zero duration jumps to the end
+        {0.1f, 1, 0.25f, true, Type::Linear, 0, 0},    {0.5f, 2, 0.5f, false, Type::QuadraticEaseIn, 0.75f, 0.5625f},
+        {0.5f, 0.5f, 1, false, Type::Linear, 1, 1},    {0.5f, 2, -0.5f, false, Type::Linear, 0.25f, 0.25f},
+        {0.2f, 0, 1, false, Type::Linear, 1, 1},       // a zero duration jumps to the end
         {0.2f, 0, 0, false, Type::Linear, 0.2f, 0.2f}, // and no time over it stays put rather than becoming NaN
     };
     for (const Case& c : cases) {
@@ -226,7 +224,8 @@ TEST(CoreKitEaser, DrivenByGameTimeWithItsAuthoredFieldsCopied) {
 
     // At half speed half a second of duration takes a whole second of frames.
     Engine::Time::SetTimeScale(0.5f);
-    for (int i = 0; i < 90; ++i) world.RunFrame(1.0 / 60);
+    for (int i = 0; i < 90; ++i)
+        world.RunFrame(1.0 / 60);
     EXPECT_EQ(copy.easer.Time(), 1);
     EXPECT_NEAR(copy.frames, 59, 1);
     EXPECT_EQ(copy.easer.InterpolatedValue(), 1);

@@ -34,13 +34,15 @@ TEST(CoreKitLists, GetRandomOfNothingDrawsNothing) {
     std::vector<Ref<SceneObject>> refs;
     EXPECT_FALSE(ListExtensions::GetRandom(refs));
     std::array<int, 1> one{7};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(ListExtensions::GetRandom(one), 7);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ListExtensions::GetRandom(one), 7);
 }
 
 TEST(CoreKitLists, GetRandomReachesEveryElement) {
     std::vector<int> v{1, 2, 3};
     std::set<int> seen;
-    for (int i = 0; i < 200; ++i) seen.insert(ListExtensions::GetRandom(v));
+    for (int i = 0; i < 200; ++i)
+        seen.insert(ListExtensions::GetRandom(v));
     EXPECT_EQ(seen.size(), 3u);
 }
 
@@ -119,14 +121,21 @@ TEST(CoreKitColors, HtmlStrings) {
         bool ok;
         Color expected;
     };
-    const Case cases[] = {{"#FF0000", true, {1, 0, 0, 1}}, {"#f00", true, {1, 0, 0, 1}}, {"#00ff0080", true, {0, 1, 0, 128.0f / 255}},
-                          {"red", true, {1, 0, 0, 1}},    {"#12345", false, {}},      {"#gg0000", false, {}},
-                          {"", false, {}},                {"notacolour", false, {}}};
+    const Case cases[] = {{"#FF0000", true, {1, 0, 0, 1}},
+                          {"#f00", true, {1, 0, 0, 1}},
+                          {"#00ff0080", true, {0, 1, 0, 128.0f / 255}},
+                          {"red", true, {1, 0, 0, 1}},
+                          {"#12345", false, {}},
+                          {"#gg0000", false, {}},
+                          {"", false, {}},
+                          {"notacolour", false, {}}};
     for (const auto& k : cases) {
         Color out{9, 9, 9, 9};
         EXPECT_EQ(CoreKit::ColorExtensions::TryGetColor(c, k.text, out), k.ok) << k.text;
-        if (k.ok) EXPECT_EQ(out, k.expected) << k.text;
-        else EXPECT_EQ(out, Color(9, 9, 9, 9)) << k.text;
+        if (k.ok)
+            EXPECT_EQ(out, k.expected) << k.text;
+        else
+            EXPECT_EQ(out, Color(9, 9, 9, 9)) << k.text;
     }
 }
 

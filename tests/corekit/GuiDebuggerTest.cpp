@@ -11,8 +11,8 @@
 #include "platform/assets/AssetPaths.h"
 #include "platform/core/Log.h"
 #include "platform/ui/GuiLayer.h"
-#include "tests/ui/UiFixture.h"
 #include "tests/common/ScratchDir.h"
+#include "tests/ui/UiFixture.h"
 
 using namespace Engine;
 using CoreKit::GUIDebugger;
@@ -50,9 +50,12 @@ TEST_F(Debugger, SettingsComeFromTheAssetAndShapeTheLayout) {
 
 TEST_F(Debugger, IndicesCountOnAcrossClearAndRemoveOfAnUnknownIndexIsIgnored) {
     int32_t a = -1, b = -1, c = -1, d = -1;
-    debugger.AddInt("a", [] { return 1; }, a);
-    debugger.AddBool("b", [] { return true; }, b);
-    debugger.AddString("c", [] { return std::string("x"); }, c);
+    debugger.AddInt(
+        "a", [] { return 1; }, a);
+    debugger.AddBool(
+        "b", [] { return true; }, b);
+    debugger.AddString(
+        "c", [] { return std::string("x"); }, c);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 1);
     EXPECT_EQ(c, 2);
@@ -62,17 +65,21 @@ TEST_F(Debugger, IndicesCountOnAcrossClearAndRemoveOfAnUnknownIndexIsIgnored) {
     EXPECT_TRUE(Log::Entries().empty());
     debugger.Clear();
     EXPECT_EQ(debugger.RowCount(), 0u);
-    debugger.AddFloat("d", [] { return 1.5f; }, d);
+    debugger.AddFloat(
+        "d", [] { return 1.5f; }, d);
     EXPECT_EQ(d, 3);
 }
 
 TEST_F(Debugger, RowsAreFetchedOnlyWhileOpenInTheOrderOfAdding) {
     int32_t index = 0;
     for (const char* name : {"zero", "one", "two"}) {
-        debugger.AddString(name, [this, name] {
-            fetched.push_back(name);
-            return std::string(name);
-        }, index);
+        debugger.AddString(
+            name,
+            [this, name] {
+                fetched.push_back(name);
+                return std::string(name);
+            },
+            index);
     }
     Run(3);
     EXPECT_TRUE(fetched.empty()); // closed: only the button is drawn
@@ -100,9 +107,7 @@ TEST_F(Debugger, RowsAreFetchedOnlyWhileOpenInTheOrderOfAdding) {
     EXPECT_FALSE(debugger.isOpened);
 }
 
-TEST(DebuggerButton, CoversTheTopRightSquare) {
-    EXPECT_EQ(GUIDebugger::ButtonRect(1080), (GuiRect{1017, 0, 63, 63}));
-}
+TEST(DebuggerButton, CoversTheTopRightSquare) { EXPECT_EQ(GUIDebugger::ButtonRect(1080), (GuiRect{1017, 0, 63, 63})); }
 
 // A locale that writes a decimal comma, like many devices do.
 struct CommaPoint : std::numpunct<char> {
@@ -119,16 +124,48 @@ protected:
 
 TEST_F(Rows, ValueTextsByType) {
     using namespace CoreKit;
-    EXPECT_EQ(BoolGUI("b", [] { return true; }, {}, style).GetValue(), "True");
-    EXPECT_EQ(BoolGUI("b", [] { return false; }, {}, style).GetValue(), "False");
-    EXPECT_EQ(IntGUI("i", [] { return -42; }, {}, style).GetValue(), "-42");
-    EXPECT_EQ(StringGUI("s", [] { return std::string("oak"); }, {}, style).GetValue(), "oak");
+    EXPECT_EQ(BoolGUI(
+                  "b", [] { return true; }, {}, style)
+                  .GetValue(),
+              "True");
+    EXPECT_EQ(BoolGUI(
+                  "b", [] { return false; }, {}, style)
+                  .GetValue(),
+              "False");
+    EXPECT_EQ(IntGUI(
+                  "i", [] { return -42; }, {}, style)
+                  .GetValue(),
+              "-42");
+    EXPECT_EQ(StringGUI(
+                  "s", [] { return std::string("oak"); }, {}, style)
+                  .GetValue(),
+              "oak");
     EXPECT_EQ(StringGUI("s", nullptr, {}, style).GetValue(), ""); // no value function: nothing to show
     // The float follows the device's locale; the vectors always write a point.
-    EXPECT_EQ(FloatGUI("f", [] { return 2.5f; }, {}, style).GetValue(), "2,5");
-    EXPECT_EQ(Vector2GUI("v", [] { return Vector2{0.25f, -1}; }, {}, style).GetValue(), "X:0.25 Y:-1");
-    EXPECT_EQ(Vector3GUI("v", [] { return Vector3{1.5f, -2, 0}; }, {}, style).GetValue(), "X:1.5 Y:-2 Z:0");
-    EXPECT_EQ(GenericGUI<double>("g", [] { return 0.125; }, {}, style).GetValue(), "0,125");
+    EXPECT_EQ(FloatGUI(
+                  "f", [] { return 2.5f; }, {}, style)
+                  .GetValue(),
+              "2,5");
+    EXPECT_EQ(Vector2GUI(
+                  "v",
+                  [] {
+                      return Vector2{0.25f, -1};
+                  },
+                  {}, style)
+                  .GetValue(),
+              "X:0.25 Y:-1");
+    EXPECT_EQ(Vector3GUI(
+                  "v",
+                  [] {
+                      return Vector3{1.5f, -2, 0};
+                  },
+                  {}, style)
+                  .GetValue(),
+              "X:1.5 Y:-2 Z:0");
+    EXPECT_EQ(GenericGUI<double>(
+                  "g", [] { return 0.125; }, {}, style)
+                  .GetValue(),
+              "0,125");
 }
 
 TEST_F(Rows, ARowDrawsItsLabelAndValueSideBySideAtTheFixedSize) {
@@ -145,8 +182,9 @@ TEST_F(Rows, ARowDrawsItsLabelAndValueSideBySideAtTheFixedSize) {
     };
     Host& host = world.CreateObject("host").AddComponent<Host>();
     style.margin = {4, 6, 0, 0};
-    host.row = std::make_unique<CoreKit::IntGUI>("n", [] { return 3; },
-        std::vector{CoreKit::GUILayoutOption::Height(72), CoreKit::GUILayoutOption::Width(144)}, style);
+    host.row = std::make_unique<CoreKit::IntGUI>(
+        "n", [] { return 3; }, std::vector{CoreKit::GUILayoutOption::Height(72), CoreKit::GUILayoutOption::Width(144)},
+        style);
     world.RunFrame(1.0 / 60);
     // Two cells of 144 x 72, each with its margins, make up the row's group.
     EXPECT_EQ(host.group, (GuiRect{0, 0, 2 * (4 + 144 + 6), 72}));
@@ -159,19 +197,17 @@ protected:
         AssetPaths::SetRoot(dir);
         Log::Clear();
     }
-    void TearDown() override {
-        AssetPaths::SetRoot({});
-    }
+    void TearDown() override { AssetPaths::SetRoot({}); }
     ScratchDir dir{"woodline-guisettings"};
 };
 
 TEST_F(Settings, AMissingOrMalformedAssetLogsOneErrorAndGivesTheDefaults) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "GUIDebugSettings.json"},                                 // missing
-        {"{\"guiItemWidth\": \"wide\"}", "/guiItemWidth"},             // wrong type
+        {"", "GUIDebugSettings.json"},                     // missing
+        {"{\"guiItemWidth\": \"wide\"}", "/guiItemWidth"}, // wrong type
         {"{\"guiStyle\": {\"margin\": {\"left\": 1.5}}}", "/guiStyle/margin/left"},
-        {"{\"guiItemHeigth\": 70}", "/guiItemHeigth"},                 // misspelt field
-        {"{\"guiItemHeight\": ", "GUIDebugSettings.json"},             // cut short
+        {"{\"guiItemHeigth\": 70}", "/guiItemHeigth"},     // misspelt field
+        {"{\"guiItemHeight\": ", "GUIDebugSettings.json"}, // cut short
     };
     for (const auto& [text, named] : cases) {
         std::filesystem::remove(dir / "resources/GUIDebugSettings.json");

@@ -24,15 +24,19 @@ protected:
         panel = &obj.AddComponent<CoreKit::InputPanel>();
         panel->onDragDelta.AddListener([this](const Vector2& d) { log.push_back("delta " + Text(d)); });
         panel->onDragPosition.AddListener([this](const Vector2&) { log.push_back("position"); });
-        panel->onDragFullInfo.AddListener([this](const PointerEventData& d) { log.push_back("drag record " + Text(d.delta)); });
+        panel->onDragFullInfo.AddListener(
+            [this](const PointerEventData& d) { log.push_back("drag record " + Text(d.delta)); });
         panel->onPointDownPosition.AddListener([this](const Vector2& p) { log.push_back("down " + Text(p)); });
         panel->onPointerDownEvent.AddListener([this] { log.push_back("down"); });
         panel->onPointerUpEvent.AddListener([this] { log.push_back("up"); });
         input.SetSource(&script);
     }
-    static std::string Text(const Vector2& v) { return std::to_string(static_cast<int>(v.x)) + "," + std::to_string(static_cast<int>(v.y)); }
+    static std::string Text(const Vector2& v) {
+        return std::to_string(static_cast<int>(v.x)) + "," + std::to_string(static_cast<int>(v.y));
+    }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.RunFrame(1.0 / 60);
+        for (int i = 0; i < n; ++i)
+            world.RunFrame(1.0 / 60);
     }
 
     World world;
@@ -50,8 +54,9 @@ TEST_F(Panel, DragStepsAreScaledToAScreen1536Wide) {
     script.Add(3, {PointerAction::Move, {125, 105}});
     script.Add(4, {PointerAction::Up, {125, 105}});
     Frames(5);
-    const std::vector<std::string> expected = {"down 200,200", "down", "delta 30,0", "position", "drag record 15,0",
-                                               "delta 20,10", "position", "drag record 10,5", "up"};
+    const std::vector<std::string> expected = {
+        "down 200,200", "down",     "delta 30,0",       "position", "drag record 15,0",
+        "delta 20,10",  "position", "drag record 10,5", "up"};
     EXPECT_EQ(log, expected);
 }
 

@@ -68,7 +68,8 @@ TEST_F(ListenerChainTest, EqualMeansTheSameFunctionOnTheSameTarget) {
         {"two closures from equal lambdas", [](int) {}, [](int) {}, false},
         {"free function against a method", &FreeA, {a, &Ear::Hear}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.x == c.y, c.equal) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.x == c.y, c.equal) << c.what;
 }
 
 TEST_F(ListenerChainTest, EmptyCallablesMakeEmptyCallbacksThatAddNothing) {
@@ -155,20 +156,32 @@ TEST_F(ListenerChainTest, AChainWithResultsReturnsTheLastResult) {
     ListenerChain<int(int)> chain;
     EXPECT_FALSE(chain(5).has_value());
     int asked = 0;
-    chain.Add([&](int v) { ++asked; return v + 1; });
-    chain.Add([&](int v) { ++asked; return v * 10; });
+    chain.Add([&](int v) {
+        ++asked;
+        return v + 1;
+    });
+    chain.Add([&](int v) {
+        ++asked;
+        return v * 10;
+    });
     EXPECT_EQ(chain(5), 50);
     EXPECT_EQ(asked, 2);
 }
 
 TEST_F(ListenerChainTest, ApprovalStopsAtTheFirstRefusal) {
     std::string asked;
-    auto answer = [&](char name, bool yes) { return [&asked, name, yes] { asked += name; return yes; }; };
+    auto answer = [&](char name, bool yes) {
+        return [&asked, name, yes] {
+            asked += name;
+            return yes;
+        };
+    };
     EXPECT_TRUE(ListenerChain<bool()>().Current().Approves());
     EXPECT_TRUE((ListenerChain<bool()>{answer('a', true), answer('b', true)}.Current().Approves()));
     EXPECT_EQ(asked, "ab");
     asked.clear();
-    EXPECT_FALSE((ListenerChain<bool()>{answer('a', true), answer('b', false), answer('c', true)}.Current().Approves()));
+    EXPECT_FALSE(
+        (ListenerChain<bool()>{answer('a', true), answer('b', false), answer('c', true)}.Current().Approves()));
     EXPECT_EQ(asked, "ab");
 }
 
@@ -207,13 +220,16 @@ TEST_F(ListenerChainTest, ChangesFromSeveralThreadsAreAllKept) {
     std::atomic<long> called{0};
     // A reader walks whole lists while the writers change the chain.
     std::thread reader([&] {
-        while (!go) std::this_thread::yield();
-        for (int i = 0; i < 200; ++i) chain(1);
+        while (!go)
+            std::this_thread::yield();
+        for (int i = 0; i < 200; ++i)
+            chain(1);
     });
     std::vector<std::thread> writers;
     for (int t = 0; t < Threads; ++t) {
         writers.emplace_back([&] {
-            while (!go) std::this_thread::yield();
+            while (!go)
+                std::this_thread::yield();
             for (int i = 0; i < PerThread; ++i) {
                 Entry e = [&called](int v) { called += v; };
                 chain.Add(e);
@@ -223,7 +239,8 @@ TEST_F(ListenerChainTest, ChangesFromSeveralThreadsAreAllKept) {
         });
     }
     go = true;
-    for (auto& w : writers) w.join();
+    for (auto& w : writers)
+        w.join();
     reader.join();
     EXPECT_EQ(chain.Current().Size(), static_cast<size_t>(Threads * PerThread));
 }

@@ -33,7 +33,7 @@ TEST(CoreKitMath, SafeDivideFallsBackOnlyForAZeroDivisor) {
         int32_t a, b, fallback, expected;
     };
     constexpr int32_t Min = std::numeric_limits<int32_t>::min();
-    const Case cases[] = {{7, 2, 0, 3}, {-7, 2, 0, -3}, {7, -2, 0, -3}, {7, 0, 0, 0},
+    const Case cases[] = {{7, 2, 0, 3}, {-7, 2, 0, -3},    {7, -2, 0, -3},   {7, 0, 0, 0},
                           {7, 0, 9, 9}, {Min, -1, 0, Min}, {Min, 1, 0, Min}, {0, 5, 9, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(MathExtensions::SafeDivide(c.a, c.b, c.fallback), c.expected) << c.a << " / " << c.b;
@@ -57,7 +57,8 @@ TEST(CoreKitMath, CircularPositionsFormEvenRings) {
     const auto ring = MathUtils::GetCircularPositions({0, 0, 0}, 4, 0.5f, 1);
     ASSERT_EQ(ring.size(), 4u);
     const Vector3 expected[] = {{h, 0, -h}, {-h, 0, -h}, {-h, 0, h}, {h, 0, h}};
-    for (size_t i = 0; i < 4; ++i) ExpectNear(ring[i], expected[i]);
+    for (size_t i = 0; i < 4; ++i)
+        ExpectNear(ring[i], expected[i]);
 
     const Vector3 centre{1, 2, 3};
     const auto second = MathUtils::GetCircularPositions(centre, 4, 0.5f, 2);
@@ -72,7 +73,8 @@ TEST(CoreKitMath, CircularPositionsFormEvenRings) {
     EXPECT_TRUE(MathUtils::GetCircularPositions(centre, 4, 0.5f, 0).empty());
     EXPECT_TRUE(MathUtils::GetCircularPositions(centre, -4, 0.5f, 1).empty());
     // A zero radius puts every point on the centre instead of nowhere.
-    for (const Vector3& p : MathUtils::GetCircularPositions(centre, 3, 0, 1)) EXPECT_EQ(p, centre);
+    for (const Vector3& p : MathUtils::GetCircularPositions(centre, 3, 0, 1))
+        EXPECT_EQ(p, centre);
 }
 
 TEST(CoreKitMath, VectorsBetweenFramesJitterAndNaN) {

@@ -14,7 +14,8 @@ protected:
     // Game time runs at twice the real time, so a stamp taken from wall or unscaled time would differ.
     void SetUp() override { Engine::Time::SetTimeScale(2); }
     void AdvanceGameTime(int frames) {
-        for (int i = 0; i < frames; ++i) world.RunFrame(0.25);
+        for (int i = 0; i < frames; ++i)
+            world.RunFrame(0.25);
     }
     Callback<void()> Note(const std::string& name) {
         return [this, name] { calls.push_back(name); };

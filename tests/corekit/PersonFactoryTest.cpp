@@ -25,12 +25,8 @@ const char* const NotInitialized = "Not initialized. Initialization required.";
 
 class CoreKitPersons : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Log::Clear();
-    }
-    void TearDown() override {
-        Engine::AssetPaths::SetRoot({});
-    }
+    void SetUp() override { Log::Clear(); }
+    void TearDown() override { Engine::AssetPaths::SetRoot({}); }
     std::string Write(const std::string& name, const std::string& bytes) {
         const fs::path p = dir / name;
         fs::create_directories(p.parent_path());
@@ -172,8 +168,8 @@ TEST(CoreKitPerson, GendersDrawnAndNamedAsText) {
         int32_t min, max;
         Gender expected;
     };
-    const Case cases[] = {{3, 3, Gender::Female}, {-5, 1, Gender::Male}, {4, 4, Gender::Male}, {0, 1, Gender::Male},
-                          {7, 8, Gender::Female}, {-3, -1, Gender::Male}};
+    const Case cases[] = {{3, 3, Gender::Female}, {-5, 1, Gender::Male},  {4, 4, Gender::Male},
+                          {0, 1, Gender::Male},   {7, 8, Gender::Female}, {-3, -1, Gender::Male}};
     for (const Case& c : cases)
         EXPECT_EQ(PersonFactory::GetRandomGender(c.min, c.max), c.expected) << c.min << ".." << c.max;
 

@@ -28,10 +28,17 @@ TEST(CoreKitRanges, IntInterpolationClampsTimeAndTruncatesTowardZero) {
         int32_t expected;
     };
     const Case cases[] = {
-        {0, 10, 0.55f, 5},  {-10, 0, 0.45f, -5}, {0, 10, 1, 10},       {0, 10, 2, 10},
-        {0, 10, -1, 0},     {0, 10, 0.99f, 9},   {10, 0, 0.25f, 7},    {3, 3, 0.5f, 3},
+        {0, 10, 0.55f, 5},
+        {-10, 0, 0.45f, -5},
+        {0, 10, 1, 10},
+        {0, 10, 2, 10},
+        {0, 10, -1, 0},
+        {0, 10, 0.99f, 9},
+        {10, 0, 0.25f, 7},
+        {3, 3, 0.5f, 3},
         // The float nearest the top bound lies past it: the result saturates instead of overflowing.
-        {0, IntMax, 1, IntMax}, {IntMin, IntMax, 0, IntMin},
+        {0, IntMax, 1, IntMax},
+        {IntMin, IntMax, 0, IntMin},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IntRange(c.min, c.max).Get(c.time), c.expected) << c.min << ".." << c.max << " at " << c.time;
@@ -41,7 +48,8 @@ TEST(CoreKitRanges, IntDrawsAreHalfOpenFromTheSharedSource) {
     IntRange range(0, 10);
     Random::InitState(42);
     std::set<int32_t> seen;
-    for (int i = 0; i < 2000; ++i) seen.insert(range.Get());
+    for (int i = 0; i < 2000; ++i)
+        seen.insert(range.Get());
     EXPECT_EQ(seen, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
     // The same seed gives the shared source's own half-open draws, one per call.
@@ -83,10 +91,15 @@ TEST(CoreKitRanges, FloatClampAndTests) {
         bool exclusive, inclusive;
     };
     const Case cases[] = {
-        {0, 1, 0, 0, false, true},    {0, 1, 1, 1, false, true},     {0, 1, 0.5f, 0.5f, true, true},
-        {0, 1, 1.5f, 1, false, false}, {0, 1, -2, 0, false, false},
+        {0, 1, 0, 0, false, true},
+        {0, 1, 1, 1, false, true},
+        {0, 1, 0.5f, 0.5f, true, true},
+        {0, 1, 1.5f, 1, false, false},
+        {0, 1, -2, 0, false, false},
         // Crossed bounds: below min gives min, everything else max, and no value is inside.
-        {5, 1, 3, 5, false, false},   {5, 1, 7, 1, false, false},    {5, 1, 0, 5, false, false},
+        {5, 1, 3, 5, false, false},
+        {5, 1, 7, 1, false, false},
+        {5, 1, 0, 5, false, false},
     };
     for (const Case& c : cases) {
         FloatRange r(c.min, c.max);

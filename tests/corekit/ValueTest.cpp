@@ -11,8 +11,7 @@
 namespace {
 
 // A value of T with one listener that records what it hears.
-template <class T>
-struct Observed {
+template <class T> struct Observed {
     explicit Observed(T initial) : value(initial) {
         value.AddChangeListener([this](T v) { heard.push_back(v); });
     }

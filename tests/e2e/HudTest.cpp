@@ -6,17 +6,17 @@
 #include <filesystem>
 
 #include "apps/woodline/AutoPlayer.h"
-#include "game/flow/GameManager.h"
 #include "game/assembly/EndGame.h"
 #include "game/flow/Confetti.h"
+#include "game/flow/GameManager.h"
 #include "game/flow/GoalReadout.h"
 #include "game/flow/Hand.h"
 #include "game/flow/LevelGoal.h"
+#include "game/flow/ProgressBar.h"
 #include "game/flow/ScoreCountUp.h"
 #include "game/flow/TableHint.h"
 #include "game/flow/UIManager.h"
 #include "game/line/Wood.h"
-#include "game/flow/ProgressBar.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/input/Input.h"
@@ -25,9 +25,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/TextLabel.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/TextLabel.h"
 #include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
@@ -41,9 +41,7 @@ protected:
         settings.seed = 3;
         settings.dataDir = dir.String();
     }
-    void TearDown() override {
-        KeyValueStore::Close();
-    }
+    void TearDown() override { KeyValueStore::Close(); }
     // The screen rect of a named HUD object.
     static ScreenRect RectNamed(World& world, const char* name) {
         Ref<SceneObject> o = world.FindByName(name);
@@ -371,7 +369,8 @@ TEST_F(Hud, TheWinCountsTheScoreUpLightsItsStarsAndThrowsConfettiInFront) {
     EXPECT_GT(overPlate, 100);
     EXPECT_EQ(ui.point->text, "%" + std::to_string(score));
     int lit = 0;
-    for (auto& star : count->stars) lit += star->color == count->litColor;
+    for (auto& star : count->stars)
+        lit += star->color == count->litColor;
     EXPECT_EQ(lit, ScoreCountUp::Stars(score, count->thresholds));
     EXPECT_GE(lit, 1);
 }

@@ -41,7 +41,8 @@ GameRun Play(const std::string& args) {
     FILE* pipe = ::popen(cmd.c_str(), "r");
     GameRun r;
     std::array<char, 4096> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) r.text.append(buf.data(), n);
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
+        r.text.append(buf.data(), n);
     int status = ::pclose(pipe);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream in(r.text);
@@ -53,11 +54,8 @@ GameRun Play(const std::string& args) {
 
 class LevelPair : public ::testing::Test {
 protected:
-    void SetUp() override {
-    }
-    void TearDown() override {
-        KeyValueStore::Close();
-    }
+    void SetUp() override {}
+    void TearDown() override { KeyValueStore::Close(); }
     AppSettings Settings(uint64_t seed) const {
         AppSettings s;
         s.seed = seed;
@@ -85,7 +83,8 @@ TEST_F(LevelPair, TheBotWinsBothLevelsAndProgressSurvives) {
 
     std::vector<nlohmann::json> reports;
     std::ifstream in(dir / "analytics.jsonl");
-    for (std::string line; std::getline(in, line);) reports.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);)
+        reports.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(reports.size(), 4u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(reports[2 * i]["event"], "game_started");
@@ -98,7 +97,8 @@ TEST_F(LevelPair, TheBotWinsBothLevelsAndProgressSurvives) {
 
 TEST_F(LevelPair, ARecordedRunReplaysToTheSameState) {
     fs::path rec = dir / "run.rec";
-    GameRun played = Play("--autoplay --levels 1 --seed 9 --record " + rec.string() + " --data-dir " + (dir / "a").string());
+    GameRun played =
+        Play("--autoplay --levels 1 --seed 9 --record " + rec.string() + " --data-dir " + (dir / "a").string());
     ASSERT_EQ(played.exitCode, 0) << played.text;
     ASSERT_EQ(played.lines.size(), 1u);
     const std::string hash = played.lines[0]["hash"];
@@ -115,12 +115,13 @@ TEST_F(LevelPair, ARecordedRunReplaysToTheSameState) {
         ASSERT_TRUE(app.Start());
         HeadlessRunner(app.world()).Run(frames);
         GameManager& gm = GameManager::Instance();
-        EXPECT_EQ(StateHash::Hex(StateHash::Of(app.world(), gm.totalPoint, KeyValueStore::GetInt("LEVEL", 0))), hash) << i;
+        EXPECT_EQ(StateHash::Hex(StateHash::Of(app.world(), gm.totalPoint, KeyValueStore::GetInt("LEVEL", 0))), hash)
+            << i;
     }
 
     // From outside: the runner's line of a replay carries the same hash.
-    GameRun replayed = Play("--replay " + rec.string() + " --frames " + std::to_string(frames) + " --seed 9 --data-dir " +
-                            (dir / "b").string());
+    GameRun replayed = Play("--replay " + rec.string() + " --frames " + std::to_string(frames) +
+                            " --seed 9 --data-dir " + (dir / "b").string());
     ASSERT_EQ(replayed.exitCode, 0) << replayed.text;
     ASSERT_EQ(replayed.lines.size(), 1u) << replayed.text;
     EXPECT_EQ(replayed.lines[0]["frames"], frames);
@@ -180,7 +181,8 @@ TEST_F(LevelPair, ALossThenAWinCarriesOnlyTheWinningPiecesIntoTheSecondLevel) {
     ASSERT_TRUE(app.Start());
     Ref<SceneObject> shelf = app.world().FindByName("Shelf");
     ASSERT_TRUE(shelf);
-    SceneObject& extra = app.world().Instantiate(app.loader().Template("templates/base.template.json"), &shelf->transform());
+    SceneObject& extra =
+        app.world().Instantiate(app.loader().Template("templates/base.template.json"), &shelf->transform());
     extra.transform().SetLocalPosition({1.9f, 0.03f, 0});
     GameManager::Instance().endgame->baseList.emplace_back(extra.transform());
 
@@ -207,7 +209,8 @@ TEST_F(LevelPair, ALossThenAWinCarriesOnlyTheWinningPiecesIntoTheSecondLevel) {
     runner.Run(2);
     EXPECT_EQ(GameManager::Instance().levelCount, 0);
     EXPECT_TRUE(app.world().FindAllWithTag("Old").empty());
-    for (auto& piece : losers) EXPECT_FALSE(piece);
+    for (auto& piece : losers)
+        EXPECT_FALSE(piece);
 
     runner.RunUntil([&] { return results.size() == 2; }, 20000);
     ASSERT_EQ(results.size(), 2u);

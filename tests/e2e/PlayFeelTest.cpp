@@ -41,10 +41,12 @@ public:
     // Moves in steps of at most `step` pixels, a frame each.
     void MoveTo(Vector2 from, Vector2 to, float step = 18) {
         const int n = std::max(1, static_cast<int>(std::ceil(glm::length(to - from) / step)));
-        for (int i = 1; i <= n; ++i) frames_.push_back({{PointerAction::Move, from + (to - from) * (static_cast<float>(i) / n)}});
+        for (int i = 1; i <= n; ++i)
+            frames_.push_back({{PointerAction::Move, from + (to - from) * (static_cast<float>(i) / n)}});
     }
     void Wait(int frames) {
-        for (int i = 0; i < frames; ++i) frames_.push_back({});
+        for (int i = 0; i < frames; ++i)
+            frames_.push_back({});
     }
     bool idle() const { return frames_.empty(); }
     bool take = false;
@@ -70,7 +72,8 @@ std::vector<Vector3> Corners(const Transform& piece) {
     std::vector<Vector3> out;
     for (float x : {-0.5f, 0.5f})
         for (float y : {-0.5f, 0.5f})
-            for (float z : {-0.5f, 0.5f}) out.push_back(Vector3(piece.localToWorldMatrix() * glm::vec4(x, y, z, 1)));
+            for (float z : {-0.5f, 0.5f})
+                out.push_back(Vector3(piece.localToWorldMatrix() * glm::vec4(x, y, z, 1)));
     return out;
 }
 
@@ -100,7 +103,9 @@ protected:
         finger->take = true;
         runner->Run(90);
     }
-    void Play() { runner->RunUntil([&] { return finger->idle(); }, 4000); }
+    void Play() {
+        runner->RunUntil([&] { return finger->idle(); }, 4000);
+    }
     // The workpieces still lying on the table's slots.
     std::vector<Ref<SceneObject>> PiecesOnSlots() const {
         std::vector<Ref<SceneObject>> out;

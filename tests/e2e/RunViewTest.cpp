@@ -8,8 +8,8 @@
 #include "apps/woodline/AutoPlayer.h"
 #include "game/flow/GameManager.h"
 #include "game/line/WoodManager.h"
-#include "game/stations/PainterTrigger.h"
 #include "game/stations/ClearView.h"
+#include "game/stations/PainterTrigger.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
 #include "platform/render/Camera.h"
@@ -24,11 +24,8 @@ namespace {
 
 class RunView : public ::testing::Test {
 protected:
-    void SetUp() override {
-    }
-    void TearDown() override {
-        KeyValueStore::Close();
-    }
+    void SetUp() override {}
+    void TearDown() override { KeyValueStore::Close(); }
     ScratchDir dir{"woodline-runview"};
 };
 
@@ -37,7 +34,8 @@ std::vector<Vector3> ColumnPoints(const WoodManager& line) {
     std::vector<Vector3> points;
     for (const Ref<Wood>& w : line.timbers) {
         if (!w || !w->transform().parent()) continue;
-        for (const Ref<MeshRenderer>& r : w->transform().parent()->sceneObject().GetComponentsInSubtree<MeshRenderer>()) {
+        for (const Ref<MeshRenderer>& r :
+             w->transform().parent()->sceneObject().GetComponentsInSubtree<MeshRenderer>()) {
             if (!r->enabled()) continue;
             const Bounds b = r->worldBounds();
             points.push_back(b.center());
@@ -71,20 +69,25 @@ struct Palette {
 Palette LevelPalette() {
     Palette p;
     for (const Ref<SceneObject>& b : World::Current().FindAllWithTag("Base")) {
-        if (Ref<MeshRenderer> r = b->GetComponent<MeshRenderer>()) p.bases.push_back({b->name(), r->sharedMaterial()->color()});
+        if (Ref<MeshRenderer> r = b->GetComponent<MeshRenderer>())
+            p.bases.push_back({b->name(), r->sharedMaterial()->color()});
     }
-    for (const Ref<PainterTrigger>& t : World::Current().FindAll<PainterTrigger>()) p.paints.push_back({t->sceneObject().name(), t->paintColor->color()});
+    for (const Ref<PainterTrigger>& t : World::Current().FindAll<PainterTrigger>())
+        p.paints.push_back({t->sceneObject().name(), t->paintColor->color()});
     for (const Ref<MeshRenderer>& r : ClearView::StationRenderers(true)) {
         const Color c = r->sharedMaterial()->color();
         bool paint = false;
-        for (const auto& [name, colour] : p.paints) paint = paint || glm::length(glm::vec4(c.r - colour.r, c.g - colour.g, c.b - colour.b, 0)) < 1e-3f;
+        for (const auto& [name, colour] : p.paints)
+            paint = paint || glm::length(glm::vec4(c.r - colour.r, c.g - colour.g, c.b - colour.b, 0)) < 1e-3f;
         if (!paint) p.stations.push_back({r->sceneObject().name(), c});
     }
     return p;
 }
-void ExpectApart(const std::vector<std::pair<std::string, Color>>& a, const std::vector<std::pair<std::string, Color>>& b) {
+void ExpectApart(const std::vector<std::pair<std::string, Color>>& a,
+                 const std::vector<std::pair<std::string, Color>>& b) {
     for (const auto& [na, ca] : a) {
-        for (const auto& [nb, cb] : b) EXPECT_FALSE(SameColour(ca, cb)) << na << " and " << nb << " share a colour";
+        for (const auto& [nb, cb] : b)
+            EXPECT_FALSE(SameColour(ca, cb)) << na << " and " << nb << " share a colour";
     }
 }
 
@@ -120,36 +123,38 @@ TEST_F(RunView, NoStationPartStandsOpaqueBetweenTheCameraAndTheColumnAndNoneTake
         ExpectApart(palette.stations, palette.paints);
         Findings f;
         int64_t frame = 0;
-        HeadlessRunner(app.world()).RunUntil(
-            [&] {
-                ++frame;
-                Ref<WoodManager> line = GameManager::Instance().woodManager;
-                Ref<Camera> camera = Camera::Main();
-                if (ended || !line || line->timbers.empty() || !camera) return ended;
-                const Vector3 eye = camera->transform().position();
-                const Vector3 nearCentre = eye + camera->transform().forward() * camera->nearClipPlane;
-                const std::vector<Vector3> points = ColumnPoints(*line);
-                for (const Ref<MeshRenderer>& r : ClearView::StationRenderers()) {
-                    const Bounds b = r->worldBounds();
-                    if (b.Contains(eye) || b.Contains(nearCentre)) {
-                        if (f.inside++ == 0) f.first = "near plane inside " + r->sceneObject().name();
-                    }
-                    bool across = false;
-                    for (const Vector3& p : points) across = across || ClearView::SegmentHits(b, eye, p);
-                    if (!across) continue;
-                    for (const Ref<Material>& m : r->materials()) {
-                        if (m->color().a > 0.5f) {
-                            if (f.blocked++ == 0) {
-                                f.first = r->sceneObject().name() + " opaque in front of the column at frame " +
-                                          std::to_string(frame);
+        HeadlessRunner(app.world())
+            .RunUntil(
+                [&] {
+                    ++frame;
+                    Ref<WoodManager> line = GameManager::Instance().woodManager;
+                    Ref<Camera> camera = Camera::Main();
+                    if (ended || !line || line->timbers.empty() || !camera) return ended;
+                    const Vector3 eye = camera->transform().position();
+                    const Vector3 nearCentre = eye + camera->transform().forward() * camera->nearClipPlane;
+                    const std::vector<Vector3> points = ColumnPoints(*line);
+                    for (const Ref<MeshRenderer>& r : ClearView::StationRenderers()) {
+                        const Bounds b = r->worldBounds();
+                        if (b.Contains(eye) || b.Contains(nearCentre)) {
+                            if (f.inside++ == 0) f.first = "near plane inside " + r->sceneObject().name();
+                        }
+                        bool across = false;
+                        for (const Vector3& p : points)
+                            across = across || ClearView::SegmentHits(b, eye, p);
+                        if (!across) continue;
+                        for (const Ref<Material>& m : r->materials()) {
+                            if (m->color().a > 0.5f) {
+                                if (f.blocked++ == 0) {
+                                    f.first = r->sceneObject().name() + " opaque in front of the column at frame " +
+                                              std::to_string(frame);
+                                }
+                                break;
                             }
-                            break;
                         }
                     }
-                }
-                return ended;
-            },
-            6000);
+                    return ended;
+                },
+                6000);
         EXPECT_TRUE(ended);
         EXPECT_EQ(f.inside, 0) << f.first;
         EXPECT_EQ(f.blocked, 0) << f.first;
@@ -165,14 +170,15 @@ TEST(RunViewSegment, MeetsABoxOnlyWhereTheSegmentCrossesIt) {
         bool hits;
     };
     const std::vector<Case> cases{
-        {{0, 0, -2}, {0, 0, 2}, true},      // straight through
-        {{0, 2, -2}, {0, -2, 2}, true},     // diagonally through the middle
+        {{0, 0, -2}, {0, 0, 2}, true},        // straight through
+        {{0, 2, -2}, {0, -2, 2}, true},       // diagonally through the middle
         {{0.6f, 0, -2}, {0.6f, 0, 2}, false}, // beside it, parallel
-        {{0, 0, -2}, {0, 0, -0.6f}, false}, // stopping short
-        {{0, 0, 0}, {3, 3, 3}, true},       // starting inside
-        {{-2, 1, 0}, {2, 1.2f, 0}, false},  // passing above
+        {{0, 0, -2}, {0, 0, -0.6f}, false},   // stopping short
+        {{0, 0, 0}, {3, 3, 3}, true},         // starting inside
+        {{-2, 1, 0}, {2, 1.2f, 0}, false},    // passing above
     };
-    for (const Case& c : cases) EXPECT_EQ(ClearView::SegmentHits(box, c.from, c.to), c.hits);
+    for (const Case& c : cases)
+        EXPECT_EQ(ClearView::SegmentHits(box, c.from, c.to), c.hits);
 }
 
 } // namespace

@@ -30,11 +30,8 @@ using Played = NullAudioDevice::Played;
 
 class Sounds : public ::testing::Test {
 protected:
-    void SetUp() override {
-    }
-    void TearDown() override {
-        KeyValueStore::Close();
-    }
+    void SetUp() override {}
+    void TearDown() override { KeyValueStore::Close(); }
     AppSettings Settings(uint64_t seed) const {
         AppSettings s;
         s.seed = seed;

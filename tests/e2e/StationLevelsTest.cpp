@@ -48,7 +48,8 @@ struct Placed {
     std::vector<std::vector<PieceFacts>> holders; // per placed holder, its workpieces
     std::vector<PieceFacts> All() const {
         std::vector<PieceFacts> all;
-        for (const auto& h : holders) all.insert(all.end(), h.begin(), h.end());
+        for (const auto& h : holders)
+            all.insert(all.end(), h.begin(), h.end());
         return all;
     }
 };
@@ -68,7 +69,8 @@ Placed PlacedPieces() {
             f.mesh = w->GetComponent<MeshFilter>()->mesh->name();
             f.visible = w->GetComponent<MeshRenderer>()->enabled();
             f.middle = w->texture->GetPixel(w->textureArea.x / 2, w->textureArea.y / 2);
-            for (const Ref<Material>& m : w->GetComponent<MeshRenderer>()->materials()) f.metallic.push_back(m->GetFloat("_Metallic"));
+            for (const Ref<Material>& m : w->GetComponent<MeshRenderer>()->materials())
+                f.metallic.push_back(m->GetFloat("_Metallic"));
             facts.push_back(f);
         }
     }
@@ -82,7 +84,8 @@ int32_t ExpectedScore(const Placed& p) {
     for (const PieceFacts& w : p.All()) {
         if (!w.painting) continue;
         const float carving = w.height == 1.0f ? 20.0f : (1.0f - w.height) * 20.0f;
-        const float paint = static_cast<float>(w.paintArea.y - w.paintArea.x) * 20.0f / static_cast<float>(w.textureHeight);
+        const float paint =
+            static_cast<float>(w.paintArea.y - w.paintArea.x) * 20.0f / static_cast<float>(w.textureHeight);
         points += static_cast<int32_t>(carving) + static_cast<int32_t>(paint);
     }
     const int32_t placed = static_cast<int32_t>(p.holders.size());
@@ -96,7 +99,8 @@ public:
     explicit SharedCore(int busyThreads) {
         sched_getaffinity(0, sizeof(original_), &original_);
         int cpu = 0;
-        while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &original_)) ++cpu;
+        while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &original_))
+            ++cpu;
         CPU_ZERO(&one_);
         CPU_SET(cpu, &one_);
         PinAll(one_);
@@ -109,7 +113,8 @@ public:
     }
     ~SharedCore() {
         stop_ = true;
-        for (auto& t : busy_) t.join();
+        for (auto& t : busy_)
+            t.join();
         PinAll(original_);
     }
 
@@ -129,11 +134,8 @@ private:
 
 class StationLevels : public ::testing::Test {
 protected:
-    void SetUp() override {
-    }
-    void TearDown() override {
-        KeyValueStore::Close();
-    }
+    void SetUp() override {}
+    void TearDown() override { KeyValueStore::Close(); }
 
     // Plays the level with counter `counter` once; `during` runs after every frame of the run.
     AutoPlayer::LevelResult PlayLevel(int32_t counter, uint64_t seed, bool lose, const std::function<void()>& atEnd,
@@ -216,7 +218,8 @@ TEST_F(StationLevels, TheKnifeAndSawLevelsRepeatWhenTheCoreIsBusy) {
                 counter, 4, false,
                 [&] {
                     const GameManager& gm = GameManager::Instance();
-                    outcome += "; hash " + StateHash::Hex(StateHash::Of(World::Current(), gm.totalPoint, gm.levelCount)) +
+                    outcome += "; hash " +
+                               StateHash::Hex(StateHash::Of(World::Current(), gm.totalPoint, gm.levelCount)) +
                                " score " + std::to_string(gm.totalPoint);
                 },
                 [&] {
@@ -240,7 +243,9 @@ struct StationCase {
 };
 
 TEST_F(StationLevels, EachStationShowsOnThePiecesAtTheTableAndInTheScore) {
-    const auto paintedWhole = [](const PieceFacts& w) { return w.paintArea.x == 0 && w.paintArea.y == w.textureHeight; };
+    const auto paintedWhole = [](const PieceFacts& w) {
+        return w.paintArea.x == 0 && w.paintArea.y == w.textureHeight;
+    };
     const std::vector<StationCase> cases{
         {"saw (after the knife)", 3,
          [](const Placed& p) {
@@ -248,7 +253,8 @@ TEST_F(StationLevels, EachStationShowsOnThePiecesAtTheTableAndInTheScore) {
              ASSERT_EQ(p.holders.size(), 6u);
              ASSERT_EQ(p.All().size(), 6u);
              std::set<int32_t> marks;
-             for (const PieceFacts& w : p.All()) marks.insert(w.negOrPos);
+             for (const PieceFacts& w : p.All())
+                 marks.insert(w.negOrPos);
              EXPECT_EQ(marks, (std::set<int32_t>{-1, 1}));
          }},
         {"paint and carver", 4,
@@ -261,7 +267,7 @@ TEST_F(StationLevels, EachStationShowsOnThePiecesAtTheTableAndInTheScore) {
                          ++painted;
                          EXPECT_TRUE(paintedWhole(w));
                          EXPECT_NEAR(w.height, 0.75f, 0.01f); // the pawn's height, measured by the gauge
-                         EXPECT_FALSE(w.visible);              // the carver hid the blank
+                         EXPECT_FALSE(w.visible);             // the carver hid the blank
                      } else {
                          ++figures;
                          EXPECT_EQ(w.mesh, "generated/figure-pawn");
@@ -305,7 +311,8 @@ TEST_F(StationLevels, EachStationShowsOnThePiecesAtTheTableAndInTheScore) {
              ASSERT_EQ(p.holders.size(), 4u);
              for (const PieceFacts& w : p.All()) {
                  ASSERT_FALSE(w.metallic.empty());
-                 for (float m : w.metallic) EXPECT_NEAR(m, 0.9f, 1e-5f);
+                 for (float m : w.metallic)
+                     EXPECT_NEAR(m, 0.9f, 1e-5f);
              }
          }},
     };
@@ -363,7 +370,8 @@ TEST_F(StationLevels, PiecesTurnedByTheDoorRideApart) {
             if (!line || line->timbers.size() < 2) return;
             std::vector<std::pair<SceneObject*, Bounds>> turned;
             for (const Ref<Wood>& w : line->timbers) {
-                if (w && w->transform().position().z > door + 3) turned.emplace_back(&w->transform().parent()->sceneObject(), WorldBox(*w));
+                if (w && w->transform().position().z > door + 3)
+                    turned.emplace_back(&w->transform().parent()->sceneObject(), WorldBox(*w));
             }
             for (size_t i = 0; i < turned.size(); ++i) {
                 for (size_t j = i + 1; j < turned.size(); ++j) {

@@ -10,7 +10,8 @@ TEST(GameScore, AverageOfPlacedPiecesPlus65AtMost100) {
         int32_t point, placed, score;
     };
     const Case cases[] = {{50, 2, 90}, {0, 3, 65}, {105, 3, 100}, {70, 2, 100}, {-40, 2, 45}, {0, 0, 65}, {7, 2, 68}};
-    for (const auto& c : cases) EXPECT_EQ(EndGame::Score(c.point, c.placed), c.score) << c.point << "/" << c.placed;
+    for (const auto& c : cases)
+        EXPECT_EQ(EndGame::Score(c.point, c.placed), c.score) << c.point << "/" << c.placed;
 }
 
 class Assembly : public GameFixture {};
@@ -45,8 +46,10 @@ TEST_F(Assembly, WinComesBeforeLoseAndWritesTheScore) {
     auto& end = world.CreateObject("end").AddComponent<EndGame>();
     auto& lose = world.CreateObject("lose");
     end.endGameObject = lose;
-    for (int i = 0; i < 3; ++i) end.baseList.emplace_back(world.CreateObject("base").transform());
-    for (int i = 0; i < 3; ++i) end.list.emplace_back(world.CreateObject("holder"));
+    for (int i = 0; i < 3; ++i)
+        end.baseList.emplace_back(world.CreateObject("base").transform());
+    for (int i = 0; i < 3; ++i)
+        end.list.emplace_back(world.CreateObject("holder"));
 
     end.StartInput();
     end.doneCount = 3; // the last piece took the last base: both tests hold, the win counts
@@ -193,7 +196,8 @@ protected:
             slot.transform().SetLocalPosition({static_cast<float>(i), 1, 0});
             end.parentList.emplace_back(slot.transform());
         }
-        for (int i = 0; i < 3; ++i) conveyor.timbers.emplace_back(MakePiece({0, 0, static_cast<float>(i)}));
+        for (int i = 0; i < 3; ++i)
+            conveyor.timbers.emplace_back(MakePiece({0, 0, static_cast<float>(i)}));
     }
     WoodManager& conveyor = world.CreateObject("conveyor").AddComponent<WoodManager>();
     EndGame& end = world.CreateObject("end").AddComponent<EndGame>();
@@ -229,11 +233,13 @@ TEST_F(Transfer, LaterExitsFromTheEndVolumeChangeNothing) {
     world.CreateObject("canvas").AddComponent<Canvas>();
     end.mouseSensivity = 100; // one world unit per reference-screen unit on this 1536-pixel screen
     std::vector<Ref<Collider>> pieces;
-    for (auto& wood : conveyor.timbers) pieces.emplace_back(wood->GetComponent<Collider>());
+    for (auto& wood : conveyor.timbers)
+        pieces.emplace_back(wood->GetComponent<Collider>());
     end.OnTriggerEnd(pieces[0]);
     end.doneCount = 1;
     end.point = 20;
-    for (size_t i = 1; i < pieces.size(); ++i) end.OnTriggerEnd(pieces[i]);
+    for (size_t i = 1; i < pieces.size(); ++i)
+        end.OnTriggerEnd(pieces[i]);
 
     EXPECT_EQ(end.doneCount, 1);
     EXPECT_EQ(end.point, 20);
@@ -263,7 +269,8 @@ TEST_F(Assembly, TheTransferReportsAMissingHolderOrSlot) {
     };
     for (const Case c : {Case{"no holder", false, 1}, Case{"no slot", true, 0}}) {
         SCOPED_TRACE(c.label);
-        for (auto& o : world.RootObjects(world.ActiveScene())) world.DestroyNow(*o);
+        for (auto& o : world.RootObjects(world.ActiveScene()))
+            world.DestroyNow(*o);
         MakeHud();
         MakeInputPanel();
         MakeCamera();
@@ -276,7 +283,8 @@ TEST_F(Assembly, TheTransferReportsAMissingHolderOrSlot) {
         box.isTrigger = true;
         auto& end = volume.AddComponent<EndGame>();
         end.endGame = world.CreateObject("celebration");
-        for (int i = 0; i < c.slots; ++i) end.parentList.emplace_back(world.CreateObject("slot").transform());
+        for (int i = 0; i < c.slots; ++i)
+            end.parentList.emplace_back(world.CreateObject("slot").transform());
         Wood& piece = c.holder ? MakePiece({0, 0, 0}) : MakeLoosePiece({0, 0, 0});
         conveyor.timbers.emplace_back(piece);
         Frames(2); // inside the volume
@@ -284,7 +292,8 @@ TEST_F(Assembly, TheTransferReportsAMissingHolderOrSlot) {
         moved.SetPosition({0, 0, 10});
         Log::Clear();
         Frames(2); // it leaves
-        EXPECT_TRUE(Log::Contains(LogLevel::Error, "EndGame.OnTriggerEnd on 'end' failed: missing reference: the Transform"));
+        EXPECT_TRUE(
+            Log::Contains(LogLevel::Error, "EndGame.OnTriggerEnd on 'end' failed: missing reference: the Transform"));
     }
 }
 

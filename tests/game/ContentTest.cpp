@@ -50,7 +50,8 @@ TEST(WoodContent, GrainIsTintedPerSpeciesAndShowsRings) {
 // 64-bit FNV-1a of a texture's RGBA bytes.
 uint64_t Fingerprint(const Texture2D& t) {
     uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < static_cast<size_t>(t.width()) * t.height() * 4; ++i) h = (h ^ t.data()[i]) * 1099511628211ull;
+    for (size_t i = 0; i < static_cast<size_t>(t.width()) * t.height() * 4; ++i)
+        h = (h ^ t.data()[i]) * 1099511628211ull;
     return h;
 }
 
@@ -81,7 +82,8 @@ bool SamePixels(const Texture2D& a, const Texture2D& b) {
 
 std::vector<std::string> FilesIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -121,8 +123,8 @@ TEST(WoodContent, PrefetchedGrainIsTheGeneratorsOwnAndHandedOutOnce) {
         int32_t workers;
         const char* folder;
     };
-    for (const Case c : {Case{"one worker", 1, "a"}, Case{"two workers", 2, "b"}, Case{"the default", 0, "c"},
-                         Case{"warm", 2, "c"}}) {
+    for (const Case c :
+         {Case{"one worker", 1, "a"}, Case{"two workers", 2, "b"}, Case{"the default", 0, "c"}, Case{"warm", 2, "c"}}) {
         const fs::path folder = dir.Path() / c.folder;
         AppPaths::SetCacheDirOverride(folder);
         {
@@ -166,7 +168,8 @@ TEST(WoodContent, DamagedCacheFilesAreIgnoredAndMadeAgain) {
         {"empty", [](const fs::path& f) { std::ofstream(f, std::ios::trunc); }},
         {"a pixel changed", [](const fs::path& f) { FlipByte(f, static_cast<std::streamoff>(fs::file_size(f)) - 7); }},
         {"the header's seed changed", [](const fs::path& f) { FlipByte(f, 24); }},
-        {"another file's bytes", [](const fs::path& f) {
+        {"another file's bytes",
+         [](const fs::path& f) {
              std::ofstream out(f, std::ios::trunc | std::ios::binary);
              out << std::string(static_cast<size_t>(48 + 32 * 32 * 4), 'w');
          }},
@@ -204,10 +207,12 @@ TEST(WoodContent, WritingTheCacheRemovesTheTemporariesOfKilledWritersOnly) {
         {file + ".tmp-" + live + "-8", true},   // perhaps being written by a prefetch worker
         {"fonts.bin.tmp-" + dead + "-0", true}, // not the cache's
     };
-    for (const Temporary& t : temporaries) std::ofstream(dir / t.name) << "half a texture";
+    for (const Temporary& t : temporaries)
+        std::ofstream(dir / t.name) << "half a texture";
     cache.Load(WoodKind::Pine, 16, 1);
     ASSERT_EQ(cache.lastSource(), WoodTextureCache::Source::Generated);
-    for (const Temporary& t : temporaries) EXPECT_EQ(fs::exists(dir / t.name), t.kept) << t.name;
+    for (const Temporary& t : temporaries)
+        EXPECT_EQ(fs::exists(dir / t.name), t.kept) << t.name;
 }
 
 TEST(WoodContent, AnUnwritableCacheFolderStillGivesTheGrain) {

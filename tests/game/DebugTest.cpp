@@ -31,7 +31,8 @@ protected:
         slider.SetRange(-1, 3);
         slider.SetValueWithoutNotify(1);
         debug->timeScaleSlider = slider;
-        for (int i = 0; i < 3; ++i) debug->gizmoObjects.emplace_back(world.CreateObject("gizmo" + std::to_string(i)));
+        for (int i = 0; i < 3; ++i)
+            debug->gizmoObjects.emplace_back(world.CreateObject("gizmo" + std::to_string(i)));
         debug->onGizmosVisibilityChange.AddListener([this](const DebugState& s) { heard.push_back(s); });
     }
     void TearDown() override {
@@ -51,7 +52,8 @@ TEST_F(Debug, ToggleFlipsTheStateTextsListenersAndObjects) {
     EXPECT_EQ(debug->gizmosVisibility, DebugState::On);
     EXPECT_EQ(debug->gizmosText->text, "Gizmos\nON");
     EXPECT_EQ(heard, std::vector{DebugState::On});
-    for (auto& g : debug->gizmoObjects) EXPECT_TRUE(g->activeSelf());
+    for (auto& g : debug->gizmoObjects)
+        EXPECT_TRUE(g->activeSelf());
     EXPECT_EQ(LastAction(), "Last Action\nToggle Gizmos Visibility to <b>On</b>");
     // The bold tags stay in the text for the label to render.
     EXPECT_EQ(debug->lastActionText->PlainText(), "Last Action\nToggle Gizmos Visibility to On");
@@ -59,7 +61,8 @@ TEST_F(Debug, ToggleFlipsTheStateTextsListenersAndObjects) {
     debug->ToggleGizmosVisibility();
     EXPECT_EQ(debug->gizmosText->text, "Gizmos\nOFF");
     EXPECT_EQ(heard, (std::vector{DebugState::On, DebugState::Off}));
-    for (auto& g : debug->gizmoObjects) EXPECT_FALSE(g->activeSelf());
+    for (auto& g : debug->gizmoObjects)
+        EXPECT_FALSE(g->activeSelf());
     EXPECT_EQ(LastAction(), "Last Action\nToggle Gizmos Visibility to <b>Off</b>");
 }
 
@@ -174,7 +177,7 @@ TEST_F(Debug, TheGamesRowsFollowTheLevelAndTheColumnAndLeaveWithTheirComponent) 
     Frames(1);
     EXPECT_EQ(debugger.RowCount(), 3u);
     EXPECT_FLOAT_EQ(values.ColumnSpeed(), 25 / 100.0f / 0.02f); // a step per physics step, per second
-    EXPECT_EQ(values.PieceCount(), 1);                         // no column yet: the registry
+    EXPECT_EQ(values.PieceCount(), 1);                          // no column yet: the registry
     conveyor.timbers = {gm.woods[0], gm.woods[0]};
     EXPECT_EQ(values.PieceCount(), 2);
     world.DestroyNow(conveyor.sceneObject()); // at the table
@@ -246,7 +249,8 @@ TEST_F(Fps, SteadyFrameTimesSettleOnTheirRateAndColour) {
     for (const Case& c : {Case{0.050, "MS: 50.0\nFPS:  20", CoreKit::FPSCounter::RedColor},
                           Case{0.0333, "MS: 33.3\nFPS:  30", CoreKit::FPSCounter::OrangeColor},
                           Case{0.0167, "MS: 16.7\nFPS:  60", CoreKit::FPSCounter::GreenColor}}) {
-        for (int i = 0; i < 400; ++i) world.RunFrame(c.frame);
+        for (int i = 0; i < 400; ++i)
+            world.RunFrame(c.frame);
         EXPECT_EQ(fps->fpsText->text, c.text);
         EXPECT_EQ(fps->fpsText->color, c.color) << c.text;
     }
@@ -263,16 +267,19 @@ TEST_F(Fps, TheFirstFrameShowsATenthAndTheColourUsesTheUnroundedRate) {
                                       std::tuple{24.9f, "25", CoreKit::FPSCounter::RedColor},
                                       std::tuple{35.0f, "35", CoreKit::FPSCounter::GreenColor}}) {
         fps->deltaTime = 1 / rate;
-        for (int i = 0; i < 300; ++i) world.RunFrame(1.0 / rate);
+        for (int i = 0; i < 300; ++i)
+            world.RunFrame(1.0 / rate);
         EXPECT_EQ(fps->fpsText->text.substr(fps->fpsText->text.find("FPS:  ") + 6), shown) << rate;
         EXPECT_EQ(fps->fpsText->color, color) << rate;
     }
 }
 
 TEST_F(Fps, ATimeScaleOfZeroLeavesTheReadOutRunning) {
-    for (int i = 0; i < 300; ++i) world.RunFrame(0.02);
+    for (int i = 0; i < 300; ++i)
+        world.RunFrame(0.02);
     Time::SetTimeScale(0);
-    for (int i = 0; i < 50; ++i) world.RunFrame(0.02);
+    for (int i = 0; i < 50; ++i)
+        world.RunFrame(0.02);
     EXPECT_EQ(fps->fpsText->text, "MS: 20.0\nFPS:  50");
 }
 

@@ -47,7 +47,8 @@ TEST_F(Flow, HudTextsAndPanels) {
 
     auto shown = [&] {
         std::string s;
-        for (auto& p : ui.generalPanels) s += p->activeSelf() ? '1' : '0';
+        for (auto& p : ui.generalPanels)
+            s += p->activeSelf() ? '1' : '0';
         return s;
     };
     ui.PanelActiveControls(UIManager::StartPanel);

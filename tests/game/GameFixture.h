@@ -17,6 +17,7 @@
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
 #include "platform/input/Input.h"
+#include "platform/input/PointerScript.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshFilter.h"
@@ -24,7 +25,6 @@
 #include "platform/render/RenderAssets.h"
 #include "platform/services/AppPaths.h"
 #include "platform/services/KeyValueStore.h"
-#include "platform/input/PointerScript.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Image.h"
 #include "tests/common/ScratchDir.h"
@@ -53,7 +53,8 @@ protected:
         for (auto* label : {&ui.levelText, &ui.levelCompleteText, &ui.levelFailText, &ui.point}) {
             *label = world.CreateObject("label").AddComponent<TextLabel>();
         }
-        for (int i = 0; i < 4; ++i) ui.generalPanels.emplace_back(world.CreateObject("panel" + std::to_string(i)));
+        for (int i = 0; i < 4; ++i)
+            ui.generalPanels.emplace_back(world.CreateObject("panel" + std::to_string(i)));
         return ui;
     }
     CoreKit::InputPanel& MakeInputPanel() {
@@ -66,7 +67,8 @@ protected:
     Ref<Mesh> Box(const Vector3& size) {
         auto mesh = MeshPrimitives::Cube();
         std::vector<Vector3> scaled = mesh->vertices();
-        for (auto& v : scaled) v *= size;
+        for (auto& v : scaled)
+            v *= size;
         mesh->SetVertices(std::move(scaled));
         mesh->RecalculateBounds();
         return Ref<Mesh>(&RenderAssets::Of(world).Keep(std::move(mesh)));
@@ -100,12 +102,14 @@ protected:
         return w;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.RunFrame(0.02);
+        for (int i = 0; i < n; ++i)
+            world.RunFrame(0.02);
     }
     std::vector<nlohmann::json> AnalyticsLines() const {
         std::vector<nlohmann::json> out;
         std::ifstream in(dataDir / "analytics.jsonl");
-        for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+        for (std::string line; std::getline(in, line);)
+            out.push_back(nlohmann::json::parse(line));
         return out;
     }
 

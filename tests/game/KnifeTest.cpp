@@ -53,8 +53,10 @@ protected:
     }
     std::vector<Wood*> Pieces() {
         std::vector<Wood*> out;
-        for (auto& w : world.FindAll<Wood>()) out.push_back(w.Get());
-        std::sort(out.begin(), out.end(), [](Wood* a, Wood* b) { return a->transform().position().x < b->transform().position().x; });
+        for (auto& w : world.FindAll<Wood>())
+            out.push_back(w.Get());
+        std::sort(out.begin(), out.end(),
+                  [](Wood* a, Wood* b) { return a->transform().position().x < b->transform().position().x; });
         return out;
     }
     static float Left(const Wood& w) {
@@ -114,7 +116,8 @@ TEST_F(KnifeStation, AKnifeAtZeroHalvesAPieceAndMarksBothParts) {
 TEST_F(KnifeStation, TheRightPartCopiesTheTextureAsItIsWhenThePartsAppear) {
     for (bool paintDuringTheCut : {false, true}) {
         SCOPED_TRACE(paintDuringTheCut);
-        for (auto& w : world.FindAll<Wood>()) world.DestroyNow(w->sceneObject());
+        for (auto& w : world.FindAll<Wood>())
+            world.DestroyNow(w->sceneObject());
         Knife& knife = MakeKnife(0);
         Slice& s = MakeSlicePiece({0, 0, 0});
         Frames(1);
@@ -150,7 +153,8 @@ TEST_F(KnifeStation, ACutBurstsFromTheKnifesSparksAtTheCut) {
     EXPECT_EQ(sparks.particleCount(), 0);
     Pass(knife, 0);
     EXPECT_GT(sparks.particleCount(), 0);
-    EXPECT_NEAR(model.transform().position().x, 0.1f, 1e-4); // moved to the cut: the knife's x and z, the piece's height
+    EXPECT_NEAR(model.transform().position().x, 0.1f,
+                1e-4); // moved to the cut: the knife's x and z, the piece's height
     EXPECT_NEAR(model.transform().position().y, 0.4f, 1e-4);
 }
 

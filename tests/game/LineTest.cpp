@@ -129,7 +129,8 @@ TEST_F(Line, APieceWithoutAHolderIsAMissingReference) {
     Frames(1);
     Log::Clear();
     conveyor->StartGame(); // the motion's first pass meets the loose piece
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "WoodManager.routine MoveRoutine on 'conveyor' failed: missing reference: the Transform"));
+    EXPECT_TRUE(Log::Contains(
+        LogLevel::Error, "WoodManager.routine MoveRoutine on 'conveyor' failed: missing reference: the Transform"));
     EXPECT_FALSE(conveyor->IsRoutineRunning("MoveRoutine"));
 
     Ref<Wood> newcomer = MakeLoosePiece({2, 0, 0});

@@ -32,8 +32,11 @@ TEST(InputPointer, PressHoldReleaseAcrossFrames) {
         bool down, held, up;
         Vector2 pos;
     };
-    const Expect frames[] = {{true, true, false, {10, 20}}, {false, true, false, {15, 20}}, {false, false, true, {15, 25}},
-                             {true, false, true, {2, 2}}, {false, false, false, {2, 2}}};
+    const Expect frames[] = {{true, true, false, {10, 20}},
+                             {false, true, false, {15, 20}},
+                             {false, false, true, {15, 25}},
+                             {true, false, true, {2, 2}},
+                             {false, false, false, {2, 2}}};
     for (const auto& e : frames) {
         world.RunFrame(1.0 / 60);
         EXPECT_EQ(Input::GetPointerDown(), e.down) << world.clock().frameCount;
@@ -104,7 +107,7 @@ TEST(InputRecording, TextRoundTripIsExactAndFaultsNameTheLine) {
 TEST(InputRecording, LoadRefusesFoldersPipesDevicesAndHugeFiles) {
     const ScratchDir dir{"woodline-recordings"};
     std::ofstream(dir / "huge.rec") << "screen 540 960\n";
-    fs::resize_file(dir / "huge.rec", (64u << 20) + 1); // sparse: the rest reads as zero bytes
+    fs::resize_file(dir / "huge.rec", (64u << 20) + 1);       // sparse: the rest reads as zero bytes
     ASSERT_EQ(::mkfifo((dir / "pipe.rec").c_str(), 0600), 0); // opening it would wait for a writer
     struct Bad {
         fs::path file;

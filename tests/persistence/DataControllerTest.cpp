@@ -108,10 +108,10 @@ TEST_F(Controllers, WorkerFailuresReachTheCaller) {
     Saves::ProgressG bad;
     bad.name = "\xff";
     EXPECT_THROW(binary.SaveConcurrent(bad), Engine::NrbfError);
-    EXPECT_THAT(Lines(LogLevel::Error), ElementsAre(HasSubstr("Deserialization failed due to: "),
-                                                    HasSubstr("Deserialization failed due to: "),
-                                                    HasSubstr("Deserialization failed due to: MS-NRBF data, byte 0"),
-                                                    HasSubstr("Serialization failed due to: ")));
+    EXPECT_THAT(Lines(LogLevel::Error),
+                ElementsAre(HasSubstr("Deserialization failed due to: "), HasSubstr("Deserialization failed due to: "),
+                            HasSubstr("Deserialization failed due to: MS-NRBF data, byte 0"),
+                            HasSubstr("Serialization failed due to: ")));
 }
 
 } // namespace

@@ -41,7 +41,8 @@ protected:
     // Files in the data folder, to see that no temporary is left behind.
     std::vector<std::string> DataFolder() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(scratch / "data")) names.push_back(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(scratch / "data"))
+            names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }

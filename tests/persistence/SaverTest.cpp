@@ -45,7 +45,8 @@ Progress Sample(int level) {
     Progress p;
     p.level = level;
     p.name = std::string(static_cast<size_t>(level), 'n');
-    for (int i = 0; i < level; ++i) p.unlocked.push_back(i);
+    for (int i = 0; i < level; ++i)
+        p.unlocked.push_back(i);
     p.spots = {{1.5f, -2}, {3, 4}};
     p.checkpoint = Saves::Spot{7, 8};
     return p;
@@ -72,8 +73,7 @@ struct BinaryKind {
     }
 };
 
-template <class Kind>
-class Savers : public PersistenceFixture {};
+template <class Kind> class Savers : public PersistenceFixture {};
 using Kinds = ::testing::Types<JsonKind, BinaryKind>;
 TYPED_TEST_SUITE(Savers, Kinds);
 
@@ -193,8 +193,8 @@ TYPED_TEST(Savers, TheExtremeFloatsRoundTrip) {
 
 TYPED_TEST(Savers, RecordsOfTwoTypesShareOneFile) {
     typename TypeParam::Saver progress;
-    using OtherSaver = std::conditional_t<std::is_same_v<TypeParam, JsonKind>, JsonSaver<Saves::Options>,
-                                          BinarySaver<Saves::Options>>;
+    using OtherSaver =
+        std::conditional_t<std::is_same_v<TypeParam, JsonKind>, JsonSaver<Saves::Options>, BinarySaver<Saves::Options>>;
     OtherSaver options;
     EXPECT_EQ(progress.GetPath(), options.GetPath());
     progress.Save(Sample(2));
@@ -269,15 +269,16 @@ TYPED_TEST(Savers, ASaveRemovesTheTemporariesOfKilledSavesOnly) {
         bool kept;
     };
     const Temporary temporaries[] = {
-        {file + ".tmp-" + dead + "-0", false},
-        {file + ".tmp-" + dead + "-17", false},
-        {file + ".tmp-" + live + "-99", true}, // perhaps being written by another thread
+        {file + ".tmp-" + dead + "-0", false},  {file + ".tmp-" + dead + "-17", false},
+        {file + ".tmp-" + live + "-99", true},  // perhaps being written by another thread
         {"other.bin.tmp-" + dead + "-0", true}, // not this file's
         {file + ".tmp-" + dead, true},          // not a temporary's name
     };
-    for (const Temporary& t : temporaries) WriteFile(this->DataFile(t.name.c_str()), "half a save");
+    for (const Temporary& t : temporaries)
+        WriteFile(this->DataFile(t.name.c_str()), "half a save");
     saver.Save(Sample(2));
-    for (const Temporary& t : temporaries) EXPECT_EQ(fs::exists(this->DataFile(t.name.c_str())), t.kept) << t.name;
+    for (const Temporary& t : temporaries)
+        EXPECT_EQ(fs::exists(this->DataFile(t.name.c_str())), t.kept) << t.name;
     EXPECT_EQ(saver.Load(), Sample(2));
 }
 
@@ -297,8 +298,9 @@ using JsonFiles = PersistenceFixture;
 TEST_F(JsonFiles, AreOneLineOfTheRecordsFields) {
     JsonSaver<Progress> saver;
     saver.Save(Sample(2));
-    EXPECT_EQ(FileText(DataFile("data.json")),
-              R"({"level":2,"name":"nn","unlocked":[0,1],"spots":[{"x":1.5,"y":-2},{"x":3,"y":4}],"checkpoint":{"x":7,"y":8}})");
+    EXPECT_EQ(
+        FileText(DataFile("data.json")),
+        R"({"level":2,"name":"nn","unlocked":[0,1],"spots":[{"x":1.5,"y":-2},{"x":3,"y":4}],"checkpoint":{"x":7,"y":8}})");
 }
 
 TEST_F(JsonFiles, MalformedTextIsRefusedWithTheConversionsMessage) {
@@ -306,7 +308,8 @@ TEST_F(JsonFiles, MalformedTextIsRefusedWithTheConversionsMessage) {
     WriteFile(DataFile("data.json"), "{\"level\": 3,");
     JsonSaver<Progress> saver;
     EXPECT_THROW(saver.Load(), Engine::RecordJsonError);
-    EXPECT_THAT(Lines(LogLevel::Error), ElementsAre(HasSubstr("Deserialization failed due to: not valid JSON at byte")));
+    EXPECT_THAT(Lines(LogLevel::Error),
+                ElementsAre(HasSubstr("Deserialization failed due to: not valid JSON at byte")));
     EXPECT_EQ(FileText(DataFile("data.json")), "{\"level\": 3,") << "a refused file is kept";
 }
 

@@ -84,7 +84,7 @@ TEST_F(LayerCollisions, OnlyIgnoredPairsPassThroughEachOther) {
         {2, 2, {{2, 2}}, true},
         {0, 2, {{2, 2}}, false}, // chips ignore chips, never the floor
         {0, 2, {{0, 2}}, true},
-        {0, 2, {{2, 0}}, true},  // either order names the same pair
+        {0, 2, {{2, 0}}, true}, // either order names the same pair
         {31, 5, {{5, 31}, {5, 30}}, true},
         {0, 2, {{0, 1}, {1, 2}, {3, 0}}, false},
     };

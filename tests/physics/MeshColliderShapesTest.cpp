@@ -17,7 +17,8 @@ namespace {
 void ExpectSameBits(const btVector3& a, const btVector3& b) {
     for (int k = 0; k < 3; ++k) {
         const float x = a[k], y = b[k];
-        EXPECT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y)) << "axis " << k << ": " << x << " against " << y;
+        EXPECT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y))
+            << "axis " << k << ": " << x << " against " << y;
     }
 }
 

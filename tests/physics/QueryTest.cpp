@@ -136,7 +136,8 @@ TEST_F(PhysicsQueries, AMeshColliderActivatedAgainAfterItsMeshChangedUsesTheNewT
 
     o.SetActive(false);
     std::vector<Vector3> bigger = cube->vertices();
-    for (Vector3& v : bigger) v *= 2.0f;
+    for (Vector3& v : bigger)
+        v *= 2.0f;
     cube->SetVertices(std::move(bigger));
     o.SetActive(true);
     ASSERT_EQ(collider.mesh()->vertices.size(), cube->vertices().size());
@@ -169,7 +170,8 @@ TEST_F(PhysicsQueries, CollidersOfOneRenderMeshAgreeOnlyWhileVersionScaleAndOrig
 
     // The mesh grows while the first collider still holds the old triangles: a new one reads the new.
     std::vector<Vector3> bigger = cube->vertices();
-    for (Vector3& v : bigger) v *= 2.0f;
+    for (Vector3& v : bigger)
+        v *= 2.0f;
     cube->SetVertices(std::move(bigger));
     make("after", {6, 0, 5});
     ASSERT_TRUE(Physics::Raycast({6, 0, 0}, {0, 0, 1}, hit));
@@ -180,7 +182,8 @@ TEST_F(PhysicsQueries, CollidersOfOneRenderMeshAgreeOnlyWhileVersionScaleAndOrig
     // Triangles given by code win over the render mesh the collider names.
     auto& coded = make("coded", {9, 0, 5});
     CollisionMesh small = Testing::TexturedCube();
-    for (Vector3& v : small.vertices) v *= 0.5f;
+    for (Vector3& v : small.vertices)
+        v *= 0.5f;
     coded.GetComponent<MeshCollider>()->SetMesh(std::move(small));
     ASSERT_TRUE(Physics::Raycast({9, 0, 0}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 4.75f, 1e-4f);

@@ -54,9 +54,7 @@ protected:
         RegisterRing();
         assets = &RenderAssets::Install(world, loader);
     }
-    ~RenderAssetFiles() override {
-        AssetPaths::SetRoot({});
-    }
+    ~RenderAssetFiles() override { AssetPaths::SetRoot({}); }
     void Write(const std::string& path, const std::string& text) { std::ofstream(root / path) << text; }
 
     World world;
@@ -87,7 +85,8 @@ TEST_F(RenderAssetFiles, BadMaterialFilesAreRefusedNamingFileAndPointer) {
     };
     // A vector nested 100k deep: the file's object, "vectors" and "_Tint" take three of the 64 levels.
     std::string deepPointer = "/vectors/_Tint";
-    for (int i = 0; i < 62; ++i) deepPointer += "/0";
+    for (int i = 0; i < 62; ++i)
+        deepPointer += "/0";
     const Case cases[] = {
         {R"({"shader": "Glass"})", "/shader"},
         {R"({"floats": {"_Metallic": "shiny"}})", "/floats/_Metallic"},
@@ -122,7 +121,8 @@ TEST_F(RenderAssetFiles, SceneFieldsResolvePrimitivesAndMaterials) {
     auto box = world.FindByName("Box");
     ASSERT_TRUE(box);
     EXPECT_EQ(box->GetComponent<MeshFilter>()->mesh->vertexCount(), 24);
-    EXPECT_EQ(box->GetComponent<MeshRenderer>()->sharedMaterial(), assets->LoadMaterial("materials/pine.material.json"));
+    EXPECT_EQ(box->GetComponent<MeshRenderer>()->sharedMaterial(),
+              assets->LoadMaterial("materials/pine.material.json"));
 
     Write("scenes/bad.scene.json", R"({"objects": [{"id": 1, "components": [
         {"type": "MeshFilter", "fields": {"mesh": {"asset": "primitives/torus"}}}]}]})");

@@ -58,14 +58,17 @@ protected:
         meshes.push_back(std::move(mesh));
         return r;
     }
-    const uint8_t* Pixel(const std::vector<uint8_t>& px, int32_t x, int32_t y) { return &px[(static_cast<size_t>(y) * W + x) * 4]; }
+    const uint8_t* Pixel(const std::vector<uint8_t>& px, int32_t x, int32_t y) {
+        return &px[(static_cast<size_t>(y) * W + x) * 4];
+    }
     std::vector<uint8_t> Frame() {
         world.RunFrame(1.0 / 60);
         return renderer->ReadPixels();
     }
     static int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
         int most = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            most = std::max(most, std::abs(a[i] - b[i]));
         return most;
     }
     // Pixels away from the grey clear colour.
@@ -104,7 +107,7 @@ TEST_F(RenderGl, RedLitCubeInFrontOfTheCameraOnTheClearColour) {
 TEST_F(RenderGl, CubeBehindTheCameraAndCulledBackFacesDrawNothing) {
     Material red(Shader::Lit(), "Red");
     red.SetColor(Color::Red());
-    Add(MeshPrimitives::Cube(), red, {0, 0, -8});          // behind: the camera looks along +Z
+    Add(MeshPrimitives::Cube(), red, {0, 0, -8}); // behind: the camera looks along +Z
     Add(MeshPrimitives::Quad(), red, {0, 0, 2}).transform().SetEulerAngles({0, 180, 0}); // its back to us
     world.RunFrame(1.0 / 60);
     const auto px = renderer->ReadPixels();
@@ -127,7 +130,8 @@ TEST_F(RenderGl, MetallicFinishLooksDifferentFromMatte) {
     const auto after = renderer->ReadPixels();
     int32_t differing = 0;
     for (int32_t y = H / 2 - 20; y < H / 2 + 20; ++y)
-        for (int32_t x = W / 2 - 20; x < W / 2 + 20; ++x) differing += std::abs(Pixel(before, x, y)[0] - Pixel(after, x, y)[0]) > 10;
+        for (int32_t x = W / 2 - 20; x < W / 2 + 20; ++x)
+            differing += std::abs(Pixel(before, x, y)[0] - Pixel(after, x, y)[0]) > 10;
     EXPECT_GT(differing, 200);
 }
 
@@ -136,7 +140,8 @@ TEST_F(RenderGl, MetallicFinishLooksDifferentFromMatte) {
 TEST_F(RenderGl, PaintedMipLevelsOnTheDeviceMatchTheChain) {
     Texture2D t(64, 48);
     std::vector<Color> grain(64 * 48);
-    for (size_t i = 0; i < grain.size(); ++i) grain[i] = {(i % 7) / 7.0f, (i % 11) / 11.0f, 0.5f, 1};
+    for (size_t i = 0; i < grain.size(); ++i)
+        grain[i] = {(i % 7) / 7.0f, (i % 11) / 11.0f, 0.5f, 1};
     t.SetPixels(0, 0, 64, 48, grain);
     t.Apply();
     renderer->SendTextures();
@@ -170,7 +175,8 @@ TEST_F(RenderGl, InstancedCopiesLandWhereSingleDrawsWould) {
         const char* what;
         Color second; // the second copy's colour: the same material, or one differing only in colour
     };
-    const Case cases[] = {{"one material", Color::Red()}, {"materials that differ only in colour", Color(0.2f, 0.4f, 1, 1)}};
+    const Case cases[] = {{"one material", Color::Red()},
+                          {"materials that differ only in colour", Color(0.2f, 0.4f, 1, 1)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Material first(Shader::Lit(), "First"), second(Shader::Lit(), "Second");
@@ -200,13 +206,12 @@ TEST_F(RenderGl, InstancedCopiesLandWhereSingleDrawsWould) {
         EXPECT_EQ(gl->lastMeshCalls(), 3);
         EXPECT_LE(MaxDifference(instanced, single), 1);
         EXPECT_GT(Drawn(instanced), 1500);
-        for (auto& r : world.FindAll<MeshRenderer>()) world.DestroyNow(r->sceneObject());
+        for (auto& r : world.FindAll<MeshRenderer>())
+            world.DestroyNow(r->sceneObject());
     }
 }
 
-TEST_F(RenderGl, EveryProgramVariantBuildsAsGlslEs) {
-    EXPECT_NO_THROW(GlBackend(true));
-}
+TEST_F(RenderGl, EveryProgramVariantBuildsAsGlslEs) { EXPECT_NO_THROW(GlBackend(true)); }
 
 // The same mesh with one more, degenerate face whose corners disagree: no longer flat-faced, and
 // drawn exactly as before.
@@ -234,7 +239,8 @@ TEST_F(RenderGl, CheapProgramVariantsLookLikeTheGeneralOne) {
     // Flat-faced meshes, a metallic value of 0 and a low glossiness pick cheaper programs; the same
     // meshes with a degenerate face, and a metallic value just above 0, are drawn by the general one.
     auto grain = std::make_unique<Texture2D>(16, 16, Color(0.8f, 0.6f, 0.4f, 1));
-    for (int32_t row = 0; row < 16; row += 4) grain->FillRows(row, 2, Color(0.5f, 0.35f, 0.2f, 1));
+    for (int32_t row = 0; row < 16; row += 4)
+        grain->FillRows(row, 2, Color(0.5f, 0.35f, 0.2f, 1));
     grain->Apply();
     auto cube = MeshPrimitives::Cube(), plane = MeshPrimitives::Plane();
     auto roundedCube = WithDegenerateFace(*cube), roundedPlane = WithDegenerateFace(*plane);
@@ -320,7 +326,8 @@ TEST_F(RenderGl, FarSmallBoxesStandInAsRectanglesThatLookLikeTheirMeshes) {
     filters.push_back(&nearFilter);
     const auto standIns = Frame();
     EXPECT_EQ(gl->lastStandIns(), 24);
-    for (MeshFilter* f : filters) f->mesh = notBox.get();
+    for (MeshFilter* f : filters)
+        f->mesh = notBox.get();
     const auto meshes = Frame();
     EXPECT_EQ(gl->lastStandIns(), 0);
     EXPECT_GT(Drawn(meshes), 300);
@@ -328,7 +335,8 @@ TEST_F(RenderGl, FarSmallBoxesStandInAsRectanglesThatLookLikeTheirMeshes) {
     int32_t differing = 0;
     for (size_t i = 0; i + 3 < meshes.size(); i += 4) {
         int most = 0;
-        for (size_t c = 0; c < 3; ++c) most = std::max(most, std::abs(meshes[i + c] - standIns[i + c]));
+        for (size_t c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(meshes[i + c] - standIns[i + c]));
         differing += most > 8;
     }
     EXPECT_LE(differing, Drawn(meshes) / 50);

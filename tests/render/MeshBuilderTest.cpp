@@ -57,7 +57,8 @@ TEST(MeshBuilder, LatheShapesAreClosedOutwardAndCarryVUpTheHeight) {
 TEST(MeshBuilder, LatheVSpansTheWholeHeightAndUGoesOnceAround) {
     auto mesh = MeshBuilder::Lathe(std::vector<Vector2>{{0.3f, -1}, {0.5f, 0}, {0.2f, 3}}, 8);
     float vMin = 1, vMax = 0, uMax = 0;
-    for (const Vector2& t : mesh->uv()) vMin = std::min(vMin, t.y), vMax = std::max(vMax, t.y), uMax = std::max(uMax, t.x);
+    for (const Vector2& t : mesh->uv())
+        vMin = std::min(vMin, t.y), vMax = std::max(vMax, t.y), uMax = std::max(uMax, t.x);
     EXPECT_FLOAT_EQ(vMin, 0);
     EXPECT_FLOAT_EQ(vMax, 1);
     EXPECT_FLOAT_EQ(uMax, 1);
@@ -78,7 +79,8 @@ TEST(MeshBuilder, CreaseAngleSplitsOrSharesNormalsAtACorner) {
             const Vector3 p = mesh->vertices()[i];
             if (glm::length(p - Vector3(0, 1, 0.5f)) > 1e-5f) continue;
             const Vector3 nrm = mesh->normals()[i];
-            if (std::none_of(seen.begin(), seen.end(), [&](const Vector3& s) { return glm::length(s - nrm) < 1e-4f; })) seen.push_back(nrm);
+            if (std::none_of(seen.begin(), seen.end(), [&](const Vector3& s) { return glm::length(s - nrm) < 1e-4f; }))
+                seen.push_back(nrm);
         }
         return seen;
     };
@@ -123,17 +125,24 @@ double Area(const std::vector<Vector2>& p) {
 
 TEST(MeshBuilder, ExtrusionsWithHolesAreClosedAndEncloseTheirSection) {
     const std::vector<ExtrudeCase> cases = {
-        {"toothed disc with an arbor hole", Toothed(28), {MeshBuilder::Circle({0, 0}, 0.07f, 16)},
+        {"toothed disc with an arbor hole",
+         Toothed(28),
+         {MeshBuilder::Circle({0, 0}, 0.07f, 16)},
          Area(Toothed(28)) - RingArea(0.07, 16)},
         {"square", Rect(-1, -1, 1, 1), {}, 4},
         {"square wound clockwise", Reversed(Rect(-1, -1, 1, 1)), {}, 4},
         {"plank with a hole", Rect(-1, 0, 1, 3), {Rect(-0.5f, 1, 0.5f, 2)}, 6 - 1},
         {"hole given counter-clockwise", Rect(-1, 0, 1, 3), {Reversed(Rect(-0.5f, 1, 0.5f, 2))}, 6 - 1},
-        {"two holes side by side", Rect(0, 0, 4, 1), {Rect(0.5f, 0.25f, 1.5f, 0.75f), Rect(2.5f, 0.25f, 3.5f, 0.75f)}, 4 - 1},
+        {"two holes side by side",
+         Rect(0, 0, 4, 1),
+         {Rect(0.5f, 0.25f, 1.5f, 0.75f), Rect(2.5f, 0.25f, 3.5f, 0.75f)},
+         4 - 1},
         // Concave: a door frame (a U upside down) and an L.
         {"door frame", {{0, 0}, {0.5f, 0}, {0.5f, 2}, {1.5f, 2}, {1.5f, 0}, {2, 0}, {2, 2.5f}, {0, 2.5f}}, {}, 5 - 2},
         {"L", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}, {}, 4},
-        {"round hole in a rounded block", MeshBuilder::RoundedRect({0, 0}, {2, 2}, 0.3f, 4), {MeshBuilder::Circle({0, 0}, 0.5f, 12)},
+        {"round hole in a rounded block",
+         MeshBuilder::RoundedRect({0, 0}, {2, 2}, 0.3f, 4),
+         {MeshBuilder::Circle({0, 0}, 0.5f, 12)},
          4 - 4 * 0.09 + 4 * 0.5 * 4 * 0.09 * std::sin(Pi / 8) - RingArea(0.5, 12)},
     };
     for (const ExtrudeCase& c : cases) {
@@ -163,7 +172,8 @@ TEST(MeshBuilder, RoundedBoxesAreClosedWithTheVolumeOfARoundedBox) {
         // The inner box grown by a ball of the radius (clamped to half the smallest side).
         const double r = std::min({static_cast<double>(c.radius), c.size.x / 2.0, c.size.y / 2.0, c.size.z / 2.0});
         const double a = c.size.x - 2 * r, b = c.size.y - 2 * r, d = c.size.z - 2 * r;
-        const double volume = a * b * d + 2 * r * (a * b + b * d + d * a) + Pi * r * r * (a + b + d) + 4.0 / 3 * Pi * r * r * r;
+        const double volume =
+            a * b * d + 2 * r * (a * b + b * d + d * a) + Pi * r * r * (a + b + d) + 4.0 / 3 * Pi * r * r * r;
         EXPECT_NEAR(MeshChecks::SignedVolume(*mesh), volume, volume * 0.01);
     }
     EXPECT_THROW(MeshBuilder::RoundedBox({1, 0, 1}, 0.1f, 4), std::invalid_argument);
@@ -175,7 +185,8 @@ TEST(MeshBuilder, ShapeChecksCatchOpenAndInsideOutMeshes) {
     EXPECT_FALSE(MeshChecks::Closed(*MeshPrimitives::Quad()));
     auto box = MeshBuilder::Extrude(Rect(0, 0, 1, 1), {}, 1);
     std::vector<int32_t> t = box->triangles();
-    for (size_t i = 0; i < t.size(); i += 3) std::swap(t[i + 1], t[i + 2]);
+    for (size_t i = 0; i < t.size(); i += 3)
+        std::swap(t[i + 1], t[i + 2]);
     box->SetTriangles(t);
     EXPECT_LT(MeshChecks::SignedVolume(*box), 0);
     EXPECT_FALSE(MeshChecks::NormalsFollowFaces(*box));
@@ -186,16 +197,38 @@ TEST(MeshBuilder, ShapeChecksCatchOpenAndInsideOutMeshes) {
 
 TEST(MeshBuilder, BadShapesAreRefused) {
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-        {"two segments", [] { MeshBuilder::Lathe(std::vector<Vector2>{{1, 0}, {1, 1}}, 2); }},
-        {"negative radius", [] { MeshBuilder::Lathe(std::vector<Vector2>{{1, 0}, {-1, 1}}, 8); }},
-        {"one point", [] { MeshBuilder::Lathe(std::vector<Vector2>{{1, 0}, {1, 0}}, 8); }},
-        {"flat profile", [] { MeshBuilder::Lathe(std::vector<Vector2>{{0, 1}, {1, 1}}, 8); }},
+        {"two segments",
+         [] {
+             MeshBuilder::Lathe(std::vector<Vector2>{{1, 0}, {1, 1}}, 2);
+         }},
+        {"negative radius",
+         [] {
+             MeshBuilder::Lathe(std::vector<Vector2>{{1, 0}, {-1, 1}}, 8);
+         }},
+        {"one point",
+         [] {
+             MeshBuilder::Lathe(std::vector<Vector2>{{1, 0}, {1, 0}}, 8);
+         }},
+        {"flat profile",
+         [] {
+             MeshBuilder::Lathe(std::vector<Vector2>{{0, 1}, {1, 1}}, 8);
+         }},
         {"no depth", [] { MeshBuilder::Extrude(Rect(0, 0, 1, 1), {}, 0); }},
-        {"two points", [] { MeshBuilder::Extrude(std::vector<Vector2>{{0, 0}, {1, 1}}, {}, 1); }},
-        {"straight line", [] { MeshBuilder::Extrude(std::vector<Vector2>{{0, 0}, {1, 1}, {2, 2}}, {}, 1); }},
-        {"hole of two points", [] { MeshBuilder::Extrude(Rect(0, 0, 1, 1), {{{0.2f, 0.2f}, {0.5f, 0.5f}}}, 1); }},
+        {"two points",
+         [] {
+             MeshBuilder::Extrude(std::vector<Vector2>{{0, 0}, {1, 1}}, {}, 1);
+         }},
+        {"straight line",
+         [] {
+             MeshBuilder::Extrude(std::vector<Vector2>{{0, 0}, {1, 1}, {2, 2}}, {}, 1);
+         }},
+        {"hole of two points",
+         [] {
+             MeshBuilder::Extrude(Rect(0, 0, 1, 1), {{{0.2f, 0.2f}, {0.5f, 0.5f}}}, 1);
+         }},
     };
-    for (const auto& [name, make] : cases) EXPECT_THROW(make(), std::invalid_argument) << name;
+    for (const auto& [name, make] : cases)
+        EXPECT_THROW(make(), std::invalid_argument) << name;
 }
 
 } // namespace

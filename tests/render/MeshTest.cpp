@@ -22,9 +22,12 @@ TEST(RenderMesh, PrimitivesHaveTheirBoundsAndOutwardFrontFaces) {
         Vector3 min, max;
     };
     const Case cases[] = {
-        {"cube", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},   {"sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        {"cylinder", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},     {"capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
-        {"plane", {-5, 0, -5}, {5, 0, 5}},                      {"quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
+        {"cube", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"cylinder", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {"capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {"plane", {-5, 0, -5}, {5, 0, 5}},
+        {"quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
     };
     for (const Case& c : cases) {
         auto m = MeshPrimitives::Create(c.name);
@@ -36,7 +39,8 @@ TEST(RenderMesh, PrimitivesHaveTheirBoundsAndOutwardFrontFaces) {
         auto authored = m->normals();
         m->RecalculateNormals();
         int32_t against = 0;
-        for (size_t i = 0; i < authored.size(); ++i) against += glm::dot(authored[i], m->normals()[i]) < 0;
+        for (size_t i = 0; i < authored.size(); ++i)
+            against += glm::dot(authored[i], m->normals()[i]) < 0;
         EXPECT_EQ(against, 0) << c.name;
     }
     EXPECT_FALSE(MeshPrimitives::Create("torus"));
@@ -78,10 +82,18 @@ TEST(RenderMesh, SharedGeometryStaysAsItWasThroughEveryEdit) {
         {"vertices", [](Mesh& m) { m.SetVertices(std::vector<Vector3>(24, Vector3(2))); }, 24, 36},
         {"normals", [](Mesh& m) { m.SetNormals(std::vector<Vector3>(24, Vector3(0, 0, 1))); }, 24, 36},
         {"uv", [](Mesh& m) { m.SetUV(std::vector<Vector2>(24, Vector2(1))); }, 24, 36},
-        {"triangles", [](Mesh& m) { m.SetTriangles({0, 1, 2}); }, 24, 3},
+        {"triangles",
+         [](Mesh& m) {
+             m.SetTriangles({0, 1, 2});
+         },
+         24, 3},
         {"sub-mesh count", [](Mesh& m) { m.SetSubMeshCount(3); }, 24, 36},
         {"normals recalculated", [](Mesh& m) { m.RecalculateNormals(); }, 24, 36},
-        {"geometry", [](Mesh& m) { m.SetGeometry({Vector3(0), Vector3(1, 0, 0), Vector3(0, 1, 0)}, {}, {}, {{0, 1, 2}}); }, 3, 3},
+        {"geometry",
+         [](Mesh& m) {
+             m.SetGeometry({Vector3(0), Vector3(1, 0, 0), Vector3(0, 1, 0)}, {}, {}, {{0, 1, 2}});
+         },
+         3, 3},
         {"cleared", [](Mesh& m) { m.Clear(); }, 0, 0},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,8 @@ protected:
         }
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.RunFrame(1.0 / 60);
+        for (int i = 0; i < n; ++i)
+            world.RunFrame(1.0 / 60);
     }
     World world;
     Renderer renderer;

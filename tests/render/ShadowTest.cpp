@@ -43,7 +43,8 @@ protected:
     }
     // Fills the grid with small receivers far from the action, so its cells are small.
     void SmallReceiversFarAway() {
-        for (int i = 0; i < 40; ++i) Box({30.0f + 0.5f * static_cast<float>(i), 0, 30}, Vector3(0.1f), false, true);
+        for (int i = 0; i < 40; ++i)
+            Box({30.0f + 0.5f * static_cast<float>(i), 0, 30}, Vector3(0.1f), false, true);
     }
 
     std::unique_ptr<Mesh> cube = MeshPrimitives::Cube();
@@ -59,9 +60,9 @@ TEST_F(RendererShadows, ACasterFindsItsReceiverWhereverItStandsOverIt) {
         std::optional<float> ground; // the top the blob lies on
     };
     SmallReceiversFarAway();
-    Box({0, 0, 0}, {1.2f, 0.2f, 1.2f}, false, true);     // a board over many cells: top at 0.1
+    Box({0, 0, 0}, {1.2f, 0.2f, 1.2f}, false, true);          // a board over many cells: top at 0.1
     Box({0.4f, 0.2f, 0.4f}, {0.3f, 0.2f, 0.3f}, false, true); // a block on its corner: top at 0.3
-    Box({0, -0.5f, 0}, {200, 0.2f, 200}, false, true);   // a floor too wide for the grid: top at -0.4
+    Box({0, -0.5f, 0}, {200, 0.2f, 200}, false, true);        // a floor too wide for the grid: top at -0.4
     const Case cases[] = {
         {"over the board's far corner, cells away from its near one", {0.55f, 1, -0.55f}, 0.1f},
         {"over the board's near corner", {-0.55f, 1, -0.55f}, 0.1f},
@@ -70,7 +71,8 @@ TEST_F(RendererShadows, ACasterFindsItsReceiverWhereverItStandsOverIt) {
         {"far from the grid's receivers: the floor", {-50, 1, 60}, -0.4f},
         {"off the floor", {150, 1, 0}, std::nullopt},
     };
-    for (const Case& c : cases) Box(c.casterAt, Vector3(0.05f), true, false);
+    for (const Case& c : cases)
+        Box(c.casterAt, Vector3(0.05f), true, false);
     const RenderFrame f = renderer.BuildFrame();
     for (const Case& c : cases) {
         auto blob = BlobAt(f, c.casterAt);
@@ -82,8 +84,8 @@ TEST_F(RendererShadows, ACasterFindsItsReceiverWhereverItStandsOverIt) {
 }
 
 TEST_F(RendererShadows, AReceiverAboveTheCastersBottomAndTheCasterItselfAreNotItsGround) {
-    Box({0, 0, 0}, {1, 0.2f, 1}, false, true);       // top at 0.1
-    Box({0, 0.5f, 0}, {1, 0.2f, 1}, false, true);    // top at 0.6, above the caster's bottom
+    Box({0, 0, 0}, {1, 0.2f, 1}, false, true);     // top at 0.1
+    Box({0, 0.5f, 0}, {1, 0.2f, 1}, false, true);  // top at 0.6, above the caster's bottom
     Box({0, 0.32f, 0}, Vector3(0.1f), true, true); // bottom at 0.27; receives too
     const RenderFrame f = renderer.BuildFrame();
     auto blob = BlobAt(f, {0, 0.32f, 0});
@@ -99,7 +101,8 @@ TEST_F(RendererShadows, ReceiversTooFarApartForAnyGridStillTakeTheirBlobs) {
     }
     const RenderFrame f = renderer.BuildFrame();
     ASSERT_EQ(f.blobs.size(), 3u);
-    for (const auto& b : f.blobs) EXPECT_FLOAT_EQ(b.center.y, 0.1f + 0.005f);
+    for (const auto& b : f.blobs)
+        EXPECT_FLOAT_EQ(b.center.y, 0.1f + 0.005f);
 }
 
 TEST_F(RendererShadows, EveryBlobIsWhereTestingEveryReceiverPutsIt) {

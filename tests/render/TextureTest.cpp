@@ -19,14 +19,15 @@ namespace {
 std::vector<int32_t> UploadedRows(const Texture2D& t) {
     std::vector<int32_t> rows;
     for (auto& s : t.LastUploadSpans())
-        for (int32_t r = s.first; r < s.first + s.count; ++r) rows.push_back(r);
+        for (int32_t r = s.first; r < s.first + s.count; ++r)
+            rows.push_back(r);
     return rows;
 }
 
 TEST(RenderTexture, PixelWritesReadBackAndClipAtTheEdges) {
     Texture2D t(8, 4, Color::Black());
     t.SetPixel(2, 1, Color::Red());
-    t.SetPixel(-1, 0, Color::White()); // outside: ignored
+    t.SetPixel(-1, 0, Color::White());    // outside: ignored
     t.FillRect(6, 2, 5, 5, {0, 0, 1, 1}); // clipped to x 6..7, y 2..3
     EXPECT_EQ(t.GetPixel(2, 1), Color::Red());
     EXPECT_EQ(t.GetPixel(0, 0), Color::Black());
@@ -42,7 +43,8 @@ TEST(RenderTexture, PixelWritesReadBackAndClipAtTheEdges) {
 
 TEST(RenderTexture, FromRgbaIsATextureGivenThoseBytes) {
     std::vector<uint8_t> bytes(4 * 3 * 4);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
     Texture2D given(4, 3, Color::White(), "t");
     given.SetRgbaBytes(bytes.data(), bytes.size());
     auto made = Texture2D::FromRgba(4, 3, bytes, "t");
@@ -144,10 +146,25 @@ TEST(RenderTexture, ApplyUploadsExactlyTheRowsChangedSinceTheLastApply) {
     const std::vector<Step> steps = {
         {"nothing changed", [](Texture2D&) {}, {}},
         {"one pixel", [](Texture2D& x) { x.SetPixel(3, 10, Color::Red()); }, {10}},
-        {"two bands apart", [](Texture2D& x) { x.FillRows(2, 2, Color::Red()); x.FillRows(40, 3, Color::Red()); }, {2, 3, 40, 41, 42}},
-        {"the same row twice", [](Texture2D& x) { x.SetPixel(0, 5, Color::Red()); x.SetPixel(1, 5, Color::Red()); }, {5}},
+        {"two bands apart",
+         [](Texture2D& x) {
+             x.FillRows(2, 2, Color::Red());
+             x.FillRows(40, 3, Color::Red());
+         },
+         {2, 3, 40, 41, 42}},
+        {"the same row twice",
+         [](Texture2D& x) {
+             x.SetPixel(0, 5, Color::Red());
+             x.SetPixel(1, 5, Color::Red());
+         },
+         {5}},
         {"a clipped rectangle", [](Texture2D& x) { x.FillRect(10, 60, 10, 10, Color::Red()); }, {60, 61, 62, 63}},
-        {"rows out of range", [](Texture2D& x) { x.FillRows(-5, 6, Color::Red()); x.FillRows(64, 3, Color::Red()); }, {0}},
+        {"rows out of range",
+         [](Texture2D& x) {
+             x.FillRows(-5, 6, Color::Red());
+             x.FillRows(64, 3, Color::Red());
+         },
+         {0}},
     };
     int64_t total = t.TotalUploadedRows();
     for (const Step& s : steps) {
@@ -157,7 +174,8 @@ TEST(RenderTexture, ApplyUploadsExactlyTheRowsChangedSinceTheLastApply) {
         EXPECT_EQ(UploadedRows(t), s.rows) << s.label;
         total += static_cast<int64_t>(s.rows.size());
         EXPECT_EQ(t.TotalUploadedRows(), total) << s.label;
-        for (int32_t r = 0; r < t.height(); ++r) EXPECT_FALSE(t.IsRowDirty(r)) << s.label;
+        for (int32_t r = 0; r < t.height(); ++r)
+            EXPECT_FALSE(t.IsRowDirty(r)) << s.label;
     }
     EXPECT_EQ(renderer.backend().uploadedRows(), total) << "the backend saw the same rows";
 }
@@ -234,7 +252,8 @@ TEST(RenderTexture, StrokesRebuildOnlyTheMipRowsUnderThemAndMatchAFullRebuild) {
         const std::string label = std::to_string(size.w) + "x" + std::to_string(size.h);
         Texture2D t(size.w, size.h);
         std::vector<Color> grain(static_cast<size_t>(size.w) * size.h);
-        for (size_t i = 0; i < grain.size(); ++i) grain[i] = {(i % 7) / 7.0f, (i % 13) / 13.0f, (i % 5) / 5.0f, 1};
+        for (size_t i = 0; i < grain.size(); ++i)
+            grain[i] = {(i % 7) / 7.0f, (i % 13) / 13.0f, (i % 5) / 5.0f, 1};
         t.SetPixels(0, 0, size.w, size.h, grain);
         t.Apply();
         t.BuildMipChain();
@@ -294,7 +313,11 @@ TEST(RenderTexture, FillRowsLeavesRowsThatHoldTheColourClean) {
              x.FillRows(12, 1, Color::Red());
          },
          {}},
-        {"another colour", [](Texture2D& x) { x.FillRows(2, 2, {0, 0, 1, 1}); }, {2, 3}},
+        {"another colour",
+         [](Texture2D& x) {
+             x.FillRows(2, 2, {0, 0, 1, 1});
+         },
+         {2, 3}},
     };
     for (const Step& s : steps) {
         s.paint(t);

@@ -67,14 +67,16 @@ TEST_F(RendererViewCull, OnlyBoxesReachingIntoTheViewAreDrawn) {
         {"around the camera", {0, 0, 0}, Vector3(4), true},
         {"a long floor from behind to ahead", {0, -3, 0}, {20, 0.2f, 200}, true},
     };
-    for (const Case& c : cases) Box(c.at, c.size);
+    for (const Case& c : cases)
+        Box(c.at, c.size);
     const RenderFrame f = renderer.BuildFrame();
-    for (const Case& c : cases) EXPECT_EQ(Drawn(f, c.at), c.drawn) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(Drawn(f, c.at), c.drawn) << c.what;
 }
 
 TEST_F(RendererViewCull, ACasterOutOfViewStillShadowsWhatIsInView) {
     Box({0, -2, 10}, {40, 0.2f, 40}).castShadows = false; // the floor, in view
-    MeshRenderer& above = Box({0, 7, 10}, {8, 1, 1}); // over the top edge, wide enough to shade from there
+    MeshRenderer& above = Box({0, 7, 10}, {8, 1, 1});     // over the top edge, wide enough to shade from there
     above.receiveShadows = false;
     const RenderFrame f = renderer.BuildFrame();
     EXPECT_FALSE(Drawn(f, {0, 7, 10}));

@@ -17,8 +17,8 @@
 namespace Engine {
 namespace {
 
-using ::testing::HasSubstr;
 using Demo::VectorLibrary;
+using ::testing::HasSubstr;
 
 // One vector, its record type hidden behind functions so a table can hold all five.
 struct Vector {
@@ -29,10 +29,11 @@ struct Vector {
     std::function<bool(std::string_view, std::string_view)> equalsJson; // decoded bytes == the .json values
 };
 
-template <class T>
-Vector Make(const std::string& file, size_t messageBytes) {
+template <class T> Vector Make(const std::string& file, size_t messageBytes) {
     Vector v{file, messageBytes, {}, {}, {}};
-    v.decodeToJson = [](std::string_view bytes) { return RecordJson::Write(NrbfCodec::Decode<T>(bytes, VectorLibrary)); };
+    v.decodeToJson = [](std::string_view bytes) {
+        return RecordJson::Write(NrbfCodec::Decode<T>(bytes, VectorLibrary));
+    };
     v.reencode = [](std::string_view bytes) {
         return NrbfCodec::Encode(NrbfCodec::Decode<T>(bytes, VectorLibrary), VectorLibrary);
     };
@@ -44,10 +45,8 @@ Vector Make(const std::string& file, size_t messageBytes) {
 
 const std::vector<Vector>& Vectors() {
     static const std::vector<Vector> all = {
-        Make<Demo::Settings>("settings-primitives", 321),
-        Make<Demo::PlayerData>("player-nested-list", 692),
-        Make<Demo::Inventory>("inventory-arrays", 270),
-        Make<Demo::TextRecord>("text-unicode", 303),
+        Make<Demo::Settings>("settings-primitives", 321),        Make<Demo::PlayerData>("player-nested-list", 692),
+        Make<Demo::Inventory>("inventory-arrays", 270),          Make<Demo::TextRecord>("text-unicode", 303),
         Make<Demo::PlayerData>("overwrite-big-then-small", 671),
     };
     return all;
@@ -67,7 +66,8 @@ TEST(Nrbf, DecodesEveryVectorToTheValuesItsReferenceReaderSees) {
         SCOPED_TRACE(v.file);
         const std::string bytes = VectorFile(v.file + ".bin");
         std::string json = VectorFile(v.file + ".json");
-        while (!json.empty() && (json.back() == '\n' || json.back() == '\r')) json.pop_back();
+        while (!json.empty() && (json.back() == '\n' || json.back() == '\r'))
+            json.pop_back();
         EXPECT_TRUE(v.equalsJson(bytes, json));
         // Our JSON conversion writes the values as the reference reader printed them, to the letter.
         EXPECT_EQ(v.decodeToJson(bytes), json);
@@ -120,8 +120,10 @@ TEST(Nrbf, EncodesTheVectorsRecordsByteForByte) {
 
 TEST(Nrbf, RoundTripsEveryFieldForm) {
     Demo::Shapes in;
-    in.items = {{"a", 1, Demo::Position{1, 2, 3}, Demo::Difficulty::Hard}, {"b", 2, std::nullopt, Demo::Difficulty::Easy}};
-    for (int i = 0; i < 5; ++i) in.items.push_back({"a", i, std::nullopt, Demo::Difficulty::Normal});
+    in.items = {{"a", 1, Demo::Position{1, 2, 3}, Demo::Difficulty::Hard},
+                {"b", 2, std::nullopt, Demo::Difficulty::Easy}};
+    for (int i = 0; i < 5; ++i)
+        in.items.push_back({"a", i, std::nullopt, Demo::Difficulty::Normal});
     in.names = {"a", "b", "a"};
     in.ranks = {Demo::Difficulty::Nightmare, Demo::Difficulty::Normal};
     in.array = {{"x", -1, Demo::Position{}, Demo::Difficulty::Easy}};
@@ -156,7 +158,8 @@ TEST(Nrbf, RecordsWhoseFieldsSitOutsideThemRoundTrip) {
     }
     const Demo::Boxes out = NrbfCodec::Decode<Demo::Boxes>(NrbfCodec::Encode(in));
     ASSERT_EQ(out.boxes.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(*out.boxes[i].value, *in.boxes[i].value);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(*out.boxes[i].value, *in.boxes[i].value);
 }
 
 TEST(Nrbf, EmptyListsShareOneBackingArray) {
@@ -165,7 +168,8 @@ TEST(Nrbf, EmptyListsShareOneBackingArray) {
     const std::string bytes = NrbfCodec::Encode(empty);
     size_t arrays = 0;
     for (size_t i = 0; i + 10 <= bytes.size(); ++i) {
-        if (bytes[i] == 0x0f && bytes.compare(i + 5, 5, std::string("\0\0\0\0\x0b", 5)) == 0) ++arrays; // length 0, Single
+        if (bytes[i] == 0x0f && bytes.compare(i + 5, 5, std::string("\0\0\0\0\x0b", 5)) == 0)
+            ++arrays; // length 0, Single
     }
     EXPECT_EQ(arrays, 1u);
     EXPECT_EQ(NrbfCodec::Decode<Demo::Shapes>(bytes), empty);
@@ -222,7 +226,8 @@ TEST(Nrbf, RefusesHostileLengthsAndValues) {
         SCOPED_TRACE(p.label);
         std::string bytes = VectorFile(std::string(p.file) + ".bin");
         bytes.replace(p.offset, p.bytes.size(), p.bytes);
-        const Vector& v = *std::find_if(Vectors().begin(), Vectors().end(), [&](const Vector& x) { return x.file == p.file; });
+        const Vector& v =
+            *std::find_if(Vectors().begin(), Vectors().end(), [&](const Vector& x) { return x.file == p.file; });
         EXPECT_THAT(Message([&] { v.decodeToJson(bytes); }), HasSubstr(p.says));
     }
 }
@@ -248,7 +253,11 @@ std::vector<SettingsMember> SettingsMembers() {
         {"vsync", primitive, "\x01", v.substr(255, 1)},
         {"seed", primitive, "\x09", v.substr(256, 8)},
         {"brightness", primitive, "\x02", v.substr(264, 1)},
-        {"difficulty", "\x04", "\x0f" "Demo.Difficulty" + lib, v.substr(265, 43)}, // the enum, inline
+        {"difficulty", "\x04",
+         "\x0f"
+         "Demo.Difficulty" +
+             lib,
+         v.substr(265, 43)}, // the enum, inline
         {"language", "\x01", "", v.substr(308, 11)},
         {"profile", "\x01", "", v.substr(319, 1)},
     };
@@ -256,12 +265,19 @@ std::vector<SettingsMember> SettingsMembers() {
 
 std::string SettingsFile(const std::vector<SettingsMember>& members) {
     std::string out = VectorFile("settings-primitives.bin").substr(0, 86); // the header and the library
-    out += "\x05" + Le32(1) + "\x0d" "Demo.Settings" + Le32(static_cast<uint32_t>(members.size()));
-    for (const SettingsMember& m : members) out += static_cast<char>(m.name.size()) + m.name;
-    for (const SettingsMember& m : members) out += m.binary;
-    for (const SettingsMember& m : members) out += m.info;
+    out += "\x05" + Le32(1) +
+           "\x0d"
+           "Demo.Settings" +
+           Le32(static_cast<uint32_t>(members.size()));
+    for (const SettingsMember& m : members)
+        out += static_cast<char>(m.name.size()) + m.name;
+    for (const SettingsMember& m : members)
+        out += m.binary;
+    for (const SettingsMember& m : members)
+        out += m.info;
     out += Le32(2);
-    for (const SettingsMember& m : members) out += m.value;
+    for (const SettingsMember& m : members)
+        out += m.value;
     return out + "\x0b";
 }
 
@@ -305,7 +321,10 @@ TEST(Nrbf, RefusesUnknownMissingAndMistypedMembers) {
         const char* says;
     };
     const Case cases[] = {
-        {"an unknown member", [](auto& m) { m.push_back({"bonus", std::string(1, '\0'), "\x08", Le32(1)}); },
+        {"an unknown member",
+         [](auto& m) {
+             m.push_back({"bonus", std::string(1, '\0'), "\x08", Le32(1)});
+         },
          "class 'Demo.Settings' has a member 'bonus', which the record has no field for"},
         {"a member of another name", [](auto& m) { m[6].name = "brightnes"; }, "member 'brightnes'"},
         {"a missing member", [](auto& m) { m.erase(m.begin() + 2); },
@@ -314,12 +333,19 @@ TEST(Nrbf, RefusesUnknownMissingAndMistypedMembers) {
         {"a primitive of another type", [](auto& m) { m[1].info = "\x08"; },
          "member 'volume' of class 'Demo.Settings' is declared Primitive(System.Int32), expected "
          "Primitive(System.Single)"},
-        {"a text where a number was", [](auto& m) {
+        {"a text where a number was",
+         [](auto& m) {
              m[0].binary = "\x01";
              m[0].info = "";
              m[0].value = "\x0a";
-         }, "member 'quality' of class 'Demo.Settings' is declared String, expected Primitive(System.Int32)"},
-        {"a class of another name", [](auto& m) { m[7].info = "\x0f" "Demo.Diffic0lty" + Le32(2); },
+         },
+         "member 'quality' of class 'Demo.Settings' is declared String, expected Primitive(System.Int32)"},
+        {"a class of another name",
+         [](auto& m) {
+             m[7].info = "\x0f"
+                         "Demo.Diffic0lty" +
+                         Le32(2);
+         },
          "member 'difficulty' of class 'Demo.Settings' is declared Class('Demo.Diffic0lty')"},
     };
     for (const Case& c : cases) {
@@ -338,11 +364,20 @@ TEST(Nrbf, NullArraysAndListsAreEmptyOptionals) {
     const std::string listOfInt = "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, "
                                   "Culture=neutral, PublicKeyToken=b77a5c561934e089]]";
     const std::string nulls = VectorFile("settings-primitives.bin").substr(0, 17) + "\x0c" + Le32(2) +
-                              static_cast<char>(lib.size()) + lib + "\x05" + Le32(1) + "\x0c" "Demo.Loadout" +
-                              Le32(5) + "\x03ids" "\x08unlocked" "\x05names" "\x05spots" "\x05level" +
-                              "\x07\x03\x06\x04" + std::string(1, '\0') + "\x08" +
-                              static_cast<char>(listOfInt.size()) + listOfInt + "\x0f" "Demo.Position[]" + Le32(2) +
-                              "\x08" + Le32(2) + "\x0a\x0a\x0a\x0a" + Le32(7) + "\x0b";
+                              static_cast<char>(lib.size()) + lib + "\x05" + Le32(1) +
+                              "\x0c"
+                              "Demo.Loadout" +
+                              Le32(5) +
+                              "\x03ids"
+                              "\x08unlocked"
+                              "\x05names"
+                              "\x05spots"
+                              "\x05level" +
+                              "\x07\x03\x06\x04" + std::string(1, '\0') + "\x08" + static_cast<char>(listOfInt.size()) +
+                              listOfInt +
+                              "\x0f"
+                              "Demo.Position[]" +
+                              Le32(2) + "\x08" + Le32(2) + "\x0a\x0a\x0a\x0a" + Le32(7) + "\x0b";
     const auto none = NrbfCodec::Decode<Demo::Loadout>(nulls);
     EXPECT_FALSE(none.ids || none.unlocked || none.names || none.spots);
     EXPECT_EQ(none.level, 7);
@@ -409,7 +444,8 @@ TEST(Nrbf, RefusesNestingTenThousandDeep) {
     const std::string cls = "Demo.Node";
     inlined += "\x05" + Le32(1) + static_cast<char>(cls.size()) + cls + Le32(1) + "\x04next" + "\x04" +
                static_cast<char>(cls.size()) + cls + Le32(2) + Le32(2);
-    for (int i = 0; i < 10000; ++i) inlined += "\x01" + Le32(static_cast<uint32_t>(-(i + 3))) + Le32(1);
+    for (int i = 0; i < 10000; ++i)
+        inlined += "\x01" + Le32(static_cast<uint32_t>(-(i + 3))) + Le32(1);
     inlined += "\x0a\x0b";
     EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Node>(inlined); }), HasSubstr("records nest deeper than 64"));
 }
@@ -450,11 +486,14 @@ TEST(Nrbf, ReadsWhateverItWrites) {
     };
     const Case cases[] = {
         {"one long text many times", [](Demo::Shapes& s) { s.names.assign(50000, std::string(2000, 't')); }},
-        {"two long texts in turn", [](Demo::Shapes& s) {
-             for (int i = 0; i < 40000; ++i) s.names.push_back(std::string(3000, i % 2 ? 'a' : 'b'));
+        {"two long texts in turn",
+         [](Demo::Shapes& s) {
+             for (int i = 0; i < 40000; ++i)
+                 s.names.push_back(std::string(3000, i % 2 ? 'a' : 'b'));
          }},
         {"a long run of nulls", [](Demo::Shapes& s) { s.sparse.resize(3000000); }},
-        {"runs of nulls between texts", [](Demo::Shapes& s) {
+        {"runs of nulls between texts",
+         [](Demo::Shapes& s) {
              for (int i = 0; i < 100; ++i) {
                  s.sparse.emplace_back("x");
                  s.sparse.resize(s.sparse.size() + 20000);
@@ -476,13 +515,14 @@ TEST(Nrbf, SharedTextAndRunsOfNullsCannotBlowUp) {
     // A record of one array of texts, its elements after the array's header.
     auto words = [](int32_t length, const std::string& elements) {
         const std::string lib(NrbfCodec::DefaultLibrary());
-        return VectorFile("settings-primitives.bin").substr(0, 17) + "\x0c" + Le32(2) +
-               static_cast<char>(lib.size()) + lib + "\x05" + Le32(1) + "\x0a" + "Demo.Words" + Le32(1) + "\x05" +
-               "words" + "\x06" + Le32(2) + "\x09" + Le32(3) + "\x11" + Le32(3) + Le32(length) + elements + "\x0b";
+        return VectorFile("settings-primitives.bin").substr(0, 17) + "\x0c" + Le32(2) + static_cast<char>(lib.size()) +
+               lib + "\x05" + Le32(1) + "\x0a" + "Demo.Words" + Le32(1) + "\x05" + "words" + "\x06" + Le32(2) + "\x09" +
+               Le32(3) + "\x11" + Le32(3) + Le32(length) + elements + "\x0b";
     };
     // A megabyte of text that a million elements refer to: a terabyte from five megabytes.
     std::string shared = "\x06" + Le32(4) + "\x80\x80\x40" + std::string(size_t{1} << 20, 'x');
-    for (int i = 1; i < 1000000; ++i) shared += "\x09" + Le32(4);
+    for (int i = 1; i < 1000000; ++i)
+        shared += "\x09" + Le32(4);
     EXPECT_THAT(Message([&] { NrbfCodec::Decode<Demo::Words>(words(1000000, shared)); }),
                 HasSubstr("bytes of text; refusing it"));
     // Two billion nulls in five bytes.
@@ -519,8 +559,9 @@ namespace {
 
 TEST(Nrbf, RefusesRecordsTheFormatCannotHold) {
     EXPECT_THAT(Message([] { NrbfCodec::Encode(Demo::WithReference{}); }), HasSubstr("scene object"));
-    EXPECT_THAT(Message([] { NrbfCodec::Encode(Demo::WithOptionalNumber{}); }),
-                HasSubstr("only text, records, arrays and lists can be null in MS-NRBF; this optional holds an integer"));
+    EXPECT_THAT(
+        Message([] { NrbfCodec::Encode(Demo::WithOptionalNumber{}); }),
+        HasSubstr("only text, records, arrays and lists can be null in MS-NRBF; this optional holds an integer"));
     EXPECT_THAT(Message([] { NrbfCodec::Encode(Anonymous{}); }), HasSubstr("no class name"));
     Demo::TextRecord bad;
     bad.text = "\xff";

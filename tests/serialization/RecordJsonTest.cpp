@@ -34,7 +34,8 @@ TEST(RecordJson, WritesOneObjectInDeclarationOrder) {
     // The vector's values, written as the reference writes them: no spaces, no line breaks, floats shortest.
     const auto settings = RecordJson::Read<Demo::Settings>(VectorFile("settings-primitives.json"));
     std::string expected = VectorFile("settings-primitives.json");
-    while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r')) expected.pop_back();
+    while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
+        expected.pop_back();
     EXPECT_EQ(RecordJson::Write(settings), expected);
 }
 
@@ -144,9 +145,9 @@ TEST(RecordJson, FloatsTakeEveryNumberThatRoundsToAFiniteFloat) {
         {"3.4028235e+38", Max}, // the largest float as it is written
         {"-3.4028235e+38", -Max},
         {"3.4028234663852886e38", Max},
-        {"340282356779733661637539395458142568447", Max}, // twice; one below the midpoint
-        {"3.4028235677973366e38", Max},                   // twice
-        {"-3.4028235677973366e38", -Max},                 // twice
+        {"340282356779733661637539395458142568447", Max},          // twice; one below the midpoint
+        {"3.4028235677973366e38", Max},                            // twice
+        {"-3.4028235677973366e38", -Max},                          // twice
         {"340282356779733661637539395458142568448", std::nullopt}, // the midpoint: to even, infinity
         {"3.5e38", std::nullopt},
         {"-1e39", std::nullopt},
@@ -154,10 +155,10 @@ TEST(RecordJson, FloatsTakeEveryNumberThatRoundsToAFiniteFloat) {
         {"1.401298464324817e-45", Tiny},
         {"8e-46", Tiny},
         {"-1e-45", -Tiny},
-        {"1e-50", 0.0f}, // rounds to zero, which is a float
-        {"7.0064923216240853e-46", 0.0f}, // just below the midpoint above zero
-        {"7.0064923216240854e-46", Tiny}, // twice; just above it
-        {"16777217", 16777216.0f},                   // a tie: to even
+        {"1e-50", 0.0f},                                 // rounds to zero, which is a float
+        {"7.0064923216240853e-46", 0.0f},                // just below the midpoint above zero
+        {"7.0064923216240854e-46", Tiny},                // twice; just above it
+        {"16777217", 16777216.0f},                       // a tie: to even
         {"1152921573326323713", 1152921642045800448.0f}, // 2^60 + 2^36 + 1: twice would give 2^60
         {"18446744073709551615", 18446744073709551616.0f},
         {"0.8", 0.8f},
@@ -300,7 +301,8 @@ TEST(RecordJson, ReadsLongStringsAsAJsonLibraryDoes) {
 
 TEST(RecordJson, LimitsNesting) {
     std::string deep;
-    for (int i = 0; i < 10000; ++i) deep += "{\"children\":[";
+    for (int i = 0; i < 10000; ++i)
+        deep += "{\"children\":[";
     EXPECT_THAT(Message([&] { RecordJson::Read<Demo::Node>(deep); }), HasSubstr("nested deeper than 64"));
 }
 

@@ -74,8 +74,8 @@ struct Shapes {
     bool operator==(const Shapes& o) const {
         return items == o.items && names == o.names && none == o.none && alsoNone == o.alsoNone && ranks == o.ranks &&
                array == o.array && holes == o.holes && sparse == o.sparse && path == o.path && at == o.at &&
-               wide == o.wide && turn == o.turn && tint == o.tint && cell == o.cell && on == o.on &&
-               small == o.small && big == o.big && precise == o.precise && single == o.single;
+               wide == o.wide && turn == o.turn && tint == o.tint && cell == o.cell && on == o.on && small == o.small &&
+               big == o.big && precise == o.precise && single == o.single;
     }
 };
 

@@ -16,6 +16,8 @@ inline std::string ReadWholeFile(const std::string& path) {
     return s.str();
 }
 
-inline std::string VectorFile(const std::string& name) { return ReadWholeFile(std::string(WOODLINE_NRBF_VECTORS) + "/" + name); }
+inline std::string VectorFile(const std::string& name) {
+    return ReadWholeFile(std::string(WOODLINE_NRBF_VECTORS) + "/" + name);
+}
 
 } // namespace Engine

@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/common/ScratchDir.h"
 #include "platform/core/Log.h"
 #include "platform/services/AnalyticsSdk.h"
 #include "platform/services/AppPaths.h"
 #include "platform/services/Haptics.h"
+#include "tests/common/ScratchDir.h"
 
 using namespace Engine;
 
@@ -17,7 +17,8 @@ namespace {
 std::vector<nlohmann::json> Lines(const std::filesystem::path& file) {
     std::vector<nlohmann::json> out;
     std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);)
+        out.push_back(nlohmann::json::parse(line));
     return out;
 }
 

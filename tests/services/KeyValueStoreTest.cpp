@@ -83,17 +83,25 @@ protected:
 
 TEST_F(ServicesKeyValueStore, ValuesOfEachTypeSurviveReopening) {
     const int ints[] = {0, -1, 42, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
-    const float floats[] = {0.1f, -0.0f, 3.4e38f, std::numeric_limits<float>::denorm_min(),
-                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    const float floats[] = {0.1f,
+                            -0.0f,
+                            3.4e38f,
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
     const std::string strings[] = {"", "plain", "ünïcødé ключ 鍵", "nul\0inside"s, std::string(100000, 'x')};
 
-    for (size_t i = 0; i < std::size(ints); ++i) KeyValueStore::SetInt("i" + std::to_string(i), ints[i]);
-    for (size_t i = 0; i < std::size(floats); ++i) KeyValueStore::SetFloat("f" + std::to_string(i), floats[i]);
-    for (size_t i = 0; i < std::size(strings); ++i) KeyValueStore::SetString("s" + std::to_string(i), strings[i]);
+    for (size_t i = 0; i < std::size(ints); ++i)
+        KeyValueStore::SetInt("i" + std::to_string(i), ints[i]);
+    for (size_t i = 0; i < std::size(floats); ++i)
+        KeyValueStore::SetFloat("f" + std::to_string(i), floats[i]);
+    for (size_t i = 0; i < std::size(strings); ++i)
+        KeyValueStore::SetString("s" + std::to_string(i), strings[i]);
     KeyValueStore::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
     Reopen();
 
-    for (size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(KeyValueStore::GetInt("i" + std::to_string(i), 7), ints[i]);
+    for (size_t i = 0; i < std::size(ints); ++i)
+        EXPECT_EQ(KeyValueStore::GetInt("i" + std::to_string(i), 7), ints[i]);
     for (size_t i = 0; i < std::size(floats); ++i) {
         float got = KeyValueStore::GetFloat("f" + std::to_string(i), 7.0f);
         EXPECT_EQ(got, floats[i]);
@@ -160,10 +168,22 @@ TEST_F(ServicesKeyValueStore, DeleteKeyAndDeleteAll) {
 
 TEST_F(ServicesKeyValueStore, KeysAreMatchedExactlyWhateverTheyContain) {
     const std::string keys[] = {
-        "it's",  "\"quoted\"", "'; DROP TABLE keyvalues; --", "a' OR '1'='1", "%", "_", "?1", "A", "a",
-        "ключ",  "nul\0key"s,  "nul",                        "",
+        "it's",
+        "\"quoted\"",
+        "'; DROP TABLE keyvalues; --",
+        "a' OR '1'='1",
+        "%",
+        "_",
+        "?1",
+        "A",
+        "a",
+        "ключ",
+        "nul\0key"s,
+        "nul",
+        "",
     };
-    for (size_t i = 0; i < std::size(keys); ++i) KeyValueStore::SetInt(keys[i], static_cast<int>(i));
+    for (size_t i = 0; i < std::size(keys); ++i)
+        KeyValueStore::SetInt(keys[i], static_cast<int>(i));
     Reopen();
 
     for (size_t i = 0; i < std::size(keys); ++i) {
@@ -246,7 +266,8 @@ std::string StoreSql(int keys) {
 std::string DamagedStoreBytes(const ScratchDir& scratch) {
     std::string bytes = DatabaseBytes(scratch, StoreSql(200));
     // Scribble over the table's root page, past the file header.
-    for (size_t i = 4096; i < 4096 + 200 && i < bytes.size(); ++i) bytes[i] = '\xff';
+    for (size_t i = 4096; i < 4096 + 200 && i < bytes.size(); ++i)
+        bytes[i] = '\xff';
     return bytes;
 }
 
@@ -365,14 +386,16 @@ TEST_F(ServicesKeyValueStore, RepeatedDamageKeepsEveryCopy) {
     }
 
     std::vector<std::string> found;
-    for (const auto& path : MovedAside(scratch.Path())) found.push_back(ReadBytes(path));
+    for (const auto& path : MovedAside(scratch.Path()))
+        found.push_back(ReadBytes(path));
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"first garbage", "second garbage", "third garbage"}));
 }
 
 size_t ErrorCount() {
     auto entries = Log::Entries();
-    return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](auto& e) { return e.level == LogLevel::Error; }));
+    return static_cast<size_t>(
+        std::count_if(entries.begin(), entries.end(), [](auto& e) { return e.level == LogLevel::Error; }));
 }
 
 // A store that cannot be opened or written keeps the run's changes, tries again at every write,

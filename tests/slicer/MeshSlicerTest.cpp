@@ -82,7 +82,8 @@ SliceMesh Tube(float outer, float inner, float h, int32_t segments) {
         if (inner > 0) {
             b.Quad(at(inner, k, bottom), at(inner, k + 1, bottom), at(inner, k + 1, top), at(inner, k, top), -out);
             b.Quad(at(inner, k, top), at(inner, k + 1, top), at(outer, k + 1, top), at(outer, k, top), {0, 1, 0});
-            b.Quad(at(inner, k, bottom), at(inner, k + 1, bottom), at(outer, k + 1, bottom), at(outer, k, bottom), {0, -1, 0});
+            b.Quad(at(inner, k, bottom), at(inner, k + 1, bottom), at(outer, k + 1, bottom), at(outer, k, bottom),
+                   {0, -1, 0});
         } else {
             for (float y : {top, bottom}) {
                 const Vector3 n(0, y > 0 ? 1 : -1, 0);
@@ -90,7 +91,8 @@ SliceMesh Tube(float outer, float inner, float h, int32_t segments) {
                 const int32_t p = b.Add(at(outer, k, y), n, {0, 1});
                 const int32_t q = b.Add(at(outer, k + 1, y), n, {1, 1});
                 const bool keep =
-                    glm::dot(glm::cross(at(outer, k, y) - Vector3(0, y, 0), at(outer, k + 1, y) - Vector3(0, y, 0)), n) > 0;
+                    glm::dot(glm::cross(at(outer, k, y) - Vector3(0, y, 0), at(outer, k + 1, y) - Vector3(0, y, 0)),
+                             n) > 0;
                 auto& t = b.mesh.subMeshes[0];
                 if (keep)
                     t.insert(t.end(), {c, p, q});

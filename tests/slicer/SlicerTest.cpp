@@ -204,12 +204,11 @@ TEST_F(Slicing, IdAndDelayRules) {
         bool secondAccepted;
     };
     const Case cases[] = {
-        {5, 5, 0, false},  // one id cuts an object once
-        {5, 5, 40, false}, // however late
-        {5, 9, 0, true},   // another id cuts it again at once
-        {0, 0, 5, false},  // id 0 waits for the delay
-        {0, 0, 30, true},
-        {5, 0, 5, false},  // the delay counts from any accepted request
+        {5, 5, 0, false},                    // one id cuts an object once
+        {5, 5, 40, false},                   // however late
+        {5, 9, 0, true},                     // another id cuts it again at once
+        {0, 0, 5, false},                    // id 0 waits for the delay
+        {0, 0, 30, true},  {5, 0, 5, false}, // the delay counts from any accepted request
         {0, 5, 0, true},
     };
     for (const Case& c : cases) {

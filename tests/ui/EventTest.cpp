@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -184,9 +184,7 @@ protected:
         AssetPaths::SetRoot(root);
         loader.Attach();
     }
-    void TearDown() override {
-        AssetPaths::SetRoot({});
-    }
+    void TearDown() override { AssetPaths::SetRoot({}); }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
 
     ScratchDir root{"woodline-ui"};

@@ -115,7 +115,8 @@ TEST(UiTextLabel, BoldTagsSplitRuns) {
     using Run = TextLabel::Run;
     EXPECT_THAT(TextLabel::ParseRuns("Toggle to <b>On</b>!", true),
                 ::testing::ElementsAre(Run{"Toggle to ", false}, Run{"On", true}, Run{"!", false}));
-    EXPECT_THAT(TextLabel::ParseRuns("<b>a<b>b</b>c</b>d", true), ::testing::ElementsAre(Run{"abc", true}, Run{"d", false}));
+    EXPECT_THAT(TextLabel::ParseRuns("<b>a<b>b</b>c</b>d", true),
+                ::testing::ElementsAre(Run{"abc", true}, Run{"d", false}));
     EXPECT_THAT(TextLabel::ParseRuns("<b>x</b>", false), ::testing::ElementsAre(Run{"<b>x</b>", false}));
     EXPECT_THAT(TextLabel::ParseRuns("a</b>b", true), ::testing::ElementsAre(Run{"ab", false}));
 }

@@ -14,15 +14,16 @@ TEST(UiCanvasScaler, ScaleWithScreenSizeBlendsWidthAndHeightInLogSpace) {
         float scale;
     };
     const Case cases[] = {
-        {{540, 960}, 0, 0.5f},      {{540, 960}, 0.5f, 0.5f},     {{540, 960}, 1, 0.5f},
-        {{1080, 1920}, 0, 1},       {{1080, 1920}, 0.5f, 1},      {{1080, 1920}, 1, 1},
+        {{540, 960}, 0, 0.5f},       {{540, 960}, 0.5f, 0.5f},         {{540, 960}, 1, 0.5f},
+        {{1080, 1920}, 0, 1},        {{1080, 1920}, 0.5f, 1},          {{1080, 1920}, 1, 1},
         {{1440, 1920}, 0, 4.0f / 3}, {{1440, 1920}, 0.5f, 1.1547005f}, {{1440, 1920}, 1, 1},
     };
     CanvasScaler scaler;
     scaler.referenceResolution = {1080, 1920};
     for (const auto& c : cases) {
         scaler.matchWidthOrHeight = c.match;
-        EXPECT_NEAR(scaler.ComputeScale(c.screen), c.scale, 1e-5f) << c.screen.x << "x" << c.screen.y << " match " << c.match;
+        EXPECT_NEAR(scaler.ComputeScale(c.screen), c.scale, 1e-5f)
+            << c.screen.x << "x" << c.screen.y << " match " << c.match;
     }
 }
 

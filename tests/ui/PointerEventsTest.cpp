@@ -7,8 +7,8 @@
 #include "platform/core/Log.h"
 
 using namespace Engine;
-using UiTest::Recorder;
 using ::testing::ElementsAre;
+using UiTest::Recorder;
 
 namespace {
 
@@ -61,8 +61,8 @@ TEST_F(UiPointer, LeavingThePressedTargetExitsAndReleasingElsewhereDoesNotClick)
     script.Add(3, {PointerAction::Move, {400, 500}});
     script.Add(4, {PointerAction::Up, {400, 500}});
     RunFrames(4);
-    EXPECT_THAT(Names(), ElementsAre("Left enter", "Left down", "Left exit", "Right enter", "Left begin-drag", "Left drag",
-                                     "Left up", "Left end-drag"));
+    EXPECT_THAT(Names(), ElementsAre("Left enter", "Left down", "Left exit", "Right enter", "Left begin-drag",
+                                     "Left drag", "Left up", "Left end-drag"));
     EXPECT_EQ(log[2].data.position, Vector2(400, 500));
 }
 
@@ -75,8 +75,10 @@ TEST(UiHitOrder, FrontmostRaycastTargetWins) {
     const Case cases[] = {
         {"later sibling is in front", [](Image&, Image&, Canvas&, Canvas&) {}, "Front"},
         {"disabled image lets it through", [](Image&, Image& f, Canvas&, Canvas&) { f.SetEnabled(false); }, "Back"},
-        {"non-raycast image lets it through", [](Image&, Image& f, Canvas&, Canvas&) { f.raycastTarget = false; }, "Back"},
-        {"inactive object lets it through", [](Image&, Image& f, Canvas&, Canvas&) { f.sceneObject().SetActive(false); }, "Back"},
+        {"non-raycast image lets it through", [](Image&, Image& f, Canvas&, Canvas&) { f.raycastTarget = false; },
+         "Back"},
+        {"inactive object lets it through",
+         [](Image&, Image& f, Canvas&, Canvas&) { f.sceneObject().SetActive(false); }, "Back"},
         {"higher canvas sort order is in front", [](Image&, Image&, Canvas&, Canvas& o) { o.sortOrder = 1; }, "Other"},
         {"lower canvas sort order is behind", [](Image&, Image&, Canvas&, Canvas& o) { o.sortOrder = -1; }, "Front"},
     };

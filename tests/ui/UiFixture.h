@@ -76,11 +76,13 @@ protected:
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
-        for (auto& r : log) out.push_back(r.what);
+        for (auto& r : log)
+            out.push_back(r.what);
         return out;
     }
     void RunFrames(int n) {
-        for (int i = 0; i < n; ++i) world.RunFrame(1.0 / 60);
+        for (int i = 0; i < n; ++i)
+            world.RunFrame(1.0 / 60);
     }
 
     World world;

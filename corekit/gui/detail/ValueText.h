@@ -11,7 +11,9 @@
 namespace CoreKit::detail {
 
 template <class T>
-concept Streamable = requires(std::ostream& os, const T& v) { os << v; };
+concept Streamable = requires(std::ostream& os, const T& v) {
+    os << v;
+};
 
 // Engine vectors: their components in parentheses, as the engine writes a vector.
 template <class T>
@@ -21,8 +23,8 @@ concept ComponentVector = requires(const T& v) {
 };
 
 template <class T>
-    requires std::same_as<T, bool> || std::convertible_to<const T&, std::string> || Streamable<T> || ComponentVector<T>
-std::string ValueText(const T& value, const std::locale& locale = std::locale()) {
+requires std::same_as<T, bool> || std::convertible_to<const T&, std::string> || Streamable<T> || ComponentVector<T>
+    std::string ValueText(const T& value, const std::locale& locale = std::locale()) {
     if constexpr (std::is_same_v<T, bool>) {
         return value ? "True" : "False";
     } else if constexpr (std::is_convertible_v<const T&, std::string>) {
@@ -31,7 +33,8 @@ std::string ValueText(const T& value, const std::locale& locale = std::locale())
         std::ostringstream out;
         out.imbue(locale);
         out << '(';
-        for (int i = 0; i < T::length(); ++i) out << (i ? ", " : "") << value[i];
+        for (int i = 0; i < T::length(); ++i)
+            out << (i ? ", " : "") << value[i];
         out << ')';
         return out.str();
     } else {

@@ -41,7 +41,7 @@ struct RenderFrame {
         int32_t object;  // into objects
         int32_t surface; // into surfaces
         Color color;
-        float viewDepth; // of the object's bounds centre along the camera's forward axis
+        float viewDepth;     // of the object's bounds centre along the camera's forward axis
         int32_t rank = 0;    // the surface's place in drawing order, set when sorting
         uint64_t meshId = 0; // set when sorting
     };

@@ -107,9 +107,11 @@ void ShadowGrid::Build() {
             continue;
         }
         for (int64_t z = s.z0; z <= s.z1; ++z)
-            for (int64_t x = s.x0; x <= s.x1; ++x) ++start_[CellOf(x, z) + 1];
+            for (int64_t x = s.x0; x <= s.x1; ++x)
+                ++start_[CellOf(x, z) + 1];
     }
-    for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+    for (size_t c = 1; c < start_.size(); ++c)
+        start_[c] += start_[c - 1];
     items_.resize(static_cast<size_t>(start_.back()));
     std::vector<int32_t>& fill = cursors_;
     fill.assign(start_.begin(), start_.end() - 1);
@@ -135,7 +137,8 @@ void ShadowGrid::Test(const Receiver& r, const Vector3& c, float bottom, int32_t
 std::optional<float> ShadowGrid::GroundBelow(const Bounds& caster, int32_t owner) const {
     std::optional<float> best;
     const Vector3 c = caster.center();
-    for (const Receiver& r : wide_) Test(r, c, caster.min.y, owner, best);
+    for (const Receiver& r : wide_)
+        Test(r, c, caster.min.y, owner, best);
     if (cols_ == 0) return best;
     const double fx = Index(c.x), fz = Index(c.z);
     if (!(std::abs(fx) < MaxIndex && std::abs(fz) < MaxIndex)) return best;

@@ -26,8 +26,7 @@ namespace Engine::detail {
 // string(std::string_view), start_object(), key(std::string_view), end_object(), start_array(),
 // end_array(): false stops the scan; syntax_error(size_t byte, const char* why) is told of text that
 // is not JSON (byte counts from 1) and the scan then stops.
-template <class Handler>
-class JsonScanner {
+template <class Handler> class JsonScanner {
 public:
     JsonScanner(std::string_view text, Handler& handler) : text_(text), h_(handler) {}
 
@@ -71,9 +70,12 @@ private:
     bool Value(int depth) {
         if (pos_ == text_.size()) return Syntax("unexpected end of input");
         switch (text_[pos_]) {
-        case '{': return Object(depth);
-        case '[': return Array(depth);
-        default: return Scalar(text_[pos_]);
+        case '{':
+            return Object(depth);
+        case '[':
+            return Array(depth);
+        default:
+            return Scalar(text_[pos_]);
         }
     }
 
@@ -90,10 +92,14 @@ private:
             std::string_view s;
             return String(s) && h_.string(s);
         }
-        case 't': return Literal("true") && h_.boolean(true);
-        case 'f': return Literal("false") && h_.boolean(false);
-        case 'n': return Literal("null") && h_.null();
-        default: return Number();
+        case 't':
+            return Literal("true") && h_.boolean(true);
+        case 'f':
+            return Literal("false") && h_.boolean(false);
+        case 'n':
+            return Literal("null") && h_.null();
+        default:
+            return Number();
         }
     }
 
@@ -198,9 +204,9 @@ private:
     }
 
     // Where the run of string bytes from `at` that need no care ends: at a quote, a backslash, a
-    // control character or the end of the text. Sixteen or eight bytes at a time: in each eight-byte test the lowest flagged
-    // byte is a true one (a borrow only flags bytes above a true one). `ascii` is cleared when the run
-    // holds a byte of 0x80 or above.
+    // control character or the end of the text. Sixteen or eight bytes at a time: in each eight-byte test the lowest
+    // flagged byte is a true one (a borrow only flags bytes above a true one). `ascii` is cleared when the run holds a
+    // byte of 0x80 or above.
     [[gnu::always_inline]] size_t PlainRun(size_t at, bool& ascii) const {
         const char* p = text_.data();
         const size_t n = text_.size();
@@ -294,14 +300,30 @@ private:
             const char e = text_[pos_ + 1];
             pos_ += 2;
             switch (e) {
-            case '"': buffer_ += '"'; break;
-            case '\\': buffer_ += '\\'; break;
-            case '/': buffer_ += '/'; break;
-            case 'b': buffer_ += '\b'; break;
-            case 'f': buffer_ += '\f'; break;
-            case 'n': buffer_ += '\n'; break;
-            case 'r': buffer_ += '\r'; break;
-            case 't': buffer_ += '\t'; break;
+            case '"':
+                buffer_ += '"';
+                break;
+            case '\\':
+                buffer_ += '\\';
+                break;
+            case '/':
+                buffer_ += '/';
+                break;
+            case 'b':
+                buffer_ += '\b';
+                break;
+            case 'f':
+                buffer_ += '\f';
+                break;
+            case 'n':
+                buffer_ += '\n';
+                break;
+            case 'r':
+                buffer_ += '\r';
+                break;
+            case 't':
+                buffer_ += '\t';
+                break;
             case 'u': {
                 const int32_t first = Code(pos_);
                 if (first < 0) return Syntax("'\\u' must be followed by 4 hex digits");
@@ -319,7 +341,8 @@ private:
                 PutUtf8(cp);
                 break;
             }
-            default: return Syntax("an invalid escape in a string");
+            default:
+                return Syntax("an invalid escape in a string");
             }
         }
         ++pos_;
@@ -357,9 +380,9 @@ private:
             return Syntax(negative ? "expected a digit after '-'" : "unexpected character");
         }
         uint64_t magnitude = 0;
-        int digits = 0;          // significant ones in `magnitude`: leading zeros do not count
-        bool overflow = false;   // the integer part does not fit 64 bits
-        bool inexact = false;    // more than 19 significant digits, or a huge exponent
+        int digits = 0;        // significant ones in `magnitude`: leading zeros do not count
+        bool overflow = false; // the integer part does not fit 64 bits
+        bool inexact = false;  // more than 19 significant digits, or a huge exponent
         if (*p == '0') {
             ++p;
         } else {
@@ -373,8 +396,10 @@ private:
             if (p < end && Digit(*p)) {
                 const auto d = static_cast<uint64_t>(*p - '0');
                 constexpr uint64_t Tenth = UINT64_MAX / 10; // 1844674407370955161, and UINT64_MAX ends in 5
-                if (magnitude > Tenth || (magnitude == Tenth && d > 5)) overflow = true;
-                else magnitude = magnitude * 10 + d;
+                if (magnitude > Tenth || (magnitude == Tenth && d > 5))
+                    overflow = true;
+                else
+                    magnitude = magnitude * 10 + d;
                 ++p;
                 inexact = true;
                 while (p < end && Digit(*p)) {
@@ -413,8 +438,10 @@ private:
             }
             int e = 0;
             for (; p < end && Digit(*p); ++p) {
-                if (e > 1000) inexact = true;
-                else e = e * 10 + (*p - '0');
+                if (e > 1000)
+                    inexact = true;
+                else
+                    e = e * 10 + (*p - '0');
             }
             exponent += down ? -e : e;
         }

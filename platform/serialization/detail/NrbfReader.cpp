@@ -52,14 +52,22 @@ std::string Quoted(std::string_view s) {
 
 const char* BinaryName(NrbfBinaryType b) {
     switch (b) {
-    case NrbfBinaryType::Primitive: return "Primitive";
-    case NrbfBinaryType::String: return "String";
-    case NrbfBinaryType::Object: return "Object";
-    case NrbfBinaryType::SystemClass: return "SystemClass";
-    case NrbfBinaryType::Class: return "Class";
-    case NrbfBinaryType::ObjectArray: return "ObjectArray";
-    case NrbfBinaryType::StringArray: return "StringArray";
-    case NrbfBinaryType::PrimitiveArray: return "PrimitiveArray";
+    case NrbfBinaryType::Primitive:
+        return "Primitive";
+    case NrbfBinaryType::String:
+        return "String";
+    case NrbfBinaryType::Object:
+        return "Object";
+    case NrbfBinaryType::SystemClass:
+        return "SystemClass";
+    case NrbfBinaryType::Class:
+        return "Class";
+    case NrbfBinaryType::ObjectArray:
+        return "ObjectArray";
+    case NrbfBinaryType::StringArray:
+        return "StringArray";
+    case NrbfBinaryType::PrimitiveArray:
+        return "PrimitiveArray";
     }
     return "?";
 }
@@ -85,8 +93,10 @@ bool IsObjectRecord(uint8_t r) {
     case NrbfRecord::BinaryArray:
     case NrbfRecord::ArraySinglePrimitive:
     case NrbfRecord::ArraySingleObject:
-    case NrbfRecord::ArraySingleString: return true;
-    default: return false;
+    case NrbfRecord::ArraySingleString:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -259,12 +269,15 @@ NrbfReader::MemberType NrbfReader::ReadMemberType(NrbfBinaryType binary) {
         }
         break;
     }
-    case NrbfBinaryType::SystemClass: m.className = ReadText("a member's class name"); break;
+    case NrbfBinaryType::SystemClass:
+        m.className = ReadText("a member's class name");
+        break;
     case NrbfBinaryType::Class:
         m.className = ReadText("a member's class name");
         m.library = I32("a member's library id");
         break;
-    default: break;
+    default:
+        break;
     }
     return m;
 }
@@ -303,7 +316,8 @@ int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
                          " members, more than the bytes left can hold");
         }
         meta.names.reserve(count);
-        for (int32_t i = 0; i < count; ++i) meta.names.push_back(ReadText("a member name"));
+        for (int32_t i = 0; i < count; ++i)
+            meta.names.push_back(ReadText("a member name"));
         std::vector<NrbfBinaryType> binaries(count);
         for (int32_t i = 0; i < count; ++i) {
             const uint32_t tat = static_cast<uint32_t>(pos_);
@@ -344,8 +358,8 @@ int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
             Fail(pat, "primitive type " + std::to_string(static_cast<int>(o.primitive)) + " is not one a record holds");
         }
         if (o.length > (bytes_.size() - pos_) / size) {
-            Fail(at, "an array of " + std::to_string(o.length) + " " + std::string(NrbfShapes::PrimitiveName(o.primitive)) +
-                         " values is longer than the bytes left");
+            Fail(at, "an array of " + std::to_string(o.length) + " " +
+                         std::string(NrbfShapes::PrimitiveName(o.primitive)) + " values is longer than the bytes left");
         }
         o.data = bytes_.data() + pos_;
         pos_ += o.length * size;
@@ -446,7 +460,9 @@ NrbfReader::Value NrbfReader::ReadValue(int depth, bool inArray) {
         v.tag = Tag::Ref;
         v.word = static_cast<uint32_t>(I32("a MemberReference record"));
         return v;
-    case NrbfRecord::ObjectNull: v.tag = Tag::Null; return v;
+    case NrbfRecord::ObjectNull:
+        v.tag = Tag::Null;
+        return v;
     case NrbfRecord::ObjectNullMultiple256:
     case NrbfRecord::ObjectNullMultiple: {
         if (!inArray) Fail(at, Record(r) + " stands for several values; a class member is one value");
@@ -511,7 +527,8 @@ void NrbfReader::CheckLibrary(int32_t library, uint32_t at, std::string_view wha
         Fail(at, std::string(what) + " names library " + std::to_string(library) + ", which is not declared before it");
     }
     if (it->second != shapes_.Library()) {
-        Fail(at, std::string(what) + " is from library " + Quoted(it->second) + ", expected " + Quoted(shapes_.Library()));
+        Fail(at,
+             std::string(what) + " is from library " + Quoted(it->second) + ", expected " + Quoted(shapes_.Library()));
     }
 }
 
@@ -576,7 +593,8 @@ void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int 
         o.busy = false;
         return;
     }
-    while (fields_.size() <= static_cast<size_t>(depth)) fields_.emplace_back();
+    while (fields_.size() <= static_cast<size_t>(depth))
+        fields_.emplace_back();
     FieldCollector& fields = fields_[static_cast<size_t>(depth)];
     fields.slots.clear();
     type.reflect(record, fields);
@@ -683,7 +701,9 @@ void NrbfReader::FillMember(const FieldType& type, void* value, const Value& v, 
         FillMember(*type.element, type.optionalGet(value) ? type.optionalGet(value) : type.optionalEmplace(value), v,
                    depth, member);
         return;
-    case FieldKind::Record: FillRecord(type, value, Use(v, depth + 1, member), depth + 1); return;
+    case FieldKind::Record:
+        FillRecord(type, value, Use(v, depth + 1, member), depth + 1);
+        return;
     case FieldKind::List:
         if (type.growable) {
             Object& o = Use(v, depth + 1, member);
@@ -785,7 +805,8 @@ void NrbfReader::FillArray(const FieldType& listType, void* list, const Value& v
             void* slot = listType.listAt(list, index);
             if (e.tag == Tag::Null || e.tag == Tag::Nulls) {
                 if (element.kind != FieldKind::Optional) {
-                    Fail(e.at, "element " + std::to_string(index) + " of member '" + name + "' is null, and it cannot be");
+                    Fail(e.at,
+                         "element " + std::to_string(index) + " of member '" + name + "' is null, and it cannot be");
                 }
                 element.optionalReset(slot);
                 continue;

@@ -121,8 +121,7 @@ private:
     size_t MemberAt(const Object& o, size_t member) const;
     // `record` set: the slots are offsets in it (a settled layout); else they point at the fields.
     void FillMembers(const Object& o, int depth, const FieldSlot* fields, size_t count, void* record);
-    void FillArray(const FieldType& listType, void* list, const Value& v, int64_t take, int depth,
-                   const char* member);
+    void FillArray(const FieldType& listType, void* list, const Value& v, int64_t take, int depth, const char* member);
     void Match(ClassMeta& meta, const NrbfClassShape& shape, const Object& o);
     void CheckLibrary(int32_t library, uint32_t at, std::string_view what);
     Object& Use(const Value& v, int depth, const char* member);
@@ -148,7 +147,7 @@ private:
     struct Tables {
         std::vector<Value> values;
         std::vector<Object> objects;
-        std::deque<ClassMeta> metas; // a deque: a class's member types stay put while later classes are added
+        std::deque<ClassMeta> metas;       // a deque: a class's member types stay put while later classes are added
         std::vector<ClassMeta*> metaIndex; // the same, for indexing without the deque's arithmetic
         // Object index + 1 by id: ids up to the byte count (as every writer gives them) here, others hashed.
         std::vector<uint32_t> positiveIds;

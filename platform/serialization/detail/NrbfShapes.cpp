@@ -24,12 +24,18 @@ const VectorInfo& VectorOf(FieldKind kind) {
     static const VectorInfo color{"Engine.Color", {"r", "g", "b", "a"}, NrbfPrimitive::Single};
     static const VectorInfo vec2i{"Engine.Vector2Int", {"x", "y"}, NrbfPrimitive::Int32};
     switch (kind) {
-    case FieldKind::Vec2: return vec2;
-    case FieldKind::Vec3: return vec3;
-    case FieldKind::Vec4: return vec4;
-    case FieldKind::Quat: return quat;
-    case FieldKind::Color: return color;
-    default: return vec2i;
+    case FieldKind::Vec2:
+        return vec2;
+    case FieldKind::Vec3:
+        return vec3;
+    case FieldKind::Vec4:
+        return vec4;
+    case FieldKind::Quat:
+        return quat;
+    case FieldKind::Color:
+        return color;
+    default:
+        return vec2i;
     }
 }
 
@@ -53,13 +59,20 @@ bool IsObjectLike(const FieldType& t) {
 
 std::string_view NrbfShapes::PrimitiveName(NrbfPrimitive p) {
     switch (p) {
-    case NrbfPrimitive::Boolean: return "System.Boolean";
-    case NrbfPrimitive::Byte: return "System.Byte";
-    case NrbfPrimitive::Int32: return "System.Int32";
-    case NrbfPrimitive::Int64: return "System.Int64";
-    case NrbfPrimitive::Single: return "System.Single";
-    case NrbfPrimitive::Double: return "System.Double";
-    default: return "System.Object";
+    case NrbfPrimitive::Boolean:
+        return "System.Boolean";
+    case NrbfPrimitive::Byte:
+        return "System.Byte";
+    case NrbfPrimitive::Int32:
+        return "System.Int32";
+    case NrbfPrimitive::Int64:
+        return "System.Int64";
+    case NrbfPrimitive::Single:
+        return "System.Single";
+    case NrbfPrimitive::Double:
+        return "System.Double";
+    default:
+        return "System.Object";
     }
 }
 
@@ -96,7 +109,9 @@ NrbfMemberType NrbfShapes::Member(const FieldType& type, const std::string& wher
         return m;
     }
     switch (type.kind) {
-    case FieldKind::String: m.binary = NrbfBinaryType::String; return m;
+    case FieldKind::String:
+        m.binary = NrbfBinaryType::String;
+        return m;
     case FieldKind::Enum:
     case FieldKind::Record:
         m.binary = NrbfBinaryType::Class;
@@ -107,10 +122,13 @@ NrbfMemberType NrbfShapes::Member(const FieldType& type, const std::string& wher
         switch (type.element->kind) {
         case FieldKind::String:
         case FieldKind::Record:
-        case FieldKind::List: return Member(*type.element, where);
+        case FieldKind::List:
+            return Member(*type.element, where);
         default:
-            throw NrbfError(where + ": only text, records, arrays and lists can be null in MS-NRBF; this optional "
-                                    "holds " + type.element->NameWithArticle());
+            throw NrbfError(where +
+                            ": only text, records, arrays and lists can be null in MS-NRBF; this optional "
+                            "holds " +
+                            type.element->NameWithArticle());
         }
     case FieldKind::List:
         if (type.growable) {
@@ -119,7 +137,8 @@ NrbfMemberType NrbfShapes::Member(const FieldType& type, const std::string& wher
             return m;
         }
         return ArrayOf(*type.element, where);
-    case FieldKind::Ref: throw NrbfError(where + ": a reference to a scene object has no MS-NRBF form");
+    case FieldKind::Ref:
+        throw NrbfError(where + ": a reference to a scene object has no MS-NRBF form");
     default:
         if (IsVectorKind(type.kind)) {
             m.binary = NrbfBinaryType::Class;

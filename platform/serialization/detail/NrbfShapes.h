@@ -52,13 +52,20 @@ public:
 
     static NrbfPrimitive PrimitiveOf(FieldKind kind) {
         switch (kind) {
-        case FieldKind::Bool: return NrbfPrimitive::Boolean;
-        case FieldKind::Byte: return NrbfPrimitive::Byte;
-        case FieldKind::Int: return NrbfPrimitive::Int32;
-        case FieldKind::Int64: return NrbfPrimitive::Int64;
-        case FieldKind::Float: return NrbfPrimitive::Single;
-        case FieldKind::Double: return NrbfPrimitive::Double;
-        default: return NrbfPrimitive::None;
+        case FieldKind::Bool:
+            return NrbfPrimitive::Boolean;
+        case FieldKind::Byte:
+            return NrbfPrimitive::Byte;
+        case FieldKind::Int:
+            return NrbfPrimitive::Int32;
+        case FieldKind::Int64:
+            return NrbfPrimitive::Int64;
+        case FieldKind::Float:
+            return NrbfPrimitive::Single;
+        case FieldKind::Double:
+            return NrbfPrimitive::Double;
+        default:
+            return NrbfPrimitive::None;
         }
     }
     // "Demo.Settings" for Demo::Settings; throws NrbfError for a name no file can hold.

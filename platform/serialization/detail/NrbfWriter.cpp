@@ -18,10 +18,10 @@ static_assert(std::endian::native == std::endian::little, "the format is little-
 size_t Capacity(size_t size) {
     if (size == 0) return 0;
     size_t c = 4;
-    while (c < size) c *= 2;
+    while (c < size)
+        c *= 2;
     return c;
 }
-
 
 } // namespace
 
@@ -52,7 +52,8 @@ uint64_t HashText(std::string_view s) {
         h = (h ^ w) * 0x100000001b3ull;
         h ^= h >> 29;
     }
-    for (; i < s.size(); ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001b3ull;
+    for (; i < s.size(); ++i)
+        h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001b3ull;
     // The table takes the low bits: mix the high ones in (the finaliser of splitmix64).
     h ^= h >> 30;
     h *= 0xbf58476d1ce4e5b9ull;
@@ -89,7 +90,8 @@ int32_t* NrbfWriter::FindString(std::string_view s, uint32_t hash) {
 void NrbfWriter::Place(uint32_t hash, uint32_t index) {
     const size_t mask = strings_.size() - 1;
     size_t i = hash & mask;
-    while (strings_[i].index != 0) i = (i + 1) & mask;
+    while (strings_[i].index != 0)
+        i = (i + 1) & mask;
     strings_[i] = {hash, index};
 }
 
@@ -97,7 +99,8 @@ void NrbfWriter::KeepString(std::string_view s, uint32_t hash, int32_t id) {
     texts_.emplace_back(s, id);
     if (texts_.size() * 2 > strings_.size()) {
         strings_.assign(std::max<size_t>(1024, strings_.size() * 2), StringSlot{});
-        for (uint32_t i = 0; i < texts_.size(); ++i) Place(static_cast<uint32_t>(HashText(texts_[i].first)), i + 1);
+        for (uint32_t i = 0; i < texts_.size(); ++i)
+            Place(static_cast<uint32_t>(HashText(texts_[i].first)), i + 1);
         return;
     }
     Place(hash, static_cast<uint32_t>(texts_.size()));
@@ -151,9 +154,15 @@ void NrbfWriter::Defer(Job job, const FieldType& type, const void* value) {
 
 void NrbfWriter::WriteObject(const Pending& p) {
     switch (p.job) {
-    case Job::Record: WriteRecord(p.id, *p.type, p.value); return;
-    case Job::Array: WriteArray(p.id, *p.type, p.value, p.type->listSize(p.value)); return;
-    case Job::ListItems: WriteArray(p.id, *p.type, p.value, Capacity(p.type->listSize(p.value))); return;
+    case Job::Record:
+        WriteRecord(p.id, *p.type, p.value);
+        return;
+    case Job::Array:
+        WriteArray(p.id, *p.type, p.value, p.type->listSize(p.value));
+        return;
+    case Job::ListItems:
+        WriteArray(p.id, *p.type, p.value, Capacity(p.type->listSize(p.value)));
+        return;
     case Job::List: {
         const NrbfClassShape& shape = shapes_.Class(*p.type);
         WriteClassHeader(p.id, shape);
@@ -190,25 +199,33 @@ void NrbfWriter::WriteClassHeader(int32_t id, const NrbfClassShape& shape) {
         return;
     }
     bool needsLibrary = !shape.system;
-    for (const NrbfMemberType& m : shape.memberTypes) needsLibrary |= m.binary == NrbfBinaryType::Class;
+    for (const NrbfMemberType& m : shape.memberTypes)
+        needsLibrary |= m.binary == NrbfBinaryType::Class;
     if (needsLibrary) EnsureLibrary();
     U8(static_cast<uint8_t>(shape.system ? NrbfRecord::SystemClassWithMembersAndTypes
                                          : NrbfRecord::ClassWithMembersAndTypes));
     I32(id);
     Text(shape.name);
     I32(static_cast<int32_t>(shape.memberNames.size()));
-    for (const std::string& name : shape.memberNames) Text(name);
-    for (const NrbfMemberType& m : shape.memberTypes) U8(static_cast<uint8_t>(m.binary));
+    for (const std::string& name : shape.memberNames)
+        Text(name);
+    for (const NrbfMemberType& m : shape.memberTypes)
+        U8(static_cast<uint8_t>(m.binary));
     for (const NrbfMemberType& m : shape.memberTypes) {
         switch (m.binary) {
         case NrbfBinaryType::Primitive:
-        case NrbfBinaryType::PrimitiveArray: U8(static_cast<uint8_t>(m.primitive)); break;
-        case NrbfBinaryType::SystemClass: Text(m.className); break;
+        case NrbfBinaryType::PrimitiveArray:
+            U8(static_cast<uint8_t>(m.primitive));
+            break;
+        case NrbfBinaryType::SystemClass:
+            Text(m.className);
+            break;
         case NrbfBinaryType::Class:
             Text(m.className);
             I32(libraryId_);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (!shape.system) I32(libraryId_);
@@ -221,7 +238,8 @@ void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* reco
     const NrbfClassShape& shape = *layout.shape;
     if (layout.fields.Settled()) {
         WriteClassHeader(id, shape);
-        for (const FieldSlot& f : layout.fields.Offsets()) WriteMember(*f.type, FieldLayout::At(r, f), f.name);
+        for (const FieldSlot& f : layout.fields.Offsets())
+            WriteMember(*f.type, FieldLayout::At(r, f), f.name);
         return;
     }
     fields_.slots.clear();
@@ -231,16 +249,25 @@ void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* reco
     }
     layout.fields.Learn(r, fields_.slots);
     WriteClassHeader(id, shape);
-    for (const FieldSlot& f : fields_.slots) WriteMember(*f.type, f.value, f.name);
+    for (const FieldSlot& f : fields_.slots)
+        WriteMember(*f.type, f.value, f.name);
 }
 
 void NrbfWriter::WritePrimitive(FieldKind kind, const void* value) {
     switch (kind) {
-    case FieldKind::Bool: U8(*static_cast<const bool*>(value) ? 1 : 0); return;
-    case FieldKind::Byte: U8(*static_cast<const uint8_t*>(value)); return;
+    case FieldKind::Bool:
+        U8(*static_cast<const bool*>(value) ? 1 : 0);
+        return;
+    case FieldKind::Byte:
+        U8(*static_cast<const uint8_t*>(value));
+        return;
     case FieldKind::Int:
-    case FieldKind::Float: std::memcpy(Room(4), value, 4); return;
-    default: std::memcpy(Room(8), value, 8); return;
+    case FieldKind::Float:
+        std::memcpy(Room(4), value, 4);
+        return;
+    default:
+        std::memcpy(Room(8), value, 8);
+        return;
     }
 }
 
@@ -251,8 +278,12 @@ void NrbfWriter::WriteMember(const FieldType& type, const void* value, const cha
     case FieldKind::Int:
     case FieldKind::Int64:
     case FieldKind::Float:
-    case FieldKind::Double: WritePrimitive(type.kind, value); return;
-    case FieldKind::String: WriteString(*static_cast<const std::string*>(value), name); return;
+    case FieldKind::Double:
+        WritePrimitive(type.kind, value);
+        return;
+    case FieldKind::String:
+        WriteString(*static_cast<const std::string*>(value), name);
+        return;
     // The record's shape has checked every field type, so only forms the format holds arrive here.
     case FieldKind::Optional: {
         const void* held = type.optionalGet(const_cast<void*>(value));
@@ -263,9 +294,15 @@ void NrbfWriter::WriteMember(const FieldType& type, const void* value, const cha
         WriteMember(*type.element, held, name);
         return;
     }
-    case FieldKind::Record: Defer(Job::Record, type, value); return;
-    case FieldKind::List: Defer(type.growable ? Job::List : Job::Array, type, value); return;
-    case FieldKind::Enum: WriteValueClass(type, value); return;
+    case FieldKind::Record:
+        Defer(Job::Record, type, value);
+        return;
+    case FieldKind::List:
+        Defer(type.growable ? Job::List : Job::Array, type, value);
+        return;
+    case FieldKind::Enum:
+        WriteValueClass(type, value);
+        return;
     default:
         if (IsVectorKind(type.kind)) {
             WriteValueClass(type, value);
@@ -344,7 +381,8 @@ void NrbfWriter::WriteArray(int32_t id, const FieldType& listType, const void* l
         U8(static_cast<uint8_t>(p));
         const size_t size = NrbfPrimitiveSize(p);
         if (element.kind == FieldKind::Bool) {
-            for (size_t i = 0; i < count; ++i) WritePrimitive(element.kind, listType.listAt(l, i));
+            for (size_t i = 0; i < count; ++i)
+                WritePrimitive(element.kind, listType.listAt(l, i));
         } else if (count) {
             Raw(listType.listAt(l, 0), count * size); // vectors are contiguous
         }
@@ -392,7 +430,8 @@ void NrbfWriter::WriteArray(int32_t id, const FieldType& listType, const void* l
         Nulls(nulls + (length - count));
         return;
     }
-    for (size_t i = count; i < length; ++i) WriteValueClass(held, nullptr);
+    for (size_t i = count; i < length; ++i)
+        WriteValueClass(held, nullptr);
 }
 
 } // namespace Engine::detail

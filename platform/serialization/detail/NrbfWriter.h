@@ -69,7 +69,7 @@ private:
     void Raw(const void* data, size_t size) {
         if (size) std::memcpy(Room(size), data, size);
     }
-    void Text(std::string_view s); // LengthPrefixedString
+    void Text(std::string_view s);                          // LengthPrefixedString
     int32_t* FindString(std::string_view s, uint32_t hash); // the id of an equal text written before, else null
     void KeepString(std::string_view s, uint32_t hash, int32_t id);
     void Place(uint32_t hash, uint32_t index);
@@ -84,7 +84,7 @@ private:
     size_t nullsSpent_ = 0;
     int32_t libraryId_ = 0;
     std::vector<std::pair<const NrbfClassShape*, int32_t>> metadata_; // few classes: a scan beats a hash
-    std::deque<RecordLayout> recordShapes_; // few record types: a scan beats a hash
+    std::deque<RecordLayout> recordShapes_;                           // few record types: a scan beats a hash
     // Texts written so far: their ids by open addressing on a power-of-two table of small slots.
     struct StringSlot {
         uint32_t hash = 0;

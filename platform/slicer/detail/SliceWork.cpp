@@ -81,8 +81,10 @@ void SliceWork::Run() {
             if (!negative[s.mesh]) negative[s.mesh] = CollisionOf(m.outcome.negative);
             if (!positive[s.mesh]) positive[s.mesh] = CollisionOf(m.outcome.positive);
             // A part can come out without triangles (a cut that only grazes); it gets no shape.
-            if (negative[s.mesh]->TriangleCount() > 0) s.negative = MeshColliderShapes::Build(negative[s.mesh], s.scale);
-            if (positive[s.mesh]->TriangleCount() > 0) s.positive = MeshColliderShapes::Build(positive[s.mesh], s.scale);
+            if (negative[s.mesh]->TriangleCount() > 0)
+                s.negative = MeshColliderShapes::Build(negative[s.mesh], s.scale);
+            if (positive[s.mesh]->TriangleCount() > 0)
+                s.positive = MeshColliderShapes::Build(positive[s.mesh], s.scale);
         }
         // Last: the collision copies above read the parts' arrays, which the meshes now take.
         for (MeshPart& m : meshes) {

@@ -31,11 +31,14 @@ std::vector<TextPainter::Line> TextPainter::Layout(const std::vector<TextLabel::
             }
             // A word with the spaces after it moves to the next line as a whole.
             const char* q = p;
-            while (q < end && *q != ' ' && *q != '\n') ++q;
-            while (q < end && *q == ' ') ++q;
+            while (q < end && *q != ' ' && *q != '\n')
+                ++q;
+            while (q < end && *q == ' ')
+                ++q;
             const float w = widthOf(p, q, run.bold);
             const char* wordEnd = q;
-            while (wordEnd > p && wordEnd[-1] == ' ') --wordEnd;
+            while (wordEnd > p && wordEnd[-1] == ' ')
+                --wordEnd;
             const float inkWidth = widthOf(p, wordEnd, run.bold);
             Line& line = lines.back();
             if (wrapWidth > 0 && !line.pieces.empty() && line.width + inkWidth > wrapWidth) lines.emplace_back();
@@ -49,7 +52,8 @@ std::vector<TextPainter::Line> TextPainter::Layout(const std::vector<TextLabel::
         if (line.pieces.empty()) continue;
         Piece& last = line.pieces.back();
         const char* e = last.end;
-        while (e > last.begin && e[-1] == ' ') --e;
+        while (e > last.begin && e[-1] == ' ')
+            --e;
         if (e != last.end) line.width -= last.width - widthOf(last.begin, e, last.bold);
     }
     return lines;
@@ -59,7 +63,8 @@ void TextPainter::Measure(const std::vector<TextLabel::Run>& runs, float size, f
                           float& height) const {
     auto lines = Layout(runs, size, wrapWidth);
     width = 0;
-    for (auto& l : lines) width = std::max(width, l.width);
+    for (auto& l : lines)
+        width = std::max(width, l.width);
     height = static_cast<float>(lines.size()) * size * LineSpacing;
 }
 

@@ -22,7 +22,8 @@ public:
     TextPainter(ImFont* regular, ImFont* bold) : regular_(regular), bold_(bold) {}
 
     // Size the text takes at that font size; wrapWidth <= 0 breaks only at newlines.
-    void Measure(const std::vector<TextLabel::Run>& runs, float size, float wrapWidth, float& width, float& height) const;
+    void Measure(const std::vector<TextLabel::Run>& runs, float size, float wrapWidth, float& width,
+                 float& height) const;
     void Draw(ImDrawList& list, const std::vector<TextLabel::Run>& runs, float size, const TextBox& box, Color color,
               TextLabel::Alignment alignment, bool wrap) const;
 

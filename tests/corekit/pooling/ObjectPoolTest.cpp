@@ -288,8 +288,10 @@ TEST_F(Pool, TheShrinkStepDestroysOneIdleCopyEveryHalfSecondAfterAMinuteIdle) {
     ObjectPool keeping("keeping", Template(), 1, 4, false, Never, holder.transform());
     for (ObjectPool* pool : {&shrinking, &keeping}) {
         std::vector<std::shared_ptr<PoolableObject>> out;
-        for (int i = 0; i < 4; ++i) out.push_back(pool->GetObject());
-        for (auto& o : out) pool->TryPoolObject(o);
+        for (int i = 0; i < 4; ++i)
+            out.push_back(pool->GetObject());
+        for (auto& o : out)
+            pool->TryPoolObject(o);
     }
     std::vector<double> drops;
     while (world.clock().time < 70) {

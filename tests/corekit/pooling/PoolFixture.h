@@ -36,11 +36,13 @@ protected:
     static int32_t WeightOf(const Engine::SceneObject& o) { return o.GetComponent<PooledCrate>()->weight; }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.RunFrame(1.0 / 60);
+        for (int i = 0; i < n; ++i)
+            world.RunFrame(1.0 / 60);
     }
     // Frames of 1/60 s until the engine clock has passed `seconds`.
     void RunUntil(double seconds) {
-        while (world.clock().time <= seconds) world.RunFrame(1.0 / 60);
+        while (world.clock().time <= seconds)
+            world.RunFrame(1.0 / 60);
     }
 
     static void ExpectNear(const Engine::Vector3& actual, const Engine::Vector3& expected) {

@@ -43,7 +43,8 @@ TEST_F(Manager, TheFirstRequestMakesADefaultPoolKeyedByTheTemplatesInstanceId) {
     EXPECT_EQ(pool->Id(), id);
     EXPECT_EQ(pool->CurrentSize(), 10) << "a second CreatePool returns the first pool unchanged";
     EXPECT_EQ(pool->AvailableCount(), 9);
-    for (int i = 0; i < 30; ++i) manager.GetObject(id);
+    for (int i = 0; i < 30; ++i)
+        manager.GetObject(id);
     EXPECT_EQ(pool->CurrentSize(), 30) << "grows to 30";
     EXPECT_TRUE(Errors().empty());
 }
@@ -182,7 +183,8 @@ TEST_F(Manager, AnOffsetThatLandsOnAnotherQueuedReleaseIsDrawnAgainSoNoneIsLost)
     manager.QueueObjectRelease(copies[3], 1.0f);
     RunUntil(4);
     EXPECT_EQ(released.size(), 4u);
-    for (size_t i = 1; i < released.size(); ++i) EXPECT_GT(released[i], released[i - 1]) << "one per frame";
+    for (size_t i = 1; i < released.size(); ++i)
+        EXPECT_GT(released[i], released[i - 1]) << "one per frame";
 }
 
 TEST_F(Manager, FarIntoAGameReleasesAtOneTimeStayDistinctWhereTheOffsetIsBelowFloatSpacing) {
@@ -244,11 +246,14 @@ TEST_F(Manager, ATimedReleaseBelongsToTheHandingOutThatQueuedIt) {
 TEST_F(Manager, RunsTheShrinkStepOfItsPools) {
     SceneObject& original = Template();
     std::vector<std::shared_ptr<PoolableObject>> out;
-    for (int i = 0; i < 12; ++i) out.push_back(manager.GetObject(original, {}, Math::Identity()));
-    for (auto& o : out) manager.ReleaseObject(o);
+    for (int i = 0; i < 12; ++i)
+        out.push_back(manager.GetObject(original, {}, Math::Identity()));
+    for (auto& o : out)
+        manager.ReleaseObject(o);
     ObjectPool* pool = manager.CreatePool(original, 0, 0, false);
     EXPECT_EQ(pool->CurrentSize(), 12);
-    while (world.clock().time < 62) world.RunFrame(0.25);
+    while (world.clock().time < 62)
+        world.RunFrame(0.25);
     EXPECT_EQ(pool->CurrentSize(), 10) << "back to the default minimum";
 }
 
