@@ -12,23 +12,6 @@
 namespace Bench {
 namespace {
 
-std::string JsonString(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string JsonNumber(const std::optional<double>& v) {
     if (!v || !std::isfinite(*v)) return "null";
     char buf[32];
@@ -162,10 +145,11 @@ bool FigureLog::Append(const std::vector<Figure>& figures) {
 
 std::string FigureLog::ToJson(const Figure& f) {
     const auto met = f.Met();
-    return "{\"program\":" + JsonString(f.program) + ",\"name\":" + JsonString(f.name) +
-           ",\"value\":" + JsonNumber(f.value) + ",\"unit\":" + JsonString(f.unit) + ",\"goal\":" + JsonNumber(f.goal) +
-           ",\"bound\":" + JsonString(f.BoundText()) + ",\"floor_name\":" + JsonString(f.floorName) +
-           ",\"floor\":" + JsonNumber(f.floor) + ",\"floor_unit\":" + JsonString(f.floorUnit) +
+    return "{\"program\":" + FigureLog::Quote(f.program) + ",\"name\":" + FigureLog::Quote(f.name) +
+           ",\"value\":" + JsonNumber(f.value) + ",\"unit\":" + FigureLog::Quote(f.unit) +
+           ",\"goal\":" + JsonNumber(f.goal) + ",\"bound\":" + FigureLog::Quote(f.BoundText()) +
+           ",\"floor_name\":" + FigureLog::Quote(f.floorName) + ",\"floor\":" + JsonNumber(f.floor) +
+           ",\"floor_unit\":" + FigureLog::Quote(f.floorUnit) +
            ",\"met\":" + (met ? (*met ? "true" : "false") : "null") + "}";
 }
 
@@ -251,6 +235,23 @@ std::string FigureLog::Line(const Figure& f) {
     if (!notes.empty()) s += " (" + notes + ")";
     if (f.Met() == false) s += " MISSED";
     return s;
+}
+
+std::string FigureLog::Quote(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 } // namespace Bench

@@ -28,6 +28,8 @@ public:
     static std::string Line(const Figure& f);
     // The value as the table shows it: three significant digits and its unit.
     static std::string Format(double v, const std::string& unit);
+    // `s` as a JSON string, quotes included.
+    static std::string Quote(std::string_view s);
 };
 
 } // namespace Bench

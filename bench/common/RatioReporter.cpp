@@ -56,23 +56,6 @@ std::string Number(double v) {
     return buf;
 }
 
-std::string JsonString(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 // Colour only on a terminal, and never when the flag turns it off.
 benchmark::ConsoleReporter::OutputOptions ConsoleOptions(int argc, char** argv) {
     bool color = isatty(fileno(stdout));
@@ -191,8 +174,9 @@ std::vector<Figure> RatioReporter::PrintRatios(const std::string& program, const
         const Measure c = s.candidate.empty() ? Measure{} : FindSum(s.candidate).value_or(Measure{});
         const Measure b = s.baseline.empty() ? Measure{} : FindSum(s.baseline).value_or(Measure{});
         const bool hasC = c.nanoseconds > 0, hasB = b.nanoseconds > 0;
-        std::string entry = "{\"name\":" + JsonString(s.name) + ",\"candidate\":" + JsonString(s.candidate) +
-                            ",\"baseline\":" + JsonString(s.baseline);
+        std::string entry = "{\"name\":" + FigureLog::Quote(s.name) +
+                            ",\"candidate\":" + FigureLog::Quote(s.candidate) +
+                            ",\"baseline\":" + FigureLog::Quote(s.baseline);
         std::string goal = s.goal ? Number(*s.goal) : "null";
         const std::string bound = s.bound == Bound::AtMost ? "\"<=\"" : "\">=\"";
         if (!f.value) {

@@ -10,6 +10,7 @@
 
 #include "platform/assets/AssetError.h"
 #include "platform/assets/JsonFile.h"
+#include "platform/core/JsonPointer.h"
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/Fields.h"
 
@@ -19,20 +20,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string Escape(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string Join(const std::string& pointer, const std::string& key) { return pointer + "/" + Escape(key); }
+std::string Join(const std::string& pointer, const std::string& key) { return pointer + "/" + JsonPointer::Token(key); }
 std::string Join(const std::string& pointer, size_t index) { return pointer + "/" + std::to_string(index); }
 
 std::string Describe(const json& v) {

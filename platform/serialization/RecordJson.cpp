@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/JsonPointer.h"
 #include "platform/reflect/FieldLayout.h"
 #include "platform/reflect/Fields.h"
 #include "platform/serialization/detail/JsonScanner.h"
@@ -18,19 +19,6 @@
 
 namespace Engine {
 namespace {
-
-std::string EscapePointer(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
 
 // Where a value sits, built on the stack as the writer descends; turned into a JSON pointer on failure.
 struct Where {
@@ -41,7 +29,7 @@ struct Where {
 
 std::string Pointer(const Where* w) {
     if (!w || (!w->parent && !w->key)) return "";
-    return Pointer(w->parent) + "/" + (w->key ? EscapePointer(w->key) : std::to_string(w->index));
+    return Pointer(w->parent) + "/" + (w->key ? JsonPointer::Token(w->key) : std::to_string(w->index));
 }
 
 [[noreturn]] void FailAt(const Where* w, const std::string& problem) {
@@ -469,9 +457,9 @@ private:
             const Frame& f = stack_[d];
             if (f.type->kind == FieldKind::Record) {
                 if (f.slot)
-                    p += "/" + EscapePointer(f.slot->name);
+                    p += "/" + JsonPointer::Token(f.slot->name);
                 else if (!f.key.empty())
-                    p += "/" + EscapePointer(f.key);
+                    p += "/" + JsonPointer::Token(f.key);
             } else {
                 p += "/" + std::to_string(f.index == 0 ? 0 : f.index - 1);
             }
