@@ -11,31 +11,43 @@
 #include "game/flow/GameManager.h"
 #include "platform/assets/AssetError.h"
 #include "platform/assets/JsonFile.h"
+#include "platform/core/Component.h"
+#include "platform/physics/Physics.h"
+#include "platform/reflect/AttributeCollector.h"
+#include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/RequiredAttribute.h"
 
 using nlohmann::json;
 
 namespace {
 
-// Stations read these references without checking them.
-struct StationNeeds {
-    const char* type;
-    std::vector<const char*> references;
-};
-const std::vector<StationNeeds>& Stations() {
-    static const std::vector<StationNeeds> stations{
-        {"Knife", {}},
-        {"Saw", {"sawParticle"}},
-        {"Carver", {"figure", "carverPosition"}},
-        {"CarverPointTrigger", {}},
-        {"ShapeShifter", {"timber"}},
-        {"Polish", {}},
-        {"PainterTrigger", {"paintColor", "paintMaterial"}},
-        {"RotationDoor", {}},
-    };
+// Stations: each needs a trigger collider on its own object.
+const std::vector<const char*>& Stations() {
+    static const std::vector<const char*> stations{"Knife",        "Saw",    "Carver",         "CarverPointTrigger",
+                                                   "ShapeShifter", "Polish", "PainterTrigger", "RotationDoor"};
     return stations;
 }
+
+// The fields a component type reads without checking them, as its Reflect marks them
+// (RequiredAttribute); none for a type the registry does not know.
+const std::vector<std::string>& RequiredFields(const std::string& type) {
+    static std::map<std::string, std::vector<std::string>> known;
+    auto it = known.find(type);
+    if (it != known.end()) return it->second;
+    std::vector<std::string> fields;
+    if (const Engine::ComponentInfo* info = Engine::ComponentRegistry::Find(type)) {
+        const std::unique_ptr<Engine::Component> sample(info->create());
+        Engine::AttributeCollector attributes;
+        sample->Reflect(attributes);
+        for (const auto& e : attributes.entries) {
+            if (dynamic_cast<const Engine::RequiredAttribute*>(e.attribute.get())) fields.push_back(e.field);
+        }
+    }
+    return known.emplace(type, std::move(fields)).first->second;
+}
 const std::set<std::string> ColliderTypes{"BoxCollider", "MeshCollider", "SphereCollider", "CapsuleCollider"};
-constexpr int32_t PaintLayer = 6;
+// The layer the paint nozzles cast against, as they read it.
+constexpr int32_t PaintLayer = Engine::Physics::PaintableLayer;
 
 struct Node;
 struct Part {
@@ -210,8 +222,8 @@ public:
         if (painting && painting->is_boolean() && painting->get<bool>()) {
             if (n.layer != PaintLayer) {
                 Report(n.layerAt,
-                       "a painting workpiece lies on layer 6 (the paint nozzles cast against it), got " +
-                           std::to_string(n.layer),
+                       "a painting workpiece lies on layer " + std::to_string(PaintLayer) +
+                           " (the paint nozzles cast against it), got " + std::to_string(n.layer),
                        via);
             }
             if (!n.Has("MeshCollider"))
@@ -331,22 +343,24 @@ std::vector<LevelCheck::Finding> LevelCheck::Run(const std::string& mainScene) {
             if (n.Has("WoodManager")) conveyors.push_back(&n);
             if (n.Has("EndGame")) tables.push_back(&n);
             check.Tagged(n);
-            for (const StationNeeds& s : Stations()) {
-                const Part* station = n.Get(s.type);
+            for (const char* type : Stations()) {
+                const Part* station = n.Get(type);
                 if (!station) continue;
-                if (std::string(s.type) == "Knife") ++knives;
-                if (std::string(s.type) == "Saw" || std::string(s.type) == "Carver") level.needsSawDust = true;
+                if (std::string(type) == "Knife") ++knives;
+                if (std::string(type) == "Saw" || std::string(type) == "Carver") level.needsSawDust = true;
                 const Part* trigger = n.Collider();
                 const json* isTrigger = trigger ? trigger->Field("isTrigger") : nullptr;
                 if (!isTrigger || !isTrigger->is_boolean() || !isTrigger->get<bool>()) {
                     check.Report(
-                        n.at, std::string("a ") + s.type + " station needs a collider with isTrigger on its own object",
+                        n.at, std::string("a ") + type + " station needs a collider with isTrigger on its own object",
                         Checker::Via(n));
                 }
-                for (const char* field : s.references) {
-                    if (!station->Field(field)) {
-                        check.Report({n.at.file, station->pointer + "/fields/" + field},
-                                     std::string(s.type) + "." + field + " is not set", Checker::Via(n));
+            }
+            for (const Part& part : n.parts) {
+                for (const std::string& field : RequiredFields(part.type)) {
+                    if (!part.Field(field.c_str())) {
+                        check.Report({n.at.file, part.pointer + "/fields/" + field},
+                                     part.type + "." + field + " is not set", Checker::Via(n));
                     }
                 }
             }

@@ -4,6 +4,7 @@
 #include "game/flow/GameManager.h"
 #include "game/line/Wood.h"
 #include "game/stations/detail/ChipThrow.h"
+#include "platform/reflect/RequiredAttribute.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/reflect/Fields.h"
@@ -13,8 +14,8 @@
 using namespace Engine;
 
 void Carver::Reflect(Fields& f) {
-    f("figure", figure);
-    f("carverPosition", carverPosition);
+    f("figure", figure, RequiredAttribute());
+    f("carverPosition", carverPosition, RequiredAttribute());
 }
 
 void Carver::OnTriggerBegin(Ref<Collider> other) {

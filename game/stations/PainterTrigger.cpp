@@ -2,6 +2,7 @@
 
 #include "game/flow/GameManager.h"
 #include "game/stations/detail/ChipThrow.h"
+#include "platform/reflect/RequiredAttribute.h"
 #include "platform/core/Random.h"
 #include "platform/reflect/Fields.h"
 #include "platform/render/MeshRenderer.h"
@@ -11,8 +12,8 @@
 using namespace Engine;
 
 void PainterTrigger::Reflect(Fields& f) {
-    f("paintColor", paintColor);
-    f("paintMaterial", paintMaterial);
+    f("paintColor", paintColor, RequiredAttribute());
+    f("paintMaterial", paintMaterial, RequiredAttribute());
 }
 
 void PainterTrigger::OnFirstFrame() {

@@ -7,6 +7,7 @@
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
 #include "game/stations/detail/ChipThrow.h"
+#include "platform/reflect/RequiredAttribute.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/reflect/Fields.h"
@@ -16,7 +17,7 @@
 
 using namespace Engine;
 
-void Saw::Reflect(Fields& f) { f("sawParticle", sawParticle); }
+void Saw::Reflect(Fields& f) { f("sawParticle", sawParticle, RequiredAttribute()); }
 
 void Saw::OnFirstFrame() { sawParticle->SetActive(false); }
 

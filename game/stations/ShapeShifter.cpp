@@ -5,6 +5,7 @@
 #include "game/flow/GameManager.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
+#include "platform/reflect/RequiredAttribute.h"
 #include "platform/core/World.h"
 #include "platform/reflect/Fields.h"
 #include "platform/render/MeshFilter.h"
@@ -16,7 +17,7 @@ using namespace Engine;
 
 void ShapeShifter::Reflect(Fields& f) {
     f("minSizeCount", minSizeCount);
-    f("timber", timber);
+    f("timber", timber, RequiredAttribute());
 }
 
 void ShapeShifter::OnTriggerBegin(Ref<Collider> other) {

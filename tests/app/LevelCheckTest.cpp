@@ -19,6 +19,11 @@
 #include "apps/woodline/LevelCheck.h"
 #include "platform/app/Application.h"
 #include "platform/assets/AssetPaths.h"
+#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
+#include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/Fields.h"
+#include "platform/reflect/RequiredAttribute.h"
 #include "tests/common/ScratchDir.h"
 
 namespace fs = std::filesystem;
@@ -57,10 +62,19 @@ struct Fixture {
     json scene, first, second, piece, chip;
 };
 
+// A component no station list names, with a field it cannot do without: the check finds the need
+// from the field itself.
+class NeedsTarget : public Engine::Component {
+public:
+    Engine::Ref<Engine::SceneObject> target;
+    void Reflect(Engine::Fields& f) override { f("target", target, Engine::RequiredAttribute()); }
+};
+
 class LevelCheckTest : public ::testing::Test {
 protected:
     // Tests of many faults call it again for a fresh copy.
     void SetUp() override {
+        WOODLINE_COMPONENT(NeedsTarget);
         fs::remove_all(root / "assets");
         fs::copy(AssetPaths::Root(), root / "assets", fs::copy_options::recursive);
         const fs::path t = root / "assets" / "templates";
@@ -254,6 +268,13 @@ TEST_F(LevelCheckTest, EachFaultIsFoundWithItsFileAndPointer) {
              return At(x.first, 910) + "/components/1/fields/sawParticle";
          },
          "templates/check-01.template.json", "not set"},
+        {"a required field left unset",
+         [](Fixture& x) {
+             x.first["objects"].push_back(
+                 {{"id", 912}, {"name", "Needs"}, {"parent", 1}, {"components", {{{"type", "NeedsTarget"}}}}});
+             return At(x.first, 912) + "/components/0/fields/target";
+         },
+         "templates/check-01.template.json", "NeedsTarget.target is not set"},
         {"station without a trigger",
          [](Fixture& x) {
              x.first["objects"].push_back({{"id", 911},
