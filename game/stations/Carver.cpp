@@ -4,10 +4,10 @@
 #include "game/flow/GameManager.h"
 #include "game/line/Wood.h"
 #include "game/stations/detail/ChipThrow.h"
-#include "platform/reflect/RequiredAttribute.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/reflect/Fields.h"
+#include "platform/reflect/RequiredAttribute.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/services/Haptics.h"
 

@@ -2,9 +2,9 @@
 
 #include "game/flow/GameManager.h"
 #include "game/stations/detail/ChipThrow.h"
-#include "platform/reflect/RequiredAttribute.h"
 #include "platform/core/Random.h"
 #include "platform/reflect/Fields.h"
+#include "platform/reflect/RequiredAttribute.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/services/Haptics.h"
