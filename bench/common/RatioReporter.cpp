@@ -125,14 +125,14 @@ std::optional<Measure> RatioReporter::FindSum(const std::string& names) const {
     return sum;
 }
 
-std::vector<Figure> RatioReporter::Figures(const std::string& program, const std::vector<RatioSpec>& specs) const {
+std::vector<Figure> RatioReporter::Figures(const std::string& program, const std::vector<RatioSpec>& ratios) const {
     // An empty name is one nanosecond: scale / baseline is a rate, scale * candidate a time.
     auto measure = [&](const std::string& names) -> std::optional<Measure> {
         if (names.empty()) return Measure{1, false};
         return FindSum(names);
     };
     std::vector<Figure> figures;
-    for (const RatioSpec& s : specs) {
+    for (const RatioSpec& s : ratios) {
         Figure f;
         f.program = program;
         f.name = s.name;
@@ -144,8 +144,8 @@ std::vector<Figure> RatioReporter::Figures(const std::string& program, const std
         if (c && b) f.value = s.scale * c->nanoseconds / b->nanoseconds;
         figures.push_back(std::move(f));
     }
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const std::string& floor = specs[i].floor;
+    for (size_t i = 0; i < ratios.size(); ++i) {
+        const std::string& floor = ratios[i].floor;
         if (floor.empty()) continue;
         Figure& f = figures[i];
         f.floorName = floor;
@@ -163,12 +163,12 @@ std::vector<Figure> RatioReporter::Figures(const std::string& program, const std
     return figures;
 }
 
-std::vector<Figure> RatioReporter::PrintRatios(const std::string& program, const std::vector<RatioSpec>& specs,
+std::vector<Figure> RatioReporter::PrintRatios(const std::string& program, const std::vector<RatioSpec>& ratios,
                                                std::ostream& out) const {
-    std::vector<Figure> figures = Figures(program, specs);
+    std::vector<Figure> figures = Figures(program, ratios);
     std::string json = "{\"ratios\":[";
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const RatioSpec& s = specs[i];
+    for (size_t i = 0; i < ratios.size(); ++i) {
+        const RatioSpec& s = ratios[i];
         const Figure& f = figures[i];
         // Measures of named benchmarks only; a zero time stands for none.
         const Measure c = s.candidate.empty() ? Measure{} : FindSum(s.candidate).value_or(Measure{});
@@ -198,14 +198,14 @@ std::vector<Figure> RatioReporter::PrintRatios(const std::string& program, const
                      ",\"met\":" + (met ? (*met ? "true" : "false") : "null") + "}";
         }
         json += entry;
-        if (i + 1 < specs.size()) json += ",";
+        if (i + 1 < ratios.size()) json += ",";
     }
     out << json << "]}\n";
     out.flush();
     return figures;
 }
 
-int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& specs) {
+int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ratios) {
     const auto options = ConsoleOptions(argc, argv);
     const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "benchmark";
     benchmark::Initialize(&argc, argv);
@@ -216,7 +216,7 @@ int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& specs) {
     int code = 0;
     if (!reporter.Empty()) {
         std::cout << "\n";
-        if (!FigureLog::Append(reporter.PrintRatios(program, specs, std::cout))) code = 1;
+        if (!FigureLog::Append(reporter.PrintRatios(program, ratios, std::cout))) code = 1;
     }
     benchmark::Shutdown();
     return code;

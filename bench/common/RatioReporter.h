@@ -50,10 +50,10 @@ public:
     std::optional<Measure> FindSum(const std::string& names) const;
     bool Empty() const { return results_.empty(); }
 
-    // The figures of the specs, `program` naming where they come from.
-    std::vector<Figure> Figures(const std::string& program, const std::vector<RatioSpec>& specs) const;
+    // The figures of the ratios, `program` naming where they come from.
+    std::vector<Figure> Figures(const std::string& program, const std::vector<RatioSpec>& ratios) const;
     // One line per pair, then {"ratios":[...]}. Returns the figures, for the FigureLog.
-    std::vector<Figure> PrintRatios(const std::string& program, const std::vector<RatioSpec>& specs,
+    std::vector<Figure> PrintRatios(const std::string& program, const std::vector<RatioSpec>& ratios,
                                     std::ostream& out) const;
 
 private:
@@ -68,6 +68,6 @@ private:
 
 // Initialize, run the benchmarks the flags select, print the ratios and append them to the
 // FigureLog. Returns the exit code.
-int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& specs);
+int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ratios);
 
 } // namespace Bench

@@ -54,22 +54,21 @@ std::unique_ptr<AudioClip> AudioClip::Decode(const std::string& path, const std:
     }
     if (EndsWith(path, ".wav")) {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec wav{};
         Uint8* buffer = nullptr;
         Uint32 length = 0;
-        if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+        if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &buffer, &length)) {
             throw std::runtime_error(std::string("expected a WAV file: ") + SDL_GetError());
         }
         struct Free {
             Uint8* p;
             ~Free() { SDL_FreeWAV(p); }
         } owned{buffer};
-        if (spec.channels < 1 || spec.channels > 2) {
-            throw std::runtime_error("expected mono or stereo, got " + std::to_string(spec.channels) + " channels");
+        if (wav.channels < 1 || wav.channels > 2) {
+            throw std::runtime_error("expected mono or stereo, got " + std::to_string(wav.channels) + " channels");
         }
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq) <
-            0) {
+        if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels, wav.freq) < 0) {
             throw std::runtime_error(std::string("unsupported WAV sample format: ") + SDL_GetError());
         }
         std::vector<uint8_t> work(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
@@ -81,7 +80,7 @@ std::unique_ptr<AudioClip> AudioClip::Decode(const std::string& path, const std:
         const size_t n = static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len) / sizeof(int16_t);
         std::vector<int16_t> samples(n);
         std::memcpy(samples.data(), work.data(), n * sizeof(int16_t));
-        return FromSamples(path, spec.freq, spec.channels, std::move(samples));
+        return FromSamples(path, wav.freq, wav.channels, std::move(samples));
     }
     throw std::runtime_error("expected a .ogg or .wav file");
 }
