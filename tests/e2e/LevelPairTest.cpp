@@ -24,6 +24,7 @@
 #include "platform/services/KeyValueStore.h"
 #include "platform/ui/EventTrigger.h"
 #include "tests/common/ScratchDir.h"
+#include "tests/e2e/E2eTest.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -52,17 +53,9 @@ GameRun Play(const std::string& args) {
     return r;
 }
 
-class LevelPair : public ::testing::Test {
+class LevelPair : public E2eTest {
 protected:
-    void SetUp() override {}
-    void TearDown() override { KeyValueStore::Close(); }
-    AppSettings Settings(uint64_t seed) const {
-        AppSettings s;
-        s.seed = seed;
-        s.dataDir = dir.String();
-        return s;
-    }
-    ScratchDir dir{"woodline-e2e"};
+    LevelPair() : E2eTest("woodline-e2e") {}
 };
 
 TEST_F(LevelPair, TheBotWinsBothLevelsAndProgressSurvives) {

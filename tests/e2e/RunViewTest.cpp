@@ -16,17 +16,16 @@
 #include "platform/render/Material.h"
 #include "platform/services/KeyValueStore.h"
 #include "tests/common/ScratchDir.h"
+#include "tests/e2e/E2eTest.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
 
 namespace {
 
-class RunView : public ::testing::Test {
+class RunView : public E2eTest {
 protected:
-    void SetUp() override {}
-    void TearDown() override { KeyValueStore::Close(); }
-    ScratchDir dir{"woodline-runview"};
+    RunView() : E2eTest("woodline-runview") {}
 };
 
 // The points of the column a player watches: the middle and the top of each visible piece.

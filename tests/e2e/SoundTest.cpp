@@ -20,6 +20,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
 #include "tests/common/ScratchDir.h"
+#include "tests/e2e/E2eTest.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -28,16 +29,9 @@ namespace {
 
 using Played = NullAudioDevice::Played;
 
-class Sounds : public ::testing::Test {
+class Sounds : public E2eTest {
 protected:
-    void SetUp() override {}
-    void TearDown() override { KeyValueStore::Close(); }
-    AppSettings Settings(uint64_t seed) const {
-        AppSettings s;
-        s.seed = seed;
-        s.dataDir = dir.String();
-        return s;
-    }
+    Sounds() : E2eTest("woodline-sounds") {}
     // Plays one level with the bot; what the null device recorded.
     // Plays the level a stored counter of `counter` picks. `extraBase`: the table gets one base more
     // than the level has pieces, so the level is lost.
@@ -69,8 +63,6 @@ protected:
         EXPECT_NE(device, nullptr);
         return device ? device->played() : std::vector<Played>{};
     }
-
-    ScratchDir dir{"woodline-sounds"};
 };
 
 std::vector<Played> Of(const std::vector<Played>& all, const std::string& clip) {

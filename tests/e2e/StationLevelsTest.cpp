@@ -26,6 +26,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/services/KeyValueStore.h"
 #include "tests/common/ScratchDir.h"
+#include "tests/e2e/E2eTest.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
@@ -132,10 +133,9 @@ private:
     std::vector<std::thread> busy_;
 };
 
-class StationLevels : public ::testing::Test {
+class StationLevels : public E2eTest {
 protected:
-    void SetUp() override {}
-    void TearDown() override { KeyValueStore::Close(); }
+    StationLevels() : E2eTest("woodline-stations") {}
 
     // Plays the level with counter `counter` once; `during` runs after every frame of the run.
     AutoPlayer::LevelResult PlayLevel(int32_t counter, uint64_t seed, bool lose, const std::function<void()>& atEnd,
@@ -177,8 +177,6 @@ protected:
         KeyValueStore::Close();
         return result;
     }
-
-    ScratchDir dir{"woodline-stations"};
 };
 
 TEST_F(StationLevels, TheKnifeLevelEndsWithTwiceThePiecesEachMarked) {
