@@ -2,6 +2,7 @@
 // Debian's headless Chromium (WebGL 2 through SwiftShader) as a portrait touch phone, or as a
 // notched phone at pixel ratio 3.
 import { createServer } from 'node:http';
+import { after, before } from 'node:test';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -36,6 +37,20 @@ export async function serve(root) {
     setRoot: (r) => { root = r; },
     close: () => new Promise((ok) => { server.close(ok); server.closeAllConnections(); }),
   };
+}
+
+// One server of `site` and one browser for a whole test file: made before its tests, closed after.
+export function sharedBrowser(site) {
+  const web = {};
+  before(async () => {
+    web.server = await serve(site);
+    web.browser = await launch();
+  });
+  after(async () => {
+    await web.browser?.close();
+    await web.server?.close();
+  });
+  return web;
 }
 
 export async function launch() {

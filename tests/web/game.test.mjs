@@ -4,20 +4,12 @@
 // tests/web/run.sh with the built page's folder.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { brightPixels, canvasPixels, firstFrame, laneCentreOf, launch, lines, luma, phonePage, pixelAt, serve, sleep, Width } from './browser.mjs';
+import { brightPixels, canvasPixels, firstFrame, laneCentreOf, lines, luma, phonePage, pixelAt, serve, sharedBrowser, sleep, Width } from './browser.mjs';
 
 const site = process.env.WOODLINE_WEB_DIR;
 assert.ok(site, 'WOODLINE_WEB_DIR names the built page folder');
 
-let server, browser;
-before(async () => {
-  server = await serve(site);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = sharedBrowser(site);
 
 const at = (px, x, y) => pixelAt(px, Width, x, y);
 const brightIn = (px, x0, x1, y0, y1) => brightPixels(px, Width, x0, x1, y0, y1);
@@ -26,9 +18,9 @@ const laneCentre = (px, y0, y1) => laneCentreOf(px, Width, y0, y1);
 describe('the page on a phone', () => {
   let context, page, errors;
   before(async () => {
-    context = await browser.createBrowserContext();
+    context = await web.browser.createBrowserContext();
     ({ page, errors } = await phonePage(context));
-    await page.goto(server.url);
+    await page.goto(web.server.url);
     await firstFrame(page);
     await sleep(1500); // the HUD's captions fade in
   });
@@ -68,7 +60,7 @@ describe('the page on a phone', () => {
 describe('the built-in player from the query string, offline', () => {
   let context, own;
   before(async () => {
-    context = await browser.createBrowserContext();
+    context = await web.browser.createBrowserContext();
     own = await serve(site); // its own server, closed to take the network away
   });
   after(async () => {

@@ -1,34 +1,26 @@
 // The page as an installable app: its manifest and icons, and a second build served after a
 // first visit: that visit says an update is ready, the next one runs the new build.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { firstFrame, launch, phonePage, serve } from './browser.mjs';
+import { firstFrame, phonePage, serve, sharedBrowser } from './browser.mjs';
 
 const site = process.env.WOODLINE_WEB_DIR;
 assert.ok(site, 'WOODLINE_WEB_DIR names the built page folder');
 const siteScript = join(dirname(fileURLToPath(import.meta.url)), '../../apps/woodline/web/site.mjs');
 
-let server, browser;
-before(async () => {
-  server = await serve(site);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = sharedBrowser(site);
 
 describe('the installable page', () => {
   test('the manifest names the game, portrait and full screen, with icons of the sizes it lists', async () => {
-    const context = await browser.createBrowserContext();
+    const context = await web.browser.createBrowserContext();
     try {
       const { page } = await phonePage(context);
-      await page.goto(server.url);
+      await page.goto(web.server.url);
       const m = await page.evaluate(async () => {
         const href = document.querySelector('link[rel=manifest]').href;
         const manifest = await (await fetch(href)).json();
@@ -54,7 +46,7 @@ describe('the installable page', () => {
 
   test('a second build is taken at the next visit, the visit that found it saying so', async () => {
     const second = mkdtempSync(join(tmpdir(), 'woodline-second-build-'));
-    const context = await browser.createBrowserContext();
+    const context = await web.browser.createBrowserContext();
     const own = await serve(site);
     try {
       for (const f of ['index.html', 'woodline.js', 'woodline.wasm', 'woodline.data', 'manifest.webmanifest', 'sw.js',

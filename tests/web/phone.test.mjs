@@ -3,21 +3,13 @@
 // alone, and the game's time stands still while the page is hidden.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { brightPixels, canvasPixels, firstFrame, laneCentreOf, launch, notchedPage, Phone, serve, sleep } from './browser.mjs';
+import { brightPixels, canvasPixels, firstFrame, laneCentreOf, notchedPage, Phone, sharedBrowser, sleep } from './browser.mjs';
 
 const site = process.env.WOODLINE_WEB_DIR;
 assert.ok(site, 'WOODLINE_WEB_DIR names the built page folder');
 const W = Phone.width, H = Phone.height;
 
-let server, browser;
-before(async () => {
-  server = await serve(site);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = sharedBrowser(site);
 
 // The top row of the level caption's white text, in CSS pixels (the caption is centred near the top).
 function captionTop(px) {
@@ -26,9 +18,9 @@ function captionTop(px) {
 }
 
 async function open(insets) {
-  const context = await browser.createBrowserContext();
+  const context = await web.browser.createBrowserContext();
   const { page, errors, cdp } = await notchedPage(context, insets);
-  await page.goto(server.url);
+  await page.goto(web.server.url);
   await firstFrame(page);
   await sleep(1500); // the HUD's captions fade in
   return { context, page, errors, cdp };
