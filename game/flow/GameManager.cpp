@@ -10,6 +10,7 @@
 #include "game/flow/detail/Analytics.h"
 #include "game/line/Wood.h"
 #include "game/line/WoodManager.h"
+#include "platform/reflect/DeferredTemplateAttribute.h"
 #include "platform/reflect/Fields.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/ui/EventTrigger.h"
@@ -23,7 +24,7 @@ void GameManager::Reflect(Fields& f) {
     f("totalPoint", totalPoint);
     f("endgame", endgame);
     f("woodManager", woodManager);
-    f("levels", levels);
+    f("levels", levels, DeferredTemplateAttribute()); // a run plays one or two of them
     f("currentLevel", currentLevel);
     f("levelCount", levelCount);
     f("repeatLevel", repeatLevel);

@@ -12,6 +12,7 @@
 #include "platform/assets/JsonFile.h"
 #include "platform/core/JsonPointer.h"
 #include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/DeferredTemplateAttribute.h"
 #include "platform/reflect/Fields.h"
 
 namespace Engine {
@@ -22,6 +23,27 @@ namespace {
 
 std::string Join(const std::string& pointer, const std::string& key) { return pointer + "/" + JsonPointer::Token(key); }
 std::string Join(const std::string& pointer, size_t index) { return pointer + "/" + std::to_string(index); }
+
+// The fields of a component or record, and which of them carry DeferredTemplateAttribute.
+class LoaderFields final : public Fields {
+public:
+    std::vector<FieldSlot> slots;
+    std::vector<bool> deferred;
+
+    void Field(const char* name, void* value, const FieldType& type) override {
+        slots.push_back({name, value, &type});
+        deferred.push_back(marked_);
+        marked_ = false;
+    }
+    bool WantsAttributes() const override { return true; }
+    void OnAttributes(const char*, std::span<const PropertyAttribute* const> attributes) override {
+        for (const PropertyAttribute* a : attributes)
+            marked_ = marked_ || dynamic_cast<const DeferredTemplateAttribute*>(a) != nullptr;
+    }
+
+private:
+    bool marked_ = false;
+};
 
 std::string Describe(const json& v) {
     switch (v.type()) {
@@ -61,28 +83,35 @@ public:
 
     // Builds every object of the file into `scene`, which is not loaded; returns the roots.
     std::vector<SceneObject*> Build(Scene& scene) {
-        json doc = Parse();
-        Expect(doc.is_object(), "", "an object with \"objects\"", doc);
-        for (auto& [key, _] : doc.items()) {
-            if (key != "objects" && key != "comment") Fail(Join("", key), "unknown key; a scene file has \"objects\"");
-        }
-        Expect(doc.contains("objects") && doc["objects"].is_array(), "/objects", "an array of objects",
-               doc.contains("objects") ? doc["objects"] : json());
-        const json& objects = doc["objects"];
+        Open();
+        return Finish(scene);
+    }
 
-        // Pass 1: the objects and their components.
+    // Reads the file and builds only the object of a template's one root, with no fields read yet; Finish
+    // builds the rest into the same scene. Nothing when the file has not exactly one object without a parent
+    // (Build names the fault).
+    SceneObject* BuildRoot(Scene& scene) {
+        Open();
+        const json& objects = doc_["objects"];
+        std::optional<size_t> root;
         for (size_t i = 0; i < objects.size(); ++i) {
             const json& o = objects[i];
-            std::string ptr = Join("/objects", i);
-            Expect(o.is_object(), ptr, "an object", o);
-            Expect(o.contains("id") && o["id"].is_number_integer(), Join(ptr, "id"), "an integer id",
-                   o.value("id", json()));
-            int64_t id = o["id"].get<int64_t>();
-            if (ids_.count(id)) Fail(Join(ptr, "id"), "duplicate id " + std::to_string(id));
-            SceneObject* obj =
-                o.contains("template") ? BuildTemplateInstance(o, ptr, scene) : BuildObject(o, ptr, scene);
-            ids_[id] = obj;
-            entries_.push_back({obj, &o, ptr});
+            if (o.is_object() && o.contains("parent") && !o["parent"].is_null()) continue;
+            if (root) return nullptr;
+            root = i;
+        }
+        if (!root) return nullptr;
+        BuildEntry(*root, scene);
+        built_ = root;
+        return entries_.back().object;
+    }
+
+    // The objects Open or BuildRoot left, their parents and every field; returns the roots.
+    std::vector<SceneObject*> Finish(Scene& scene) {
+        const json& objects = doc_["objects"];
+        // Pass 1: the objects and their components.
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (i != built_) BuildEntry(i, scene);
         }
         // Pass 2: parents, keeping local poses and file order among siblings.
         for (auto& e : entries_) {
@@ -119,6 +148,29 @@ private:
         const nlohmann::json* node;
         std::string pointer;
     };
+
+    void Open() {
+        doc_ = Parse();
+        Expect(doc_.is_object(), "", "an object with \"objects\"", doc_);
+        for (auto& [key, _] : doc_.items()) {
+            if (key != "objects" && key != "comment") Fail(Join("", key), "unknown key; a scene file has \"objects\"");
+        }
+        Expect(doc_.contains("objects") && doc_["objects"].is_array(), "/objects", "an array of objects",
+               doc_.contains("objects") ? doc_["objects"] : json());
+    }
+
+    void BuildEntry(size_t i, Scene& scene) {
+        const json& o = doc_["objects"][i];
+        std::string ptr = Join("/objects", i);
+        Expect(o.is_object(), ptr, "an object", o);
+        Expect(o.contains("id") && o["id"].is_number_integer(), Join(ptr, "id"), "an integer id",
+               o.value("id", json()));
+        int64_t id = o["id"].get<int64_t>();
+        if (ids_.count(id)) Fail(Join(ptr, "id"), "duplicate id " + std::to_string(id));
+        SceneObject* obj = o.contains("template") ? BuildTemplateInstance(o, ptr, scene) : BuildObject(o, ptr, scene);
+        ids_[id] = obj;
+        entries_.push_back({obj, &o, ptr});
+    }
 
     static void CheckKeys(const FileReader& r, const json& o, const std::string& ptr,
                           std::initializer_list<const char*> allowed) {
@@ -203,9 +255,9 @@ private:
         return &obj;
     }
 
-    SceneObject& TemplateAt(const std::string& path, const std::string& ptr) {
+    SceneObject& TemplateAt(const std::string& path, const std::string& ptr, bool deferred = false) {
         try {
-            return loader_.Template(path);
+            return deferred ? loader_.DeferredTemplate(path) : loader_.Template(path);
         } catch (const AssetError& e) {
             if (e.file() == path && e.pointer().empty()) Fail(ptr, std::string("template refused: ") + e.what());
             throw; // a fault inside the template names its own file
@@ -288,7 +340,7 @@ private:
         } else if (v.contains("template")) {
             CheckKeys(*this, v, ptr, {"template", "component"});
             Expect(v["template"].is_string(), Join(ptr, "template"), "the path of a template file", v["template"]);
-            holder = &TemplateAt(v["template"].get<std::string>(), Join(ptr, "template"));
+            holder = &TemplateAt(v["template"].get<std::string>(), Join(ptr, "template"), deferring_);
             where = "template " + v["template"].get<std::string>();
         } else if (v.contains("asset")) {
             CheckKeys(*this, v, ptr, {"asset"});
@@ -391,7 +443,7 @@ private:
         }
         case FieldKind::Record: {
             Expect(v.is_object(), ptr, "an object of fields", v);
-            FieldCollector fields;
+            LoaderFields fields;
             type.reflect(value, fields);
             ReadFields(fields, v, ptr, "record");
             return;
@@ -399,7 +451,7 @@ private:
         }
     }
 
-    void ReadFields(const FieldCollector& fields, const json& v, const std::string& ptr, const std::string& owner) {
+    void ReadFields(const LoaderFields& fields, const json& v, const std::string& ptr, const std::string& owner) {
         for (auto& [key, val] : v.items()) {
             auto it = std::find_if(fields.slots.begin(), fields.slots.end(),
                                    [&k = key](const FieldSlot& s) { return k == s.name; });
@@ -410,13 +462,16 @@ private:
                 Fail(Join(ptr, key), "unknown field \"" + key + "\" of " + owner +
                                          (names.empty() ? " (it has no fields)" : "; its fields are: " + names));
             }
+            const bool outer = deferring_;
+            deferring_ = fields.deferred[static_cast<size_t>(it - fields.slots.begin())];
             ReadValue(*it->type, it->value, val, Join(ptr, key));
+            deferring_ = outer;
         }
     }
 
     void ReadComponentFields(Component& c, const json& v, const std::string& ptr) {
         Expect(v.is_object(), ptr, "an object of fields", v);
-        FieldCollector fields;
+        LoaderFields fields;
         c.Reflect(fields);
         const ComponentInfo* info = ComponentRegistry::Find(typeid(c));
         ReadFields(fields, v, ptr, info ? info->name : "component");
@@ -424,6 +479,9 @@ private:
 
     SceneLoader& loader_;
     std::string path_;
+    json doc_;
+    std::optional<size_t> built_; // the entry BuildRoot made
+    bool deferring_ = false;      // reading a field marked with DeferredTemplateAttribute
     std::unordered_map<int64_t, SceneObject*> ids_;
     std::vector<Entry> entries_;
     std::vector<PendingFields> pendingFields_;
@@ -431,7 +489,9 @@ private:
 
 SceneLoader::SceneLoader(World& world) : world_(world), templateScene_(&world.CreateUnloadedScene("Templates")) {}
 
-SceneLoader::~SceneLoader() = default;
+SceneLoader::~SceneLoader() {
+    if (hooked_) world_.SetBeforeCopy(nullptr);
+}
 
 void SceneLoader::Attach() {
     world_.SetSceneSource([this](World&, const std::string& path, Scene& staging) { LoadInto(path, staging); });
@@ -448,6 +508,7 @@ void SceneLoader::Validate(const std::string& path) {
     Scene& staging = world_.CreateUnloadedScene("Validation");
     try {
         LoadInto(path, staging);
+        FinishAll();
     } catch (...) {
         world_.RemoveScene(staging);
         throw;
@@ -456,12 +517,15 @@ void SceneLoader::Validate(const std::string& path) {
 }
 
 SceneObject& SceneLoader::Template(const std::string& path) {
-    if (auto it = templates_.find(path); it != templates_.end() && it->second) return *it->second;
     if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) {
         std::string chain;
         for (auto& p : loading_)
             chain += p + " -> ";
         throw AssetError(loading_.back(), "", "cyclic template: " + chain + path);
+    }
+    if (auto it = templates_.find(path); it != templates_.end() && it->second) {
+        if (unfinished_.count(path)) Finish(path);
+        return *it->second;
     }
     loading_.push_back(path);
     Scene& staging = world_.CreateUnloadedScene("TemplateStaging");
@@ -483,6 +547,69 @@ SceneObject& SceneLoader::Template(const std::string& path) {
     world_.RemoveScene(staging);
     templates_[path] = Ref<SceneObject>(roots[0]);
     return *roots[0];
+}
+
+SceneObject& SceneLoader::DeferredTemplate(const std::string& path) {
+    if (auto it = templates_.find(path); it != templates_.end() && it->second) return *it->second;
+    // A template that names itself while it is built: Template names the cycle.
+    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end()) return Template(path);
+    Scene& staging = world_.CreateUnloadedScene("TemplateStaging");
+    auto reader = std::make_unique<FileReader>(*this, path);
+    SceneObject* root = nullptr;
+    try {
+        root = reader->BuildRoot(staging);
+    } catch (...) {
+        world_.RemoveScene(staging);
+        throw;
+    }
+    if (!root) {
+        // Not one root: the whole build names the fault.
+        world_.RemoveScene(staging);
+        return Template(path);
+    }
+    if (!hooked_) {
+        hooked_ = true;
+        world_.SetBeforeCopy([this](const SceneObject& original) {
+            for (auto& [p, u] : unfinished_) {
+                if (u.root != &original) continue;
+                const std::string found = p; // Finish erases the entry that holds `p`
+                Finish(found);
+                return;
+            }
+        });
+    }
+    unfinished_[path] = {std::move(reader), &staging, root};
+    templates_[path] = Ref<SceneObject>(root);
+    return *root;
+}
+
+void SceneLoader::Finish(const std::string& path) {
+    auto node = unfinished_.extract(path);
+    if (node.empty()) return;
+    Unfinished& u = node.mapped();
+    loading_.push_back(path);
+    std::vector<SceneObject*> roots;
+    try {
+        roots = u.reader->Finish(*u.staging);
+        if (roots.size() != 1) {
+            throw AssetError(path, "/objects",
+                             "a template has exactly one root object, this file has " + std::to_string(roots.size()));
+        }
+    } catch (...) {
+        loading_.pop_back();
+        templates_.erase(path);
+        world_.RemoveScene(*u.staging);
+        throw;
+    }
+    loading_.pop_back();
+    world_.MoveToScene(*roots[0], *templateScene_);
+    world_.RemoveScene(*u.staging);
+}
+
+void SceneLoader::FinishAll() {
+    // Finishing one may defer others.
+    while (!unfinished_.empty())
+        Finish(unfinished_.begin()->first);
 }
 
 } // namespace Engine

@@ -111,6 +111,7 @@ SceneObject& World::CloneTree(const SceneObject& src, Scene& scene, Transform* p
 }
 
 SceneObject& World::CloneInto(const SceneObject& original, Scene& scene, Transform* parent) {
+    if (beforeCopy_) beforeCopy_(original);
     std::vector<std::pair<Object*, Object*>> map;
     SceneObject* root = nullptr;
     try {

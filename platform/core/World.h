@@ -89,6 +89,9 @@ public:
     void SetBuildScenes(std::vector<std::string> paths);
     const std::vector<std::string>& BuildScenes() const { return buildScenes_; }
     void SetSceneSource(SceneSource source) { sceneSource_ = std::move(source); }
+    // Called with the original before every copy (Instantiate, CloneInto): the scene loader finishes a
+    // template it has built only the root of.
+    void SetBeforeCopy(std::function<void(const SceneObject&)> hook) { beforeCopy_ = std::move(hook); }
     // Takes effect at the end of the frame.
     void LoadScene(int32_t buildIndex);
     void LoadScene(const std::string& path);
@@ -208,6 +211,7 @@ private:
     detail::SystemSlots systems_;
     std::vector<std::string> buildScenes_;
     SceneSource sceneSource_;
+    std::function<void(const SceneObject&)> beforeCopy_;
     std::optional<std::pair<std::string, int32_t>> pendingLoad_;
     int32_t nextSceneHandle_ = 1;
     World* previous_ = nullptr;

@@ -1,6 +1,7 @@
 // Base of the records a component attaches to a reflected field for the tools that show
 // fields (the immediate GUI, an inspector): a header above it, a clamp range, a read-only
-// display. Data only: loading, copying and saving ignore them. Depends on the standard library.
+// display. Data only: copying and saving ignore them, and loading all but DeferredTemplateAttribute.
+// Depends on the standard library.
 #pragma once
 
 #include <memory>

@@ -10,6 +10,7 @@
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/SceneLoader.h"
 #include "platform/reflect/ComponentRegistry.h"
+#include "platform/reflect/DeferredTemplateAttribute.h"
 #include "platform/reflect/Fields.h"
 #include "tests/common/ReadGuard.h"
 #include "tests/common/ScratchDir.h"
@@ -67,6 +68,11 @@ struct Station : Component {
     }
 };
 struct Marker : Component {};
+// Names level templates as a game's level list does: built at their first copy.
+struct Shelf : Component {
+    std::vector<Ref<Station>> levels;
+    void Reflect(Fields& f) override { f("levels", levels, DeferredTemplateAttribute()); }
+};
 
 class Loader : public ::testing::Test {
 protected:
@@ -76,6 +82,7 @@ protected:
         loader.Attach();
         WOODLINE_COMPONENT(Station);
         WOODLINE_COMPONENT(Marker);
+        WOODLINE_COMPONENT(Shelf);
         Station::created = 0;
         Log::Clear();
     }
@@ -167,6 +174,47 @@ TEST_F(Loader, ReadsObjectsFieldsReferencesAndTemplates) {
     EXPECT_FALSE(copy.transform().GetChild(0).sceneObject().activeSelf());
 }
 
+TEST_F(Loader, DeferredTemplatesAreBuiltWholeAtTheirFirstCopy) {
+    Write("templates/level.json", LevelTemplate);
+    // Its root reads; the fault below it shows when it is built.
+    Write("templates/broken.json", R"({"objects": [{"id": 1, "components": [{"type": "Station"}]},
+        {"id": 2, "parent": 1, "components": [{"type": "Station", "fields": {"sped": 1}}]}]})");
+    Write("main.json", R"({"objects": [{"id": 1, "components": [{"type": "Shelf", "fields": {"levels": [
+        {"template": "templates/level.json"}, {"template": "templates/broken.json"}]}}]}]})");
+    ASSERT_TRUE(world.LoadSceneNow("main.json"));
+    Ref<Shelf> shelf = world.FindFirst<Shelf>();
+    ASSERT_EQ(shelf->levels.size(), 2u);
+    ASSERT_TRUE(shelf->levels[0] && shelf->levels[1]);
+
+    // The copy has the root's fields, its child and the reference into the copy; the template is whole too.
+    SceneObject& copy = world.Instantiate(shelf->levels[0]->sceneObject());
+    Ref<Station> top = copy.GetComponent<Station>();
+    EXPECT_EQ(top->speed, 9.0f);
+    ASSERT_EQ(copy.transform().childCount(), 1u);
+    EXPECT_EQ(top->next.Get(), copy.transform().GetChild(0).sceneObject().GetComponent<Station>().Get());
+    EXPECT_EQ(&loader.Template("templates/level.json"), &shelf->levels[0]->sceneObject());
+    EXPECT_EQ(shelf->levels[0]->limit, 2.0f);
+
+    // The copy that would finish a faulty one throws the fault, naming its file, and the template goes.
+    try {
+        world.Instantiate(shelf->levels[1]->sceneObject());
+        ADD_FAILURE() << "the broken template was copied";
+    } catch (const AssetError& e) {
+        EXPECT_NE(std::string(e.what()).find("templates/broken.json: /objects/1/components/0/fields/sped: unknown "
+                                             "field"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(shelf->levels[1]);
+    // A check of the scene still reads every template it names.
+    try {
+        loader.Validate("main.json");
+        ADD_FAILURE() << "the scene validated";
+    } catch (const AssetError& e) {
+        EXPECT_EQ(e.file(), "templates/broken.json");
+    }
+}
+
 struct BadFile {
     const char* name;
     std::string scene;
@@ -237,6 +285,11 @@ INSTANTIATE_TEST_SUITE_P(
             "/objects/0/components/0/fields/next: object 2 has no component that fits a reference to Station"},
         BadFile{"MissingTemplate", R"({"objects": [{"id": 1, "template": "templates/none.json"}]})",
                 "bad.json: /objects/0/template: template refused: templates/none.json: /: cannot open"},
+        BadFile{"MissingDeferredTemplate",
+                R"({"objects": [{"id": 1, "components": [{"type": "Shelf", "fields": {"levels": [
+                    {"template": "templates/none.json"}]}}]}]})",
+                "bad.json: /objects/0/components/0/fields/levels/0/template: template refused: templates/none.json: "
+                "/: cannot open"},
         BadFile{"CyclicTemplate", R"({"objects": [{"id": 1, "template": "templates/a.json"}]})",
                 "cyclic template: templates/a.json -> templates/b.json -> templates/a.json"},
         BadFile{"TemplateWithTwoRoots", R"({"objects": [{"id": 1, "template": "templates/two.json"}]})",
