@@ -152,7 +152,17 @@ struct BulletEntries {
         }
     } layerFilter;
 
-    btDefaultCollisionConfiguration configuration;
+    // Bullet writes a free list through every element of its pools as it makes them: 4096 manifolds and
+    // algorithms were some 4 MiB of fresh pages at every start. A level keeps far fewer alive at once, and
+    // past the pool Bullet takes them from the heap.
+    static btDefaultCollisionConstructionInfo SmallPools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+
+    btDefaultCollisionConfiguration configuration{SmallPools()};
     btCollisionDispatcher dispatcher{&configuration};
     // Objects on a layer that ignores itself (chips) never walk each other in the broadphase tree.
     static bool AloneGroup(const void* context, int group) {
