@@ -34,23 +34,50 @@ std::unique_ptr<AudioClip> AudioClip::FromSamples(std::string path, int32_t samp
     clip->channels_ = channels;
     clip->samples_ = std::move(samples);
     clip->samples_.resize(clip->samples_.size() - clip->samples_.size() % static_cast<size_t>(channels));
+    clip->frames_ = clip->samples_.size() / static_cast<size_t>(channels);
     return clip;
+}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    if (!encoded_.empty()) {
+        Decoded();
+        // The length the stream's last page gave stands: silence for one that decodes short, no more than it said.
+        samples_.resize(frames_ * static_cast<size_t>(channels_));
+    }
+    return samples_;
+}
+
+size_t AudioClip::Decoded() const {
+    int channels = 0, rate = 0;
+    short* out = nullptr;
+    const int frames =
+        stb_vorbis_decode_memory(encoded_.data(), static_cast<int>(encoded_.size()), &channels, &rate, &out);
+    const size_t count = frames > 0 && out && channels == channels_ ? static_cast<size_t>(frames) : 0;
+    samples_.assign(out, out + count * static_cast<size_t>(channels_));
+    std::free(out);
+    std::vector<uint8_t>().swap(encoded_);
+    return count;
 }
 
 std::unique_ptr<AudioClip> AudioClip::Decode(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) throw std::runtime_error("the file is empty");
     if (bytes.size() > size_t{INT32_MAX}) throw std::runtime_error("the file is too large");
     if (EndsWith(path, ".ogg")) {
-        int channels = 0, rate = 0;
-        short* out = nullptr;
-        const int frames =
-            stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &out);
-        if (frames < 0 || !out) throw std::runtime_error("expected an Ogg Vorbis stream");
-        std::vector<int16_t> samples(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels));
-        std::free(out);
-        if (channels > 2)
+        int error = 0;
+        stb_vorbis* stream = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+        if (!stream) throw std::runtime_error("expected an Ogg Vorbis stream");
+        const stb_vorbis_info info = stb_vorbis_get_info(stream);
+        const unsigned int frames = stb_vorbis_stream_length_in_samples(stream);
+        stb_vorbis_close(stream);
+        const auto channels = static_cast<int32_t>(info.channels);
+        if (channels < 1 || channels > 2)
             throw std::runtime_error("expected mono or stereo, got " + std::to_string(channels) + " channels");
-        return FromSamples(path, rate, channels, std::move(samples));
+        auto clip = FromSamples(path, static_cast<int32_t>(info.sample_rate), channels, {});
+        clip->encoded_ = bytes;
+        clip->frames_ = frames;
+        // A stream whose length cannot be told from its last page is decoded now, and is as long as it decodes.
+        if (frames == 0) clip->frames_ = clip->Decoded();
+        return clip;
     }
     if (EndsWith(path, ".wav")) {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 
 #include "platform/assets/AssetPaths.h"
 #include "platform/assets/SceneLoader.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/MixerAudioDevice.h"
@@ -129,6 +132,26 @@ TEST_F(AudioFiles, AClipIsDecodedOnceAndSharedByEverySourceThatNamesIt) {
     // Changing the file does not change the clip: it is not read again.
     WriteWav(root / "sounds/tick.wav", 0.3);
     EXPECT_EQ(audio->LoadClip("sounds/tick.wav")->frames(), 2205u);
+}
+
+// An Ogg clip's length comes from the stream before its samples are decoded, and the samples match it, also for a
+// stream cut short.
+TEST(OggClip, KnowsItsLengthBeforeDecodingAndItsSamplesMatchIt) {
+    std::ifstream in(AssetPaths::Root() / "sounds/belt-loop.ogg", std::ios::binary);
+    const std::vector<uint8_t> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(whole.empty());
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 3 / 5));
+    size_t wholeFrames = 0;
+    for (const std::vector<uint8_t>* bytes : {&whole, &cut}) {
+        const std::unique_ptr<AudioClip> clip = AudioClip::Decode("sounds/belt-loop.ogg", *bytes);
+        const size_t frames = clip->frames();
+        EXPECT_GT(frames, 0u);
+        EXPECT_EQ(clip->samples().size(), frames * static_cast<size_t>(clip->channels()));
+        EXPECT_EQ(clip->frames(), frames);
+        if (bytes == &whole) wholeFrames = frames;
+        EXPECT_LE(frames, wholeFrames);
+    }
+    EXPECT_EQ(wholeFrames, 96000u); // two seconds at 48 kHz, as the sound tool writes it
 }
 
 TEST_F(AudioFiles, AMissingOrCorruptClipIsOneErrorNamingTheFileAndPlaysSilence) {
