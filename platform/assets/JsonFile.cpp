@@ -126,6 +126,87 @@ private:
     std::optional<Fault> fault_;
 };
 
+// Passes a DocumentBuilder the events of the first element of the top-level "objects" array only, and
+// stops the parse once that element is whole.
+class FirstObjectFilter {
+public:
+    DocumentBuilder builder;
+    bool whole = false;
+
+    bool null() {
+        return Value([&] { return builder.null(); });
+    }
+    bool boolean(bool v) {
+        return Value([&] { return builder.boolean(v); });
+    }
+    bool number_integer(json::number_integer_t v) {
+        return Value([&] { return builder.number_integer(v); });
+    }
+    bool number_unsigned(json::number_unsigned_t v) {
+        return Value([&] { return builder.number_unsigned(v); });
+    }
+    bool number_float(json::number_float_t v, const json::string_t& s) {
+        return Value([&] { return builder.number_float(v, s); });
+    }
+    bool string(json::string_t& v) {
+        return Value([&] { return builder.string(v); });
+    }
+    bool binary(json::binary_t& v) {
+        return Value([&] { return builder.binary(v); });
+    }
+    bool start_object(size_t n) {
+        return Open([&] { return builder.start_object(n); });
+    }
+    bool start_array(size_t n) {
+        if (depth_ == 1 && key_ == "objects") inObjects_ = true;
+        return Open([&] { return builder.start_array(n); });
+    }
+    bool key(json::string_t& k) {
+        if (capturing_) return builder.key(k);
+        if (depth_ == 1) key_ = k;
+        return true;
+    }
+    bool end_object() {
+        return Close([&] { return builder.end_object(); });
+    }
+    bool end_array() {
+        if (depth_ == 2 && inObjects_ && !capturing_) return false; // an empty list
+        return Close([&] { return builder.end_array(); });
+    }
+    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    // Whether the value now starting is the element wanted.
+    bool Starts() const { return !capturing_ && inObjects_ && depth_ == 2; }
+    template <class F> bool Value(F&& put) {
+        if (Starts()) {
+            whole = put();
+            return false;
+        }
+        return capturing_ ? put() : true;
+    }
+    template <class F> bool Open(F&& open) {
+        if (Starts()) capturing_ = true;
+        ++depth_;
+        return capturing_ ? open() : true;
+    }
+    template <class F> bool Close(F&& close) {
+        --depth_;
+        if (!capturing_) return true;
+        if (!close()) return false;
+        if (depth_ == 2) {
+            whole = true;
+            return false;
+        }
+        return true;
+    }
+
+    size_t depth_ = 0;
+    std::string key_; // the last member name of the file's own object
+    bool inObjects_ = false;
+    bool capturing_ = false;
+};
+
 // Line and column (both from 1) of the byte after `byte` bytes of `text`, as the parser counts them.
 std::string Position(const std::string& text, size_t byte) {
     byte = std::min(byte, text.size());
@@ -178,6 +259,19 @@ json JsonFile::ReadFromDisk(const std::string& path) {
         throw AssetError(path, "", "cannot read " + file.string() + ": " + e.code().message());
     }
     return Parse(text, path);
+}
+
+std::optional<json> JsonFile::ReadFirstObject(const std::string& path) {
+    std::string text;
+    try {
+        text = RegularFile::Read(AssetPaths::Resolve(path), MaxBytes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    FirstObjectFilter filter;
+    json::sax_parse(text, &filter);
+    if (!filter.whole || filter.builder.fault()) return std::nullopt;
+    return std::move(filter.builder.document());
 }
 
 json JsonFile::Parse(const std::string& text, const std::string& file) {

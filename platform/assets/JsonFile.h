@@ -23,6 +23,10 @@ public:
     static nlohmann::json Read(const std::string& path);
     // Read, always from the file itself.
     static nlohmann::json ReadFromDisk(const std::string& path);
+    // The first element of the top-level "objects" array of the file at `path`, parsed without the rest of the
+    // file: what a scene loader needs to make a template's root before it builds the template. Nothing when the
+    // file cannot be read or is not JSON of that shape as far as the element (Read names the fault).
+    static std::optional<nlohmann::json> ReadFirstObject(const std::string& path);
     // `text` as the contents of `file`; throws AssetError naming `file`.
     static nlohmann::json Parse(const std::string& text, const std::string& file);
     // The number as a float, or nothing when it is not a number or lies outside a float's range.

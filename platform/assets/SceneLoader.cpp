@@ -87,9 +87,21 @@ public:
         return Finish(scene);
     }
 
-    // Reads the file and builds only the object of a template's one root, with no fields read yet; Finish
-    // builds the rest into the same scene. Nothing when the file has not exactly one object without a parent
-    // (Build names the fault).
+    // Builds only the object of a template's root, with no fields read yet, from the file's first object
+    // alone (the rest is not even parsed); Finish builds the rest into the same scene. Nothing when that object
+    // cannot be read or has a parent.
+    SceneObject* BuildRootFromFirstObject(Scene& scene) {
+        std::optional<json> first = JsonFile::ReadFirstObject(path_);
+        if (!first || !first->is_object() || (first->contains("parent") && !(*first)["parent"].is_null()))
+            return nullptr;
+        first_ = std::move(*first);
+        BuildEntry(first_, 0, scene);
+        built_ = 0;
+        return entries_.back().object;
+    }
+
+    // BuildRootFromFirstObject after reading the whole file, for a root anywhere in it. Nothing when the file has
+    // not exactly one object without a parent (Build names the fault).
     SceneObject* BuildRoot(Scene& scene) {
         Open();
         const json& objects = doc_["objects"];
@@ -101,17 +113,18 @@ public:
             root = i;
         }
         if (!root) return nullptr;
-        BuildEntry(*root, scene);
+        BuildEntry(objects[*root], *root, scene);
         built_ = root;
         return entries_.back().object;
     }
 
     // The objects Open or BuildRoot left, their parents and every field; returns the roots.
     std::vector<SceneObject*> Finish(Scene& scene) {
+        if (!opened_) Open();
         const json& objects = doc_["objects"];
         // Pass 1: the objects and their components.
         for (size_t i = 0; i < objects.size(); ++i) {
-            if (i != built_) BuildEntry(i, scene);
+            if (i != built_) BuildEntry(objects[i], i, scene);
         }
         // Pass 2: parents, keeping local poses and file order among siblings.
         for (auto& e : entries_) {
@@ -150,6 +163,7 @@ private:
     };
 
     void Open() {
+        opened_ = true;
         doc_ = Parse();
         Expect(doc_.is_object(), "", "an object with \"objects\"", doc_);
         for (auto& [key, _] : doc_.items()) {
@@ -159,8 +173,7 @@ private:
                doc_.contains("objects") ? doc_["objects"] : json());
     }
 
-    void BuildEntry(size_t i, Scene& scene) {
-        const json& o = doc_["objects"][i];
+    void BuildEntry(const json& o, size_t i, Scene& scene) {
         std::string ptr = Join("/objects", i);
         Expect(o.is_object(), ptr, "an object", o);
         Expect(o.contains("id") && o["id"].is_number_integer(), Join(ptr, "id"), "an integer id",
@@ -480,7 +493,9 @@ private:
     SceneLoader& loader_;
     std::string path_;
     json doc_;
-    std::optional<size_t> built_; // the entry BuildRoot made
+    bool opened_ = false;
+    json first_;                  // the root's object, when BuildRootFromFirstObject read it alone
+    std::optional<size_t> built_; // the entry BuildRoot or BuildRootFromFirstObject made
     bool deferring_ = false;      // reading a field marked with DeferredTemplateAttribute
     std::unordered_map<int64_t, SceneObject*> ids_;
     std::vector<Entry> entries_;
@@ -557,7 +572,8 @@ SceneObject& SceneLoader::DeferredTemplate(const std::string& path) {
     auto reader = std::make_unique<FileReader>(*this, path);
     SceneObject* root = nullptr;
     try {
-        root = reader->BuildRoot(staging);
+        root = reader->BuildRootFromFirstObject(staging);
+        if (!root) root = reader->BuildRoot(staging);
     } catch (...) {
         world_.RemoveScene(staging);
         throw;

@@ -176,15 +176,21 @@ TEST_F(Loader, ReadsObjectsFieldsReferencesAndTemplates) {
 
 TEST_F(Loader, DeferredTemplatesAreBuiltWholeAtTheirFirstCopy) {
     Write("templates/level.json", LevelTemplate);
-    // Its root reads; the fault below it shows when it is built.
+    // The root after its child: found in the whole file.
+    Write("templates/late.json", R"({"objects": [{"id": 2, "parent": 1, "components": [{"type": "Marker"}]},
+        {"id": 1, "components": [{"type": "Station", "fields": {"speed": 4}}]}]})");
+    // Their roots read; the faults below them show when they are built.
     Write("templates/broken.json", R"({"objects": [{"id": 1, "components": [{"type": "Station"}]},
         {"id": 2, "parent": 1, "components": [{"type": "Station", "fields": {"sped": 1}}]}]})");
+    Write("templates/cut.json", R"({"objects": [{"id": 1, "components": [{"type": "Station"}]}, {"id": 2, )");
     Write("main.json", R"({"objects": [{"id": 1, "components": [{"type": "Shelf", "fields": {"levels": [
-        {"template": "templates/level.json"}, {"template": "templates/broken.json"}]}}]}]})");
+        {"template": "templates/level.json"}, {"template": "templates/late.json"},
+        {"template": "templates/broken.json"}, {"template": "templates/cut.json"}]}}]}]})");
     ASSERT_TRUE(world.LoadSceneNow("main.json"));
     Ref<Shelf> shelf = world.FindFirst<Shelf>();
-    ASSERT_EQ(shelf->levels.size(), 2u);
-    ASSERT_TRUE(shelf->levels[0] && shelf->levels[1]);
+    ASSERT_EQ(shelf->levels.size(), 4u);
+    for (const Ref<Station>& level : shelf->levels)
+        ASSERT_TRUE(level);
 
     // The copy has the root's fields, its child and the reference into the copy; the template is whole too.
     SceneObject& copy = world.Instantiate(shelf->levels[0]->sceneObject());
@@ -194,24 +200,31 @@ TEST_F(Loader, DeferredTemplatesAreBuiltWholeAtTheirFirstCopy) {
     EXPECT_EQ(top->next.Get(), copy.transform().GetChild(0).sceneObject().GetComponent<Station>().Get());
     EXPECT_EQ(&loader.Template("templates/level.json"), &shelf->levels[0]->sceneObject());
     EXPECT_EQ(shelf->levels[0]->limit, 2.0f);
+    SceneObject& late = world.Instantiate(shelf->levels[1]->sceneObject());
+    EXPECT_EQ(late.GetComponent<Station>()->speed, 4.0f);
+    ASSERT_EQ(late.transform().childCount(), 1u);
+    EXPECT_TRUE(late.transform().GetChild(0).sceneObject().GetComponent<Marker>());
 
     // The copy that would finish a faulty one throws the fault, naming its file, and the template goes.
-    try {
-        world.Instantiate(shelf->levels[1]->sceneObject());
-        ADD_FAILURE() << "the broken template was copied";
-    } catch (const AssetError& e) {
-        EXPECT_NE(std::string(e.what()).find("templates/broken.json: /objects/1/components/0/fields/sped: unknown "
-                                             "field"),
-                  std::string::npos)
-            << e.what();
+    for (const auto& [index, fault] :
+         {std::pair<size_t, std::string>{2, "templates/broken.json: /objects/1/components/0/"
+                                            "fields/sped: unknown field"},
+          {3, "templates/cut.json: /objects/1/id: not valid JSON"}}) {
+        try {
+            world.Instantiate(shelf->levels[index]->sceneObject());
+            ADD_FAILURE() << "copied " << fault;
+        } catch (const AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find(fault), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(shelf->levels[index]);
     }
-    EXPECT_FALSE(shelf->levels[1]);
-    // A check of the scene still reads every template it names.
+    // A check of the scene still builds every template it names.
+    Write("templates/broken.json", LevelTemplate);
     try {
         loader.Validate("main.json");
         ADD_FAILURE() << "the scene validated";
     } catch (const AssetError& e) {
-        EXPECT_EQ(e.file(), "templates/broken.json");
+        EXPECT_EQ(e.file(), "templates/cut.json");
     }
 }
 
