@@ -175,8 +175,10 @@ int main(int argc, char** argv) {
         // The GUI's glyphs and the scene, template and material files likewise; the first GuiLayer takes the
         // atlas, the first loads take the parsed files.
         Engine::GuiFonts::Prepare();
-        Engine::JsonPrefetch files(
-            {settings.startScene.empty() ? settings.mainScene : settings.startScene, "templates", "materials"}, 3);
+        // The level templates come last: a start builds one level, and its first file asks only for their roots.
+        Engine::JsonPrefetch files({settings.startScene.empty() ? settings.mainScene : settings.startScene,
+                                    "templates/parts", "materials", "templates"},
+                                   3);
         // Every library's components, so any scene (the game's, the demo) can name them.
         RegisterWoodlineComponents();
         Engine::Application app(settings);

@@ -83,6 +83,14 @@ void JsonPrefetch::Work() {
             // The caller's own read reports it.
         }
         lock.lock();
+        if (entry.forgone) {
+            entry.state = State::Gone;
+            parsed_.notify_all();
+            lock.unlock();
+            document.reset(); // freed here, not by the thread that starts the game
+            lock.lock();
+            continue;
+        }
         entry.document = std::move(document);
         entry.state = State::Done;
         parsed_.notify_all();
@@ -101,9 +109,34 @@ std::optional<nlohmann::json> JsonPrefetch::Take(const std::filesystem::path& fi
         entry.state = State::Gone;
         return std::nullopt;
     }
-    p->parsed_.wait(lock, [&] { return entry.state == State::Done; });
+    p->parsed_.wait(lock, [&] { return entry.state != State::Parsing; });
+    if (entry.state == State::Gone) return std::nullopt; // forgone while it was parsed
     entry.state = State::Gone;
     return std::move(entry.document);
+}
+
+std::optional<nlohmann::json> JsonPrefetch::Forgo(const std::filesystem::path& file) {
+    std::lock_guard activeLock(activeMutex);
+    JsonPrefetch* p = active;
+    if (!p) return std::nullopt;
+    std::lock_guard lock(p->mutex_);
+    const auto found = p->index_.find(file.lexically_normal());
+    if (found == p->index_.end()) return std::nullopt;
+    Entry& entry = p->entries_[found->second];
+    switch (entry.state) {
+    case State::Queued:
+        entry.state = State::Gone;
+        return std::nullopt;
+    case State::Parsing:
+        entry.forgone = true;
+        return std::nullopt;
+    case State::Done:
+        entry.state = State::Gone;
+        return std::move(entry.document);
+    case State::Gone:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace Engine

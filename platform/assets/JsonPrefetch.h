@@ -32,12 +32,17 @@ public:
     // nothing when no prefetch holds the file, a worker has not reached it yet (the caller reads it sooner
     // itself), it failed (the caller's own read says why) or it was taken.
     static std::optional<nlohmann::json> Take(const std::filesystem::path& file);
+    // For a file whose caller reads only a part now and maybe the rest much later: the document when it is
+    // parsed already (taken, as by Take), else nothing without waiting, and no worker parses it any more (one
+    // that is at it drops it itself).
+    static std::optional<nlohmann::json> Forgo(const std::filesystem::path& file);
 
 private:
     enum class State : int32_t { Queued, Parsing, Done, Gone };
     struct Entry {
         std::string path; // as JsonFile::Read names it
         State state = State::Queued;
+        bool forgone = false; // while Parsing: nobody takes the document
         std::optional<nlohmann::json> document;
     };
 

@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/AssetError.h"
+#include "platform/assets/AssetPaths.h"
 #include "platform/assets/JsonFile.h"
+#include "platform/assets/JsonPrefetch.h"
 #include "platform/core/JsonPointer.h"
 #include "platform/reflect/ComponentRegistry.h"
 #include "platform/reflect/DeferredTemplateAttribute.h"
@@ -89,9 +91,16 @@ public:
 
     // Builds only the object of a template's root, with no fields read yet, from the file's first object
     // alone (the rest is not even parsed); Finish builds the rest into the same scene. Nothing when that object
-    // cannot be read or has a parent.
-    SceneObject* BuildRootFromFirstObject(Scene& scene) {
-        std::optional<json> first = JsonFile::ReadFirstObject(path_);
+    // cannot be read or has a parent. `whole`, the file parsed ahead when it was, gives the same object.
+    SceneObject* BuildRootFromFirstObject(Scene& scene, std::optional<json> whole) {
+        std::optional<json> first;
+        if (whole) {
+            const auto objects = whole->is_object() ? whole->find("objects") : whole->end();
+            if (objects != whole->end() && objects->is_array() && !objects->empty()) first = (*objects)[0];
+            whole_ = std::move(whole);
+        } else {
+            first = JsonFile::ReadFirstObject(path_);
+        }
         if (!first || !first->is_object() || (first->contains("parent") && !(*first)["parent"].is_null()))
             return nullptr;
         first_ = std::move(*first);
@@ -164,7 +173,8 @@ private:
 
     void Open() {
         opened_ = true;
-        doc_ = Parse();
+        doc_ = whole_ ? std::move(*whole_) : Parse();
+        whole_.reset();
         Expect(doc_.is_object(), "", "an object with \"objects\"", doc_);
         for (auto& [key, _] : doc_.items()) {
             if (key != "objects" && key != "comment") Fail(Join("", key), "unknown key; a scene file has \"objects\"");
@@ -495,6 +505,7 @@ private:
     json doc_;
     bool opened_ = false;
     json first_;                  // the root's object, when BuildRootFromFirstObject read it alone
+    std::optional<json> whole_;   // the file parsed ahead, for Open
     std::optional<size_t> built_; // the entry BuildRoot or BuildRootFromFirstObject made
     bool deferring_ = false;      // reading a field marked with DeferredTemplateAttribute
     std::unordered_map<int64_t, SceneObject*> ids_;
@@ -572,7 +583,14 @@ SceneObject& SceneLoader::DeferredTemplate(const std::string& path) {
     auto reader = std::make_unique<FileReader>(*this, path);
     SceneObject* root = nullptr;
     try {
-        root = reader->BuildRootFromFirstObject(staging);
+        // The prefetch's copy if it has one; the rest of the file is read when the template is finished.
+        std::optional<json> whole;
+        try {
+            whole = JsonPrefetch::Forgo(AssetPaths::Resolve(path));
+        } catch (const std::invalid_argument&) {
+            // BuildRoot names the fault
+        }
+        root = reader->BuildRootFromFirstObject(staging, std::move(whole));
         if (!root) root = reader->BuildRoot(staging);
     } catch (...) {
         world_.RemoveScene(staging);

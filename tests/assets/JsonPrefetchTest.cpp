@@ -62,4 +62,25 @@ TEST_F(JsonPrefetchTest, ReadsGiveTheFilesOwnDocumentsOnceParsedAhead) {
     EXPECT_FALSE(JsonPrefetch::Take(AssetPaths::Resolve("templates/parts/b.template.json"))) << "none runs any more";
 }
 
+// A forgone file is handed over parsed when it is (whatever a worker has reached), never later: the caller
+// reads it itself from then on, and the prefetch ends though a worker may be parsing it.
+TEST_F(JsonPrefetchTest, AForgoneFileIsHandedOverIfParsedAndThenLeftToTheCaller) {
+    for (int32_t workers : {0, 1, 3}) {
+        JsonPrefetch prefetch({"templates", "scenes"}, workers);
+        for (const std::string path :
+             {"scenes/other.scene.json", "templates/parts/b.template.json", "templates/a.template.json"}) {
+            const std::optional<nlohmann::json> now = JsonPrefetch::Forgo(AssetPaths::Resolve(path));
+            if (now) {
+                EXPECT_EQ(*now, JsonFile::ReadFromDisk(path)) << path << " with " << workers;
+            }
+            if (workers == 0) {
+                EXPECT_FALSE(now) << "nothing was parsed";
+            }
+            EXPECT_FALSE(JsonPrefetch::Forgo(AssetPaths::Resolve(path))) << path;
+            EXPECT_FALSE(JsonPrefetch::Take(AssetPaths::Resolve(path))) << path;
+            EXPECT_EQ(JsonFile::Read(path), JsonFile::ReadFromDisk(path)) << path;
+        }
+    }
+}
+
 } // namespace
