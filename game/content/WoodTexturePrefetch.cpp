@@ -30,11 +30,11 @@ WoodTexturePrefetch::WoodTexturePrefetch(int32_t size, uint32_t seed, int32_t wo
     unfinished_ = static_cast<int32_t>(jobs_.size());
     // The starting thread keeps a core: it is the one a first frame waits for.
     if (workers <= 0) workers = std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()) - 1, 1, 8);
-    try {
-        for (int32_t i = 0; i < workers; ++i)
-            threads_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-        // Fewer threads than asked: those there are share the work.
+    workers_ = workers;
+    {
+        // A look into the cache each; the rest start only when there is grain to make.
+        std::lock_guard lock(mutex_);
+        AddWorkers(std::min(workers, static_cast<int32_t>(jobs_.size())));
     }
     if (threads_.empty()) {
         for (Slot& slot : slots_)
@@ -50,8 +50,22 @@ WoodTexturePrefetch::~WoodTexturePrefetch() {
         std::lock_guard lock(activeMutex);
         if (active == this) active = nullptr;
     }
+    {
+        // Workers start workers only while work is left, so after this the list stays as it is.
+        std::unique_lock lock(mutex_);
+        if (!threads_.empty()) work_.wait(lock, [&] { return unfinished_ == 0; });
+    }
     for (std::thread& t : threads_)
         t.join();
+}
+
+void WoodTexturePrefetch::AddWorkers(int32_t count) {
+    try {
+        for (int32_t i = 0; i < count; ++i)
+            threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+        // Fewer threads than asked: those there are share the work.
+    }
 }
 
 void WoodTexturePrefetch::Work() {
@@ -87,6 +101,7 @@ void WoodTexturePrefetch::Run(const Job& job, std::unique_lock<std::mutex>& lock
                 jobs_.push_back(Job{job.slot, band});
             unfinished_ += slot.bandsLeft;
             slot.bands = std::move(bands);
+            if (!threads_.empty()) AddWorkers(workers_ - static_cast<int32_t>(threads_.size()));
             work_.notify_all();
             ready_.notify_all(); // a waiting Take may make some of them
             return;

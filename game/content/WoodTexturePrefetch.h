@@ -48,6 +48,8 @@ private:
     };
 
     void Work();
+    // Starts `count` more threads; with mutex_ held.
+    void AddWorkers(int32_t count);
     // Runs `job` with the lock released; returns with it held again.
     void Run(const Job& job, std::unique_lock<std::mutex>& lock);
 
@@ -57,6 +59,7 @@ private:
     std::vector<Slot> slots_;
     std::deque<Job> jobs_;
     int32_t unfinished_ = 0; // jobs queued or running; the workers leave at 0
+    int32_t workers_ = 0;    // the threads a generation may have
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable ready_, work_;
