@@ -128,6 +128,7 @@ private:
 
 // Passes a DocumentBuilder the events of the first element of the top-level "objects" array only, and
 // stops the parse once that element is whole.
+// NOLINTNEXTLINE(bugprone-exception-escape): as for DocumentBuilder, which it holds
 class FirstObjectFilter {
 public:
     DocumentBuilder builder;
