@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -23,6 +24,8 @@ public:
 
 struct MeshColliderShapes::Parts {
     btConvexHullShape hull;
+    // The hull's corners at scale 1: any scale maps them onto the corners of the scaled hull.
+    std::shared_ptr<const std::vector<btVector3>> unitHull;
     btTriangleMesh triangles;
     // Both after `triangles`, which they read.
     std::unique_ptr<btBvhTriangleMeshShape> rays;
@@ -50,15 +53,26 @@ btCollisionShape* MeshColliderShapes::rayBounds() const {
 }
 
 std::shared_ptr<const MeshColliderShapes> MeshColliderShapes::Build(std::shared_ptr<const CollisionMesh> mesh,
-                                                                    const Vector3& scale, RayTree tree) {
+                                                                    const Vector3& scale, RayTree tree,
+                                                                    const MeshColliderShapes* hullFrom) {
     if (!mesh || mesh->vertices.empty() || mesh->TriangleCount() == 0)
         throw std::invalid_argument("collision mesh has no triangles");
     std::shared_ptr<MeshColliderShapes> out(new MeshColliderShapes());
     Parts& p = *out->parts_;
-    for (const Vector3& v : mesh->vertices)
-        p.hull.addPoint(ToBt(v * scale), false);
+    if (hullFrom && hullFrom->mesh_ == mesh) {
+        p.unitHull = hullFrom->parts_->unitHull;
+    } else {
+        btConvexHullShape unit;
+        for (const Vector3& v : mesh->vertices)
+            unit.addPoint(ToBt(v), false);
+        unit.optimizeConvexHull();
+        p.unitHull = std::make_shared<const std::vector<btVector3>>(unit.getUnscaledPoints(),
+                                                                    unit.getUnscaledPoints() + unit.getNumPoints());
+    }
+    const btVector3 s = ToBt(scale);
+    for (const btVector3& corner : *p.unitHull)
+        p.hull.addPoint(corner * s, false);
     p.hull.recalcLocalAabb();
-    p.hull.optimizeConvexHull();
     p.hull.setMargin(HullMargin);
     const auto& idx = mesh->triangles;
     const int32_t count = int32_t(mesh->vertices.size());

@@ -185,10 +185,14 @@ void BulletEntries::MakeMeshShapes(MeshCollider& c, const Vector3& scale, Slot& 
             shapes = cached->lock();
         }
         if (!shapes) {
+            // A piece rescaled every frame (a snap's swell) is rebuilt every frame: its hull comes
+            // from the shapes it had, and the tree waits for a ray, which rarely comes in between.
+            const MeshColliderShapes* hullFrom = nullptr;
+            for (const auto& had : rescaling) {
+                if (had->mesh() == mesh) hullFrom = had.get();
+            }
             try {
-                // The tree waits for a ray: a piece rescaled every frame (a snap's swell) is
-                // rebuilt every frame, and is rarely asked about in between.
-                shapes = MeshColliderShapes::Build(mesh, scale, MeshColliderShapes::RayTree::WhenAsked);
+                shapes = MeshColliderShapes::Build(mesh, scale, MeshColliderShapes::RayTree::WhenAsked, hullFrom);
             } catch (const std::out_of_range& e) {
                 throw std::out_of_range("MeshCollider on '" + c.sceneObject().name() + "': " + e.what());
             }
@@ -279,7 +283,10 @@ void BulletEntries::Build(SceneObject& object) {
         e.hasTrigger = e.hasTrigger || s.trigger;
         e.hasFollowers = e.hasFollowers || (e.body && (s.own || s.rayObject));
     }
-    if (e.hasTrigger) ++triggerEntries;
+    if (e.hasTrigger) {
+        ++triggerEntries;
+        ++triggersOnLayer[size_t(std::clamp(e.layer, 0, 31))];
+    }
     e.index = entries.size();
     byObject[e.objectId] = &e;
     entries.push_back(&e);
@@ -365,7 +372,10 @@ void BulletEntries::RemoveEntry(Entry& e) {
         if (s.rayObject) world.removeCollisionObject(&*s.rayObject);
     }
     if (!raysWaiting.empty()) std::erase_if(raysWaiting, [&e](const auto& w) { return w.first == &e; });
-    if (e.hasTrigger) --triggerEntries;
+    if (e.hasTrigger) {
+        --triggerEntries;
+        --triggersOnLayer[size_t(std::clamp(e.layer, 0, 31))];
+    }
     for (const Slot& s : e.slots) {
         ColliderWatch& hole = colliderWatches[s.watchIndex];
         hole = colliderWatches.back();
@@ -463,8 +473,12 @@ void BulletEntries::Sync(bool beforeStep) {
         std::sort(rebuilds.begin(), rebuilds.end(), ByIndex);
         for (Entry* e : rebuilds) {
             SceneObject& object = *e->object;
+            for (const Slot& s : e->slots) {
+                if (s.meshShapes) rescaling.push_back(s.meshShapes);
+            }
             RemoveEntry(*e);
             Build(object);
+            rescaling.clear();
         }
         rebuilds.clear();
     }
@@ -514,8 +528,30 @@ void BulletEntries::PlaceMoved(Entry& e) {
     PlaceFollowers(e, pose, true);
 }
 
+uint32_t BulletEntries::TriggerReach() const {
+    uint32_t reach = 0;
+    if (triggerEntries == 0) return reach;
+    for (size_t layer = 0; layer < 32; ++layer) {
+        if (triggersOnLayer[layer]) reach |= meets[layer];
+    }
+    return reach;
+}
+
+void BulletEntries::FreshenBounds(uint32_t mask) {
+    const uint32_t layers = staleLayers & mask;
+    if (!layers) return;
+    for (Entry* e : entries) {
+        if (e->dynamic && (layers & LayerBit(e->layer)) && e->body->isActive()) world.updateSingleAabb(&*e->body);
+    }
+    staleLayers &= ~layers;
+}
+
 void BulletEntries::WriteBack() {
     const bool triggers = triggerEntries > 0;
+    // Trigger pairs are looked up in the broadphase; chips and whatever else meets no trigger keep
+    // the bounds the step gave them, which its next round refreshes anyway.
+    const uint32_t reach = TriggerReach();
+    uint32_t stale = 0;
     const size_t n = entries.size();
     for (size_t i = 0; i < n; ++i) {
         // Entries and their transforms lie all over the heap: ask for those a few bodies ahead.
@@ -535,15 +571,21 @@ void BulletEntries::WriteBack() {
         e.position = t.parent() ? t.position() : p;
         e.rotation = t.parent() ? t.rotation() : t.localRotation();
         if (e.hasFollowers) PlaceFollowers(e, pose, triggers);
+        const uint32_t bit = LayerBit(e.layer);
+        if (reach & bit) {
+            world.updateSingleAabb(&*e.body);
+        } else {
+            stale |= bit;
+        }
     }
+    staleLayers = stale;
 }
 
 // ------------------------------------------------------------ trigger pairs
 
 void BulletEntries::CollectPairs(std::vector<Pair>& out) {
     if (triggerEntries == 0) return;
-    // Bodies moved during the step; the broadphase must see where they ended.
-    world.updateAabbs();
+    // The bodies the step moved that may meet a trigger are already where they ended (WriteBack).
     Candidates candidates;
     PairProbe probe;
     std::vector<const btCollisionObject*> probes;

@@ -11,6 +11,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -188,6 +189,13 @@ struct BulletEntries {
     std::vector<Ref<Rigidbody>> velocityChanges;
     std::vector<std::pair<const std::type_info*, Part>> parts;
     size_t triggerEntries = 0;
+    std::array<uint32_t, 32> triggersOnLayer{}; // entries with a trigger, by the layer they were built on
+    // Layers of dynamic bodies the last step moved whose broadphase bounds still lie where the step
+    // found them: nothing that meets a trigger (the write-back refreshes those), so only a query asks.
+    uint32_t staleLayers = 0;
+    // Mesh shapes of the entries a sync is rebuilding: a collider rebuilt at another scale takes
+    // its hull from them.
+    std::vector<std::shared_ptr<const MeshColliderShapes>> rescaling;
     // Slots whose ray object waits for its tree, by entry and slot index.
     std::vector<std::pair<Entry*, size_t>> raysWaiting;
     // Shapes of colliders read from one render mesh at one version and scale (copies of a template,
@@ -232,6 +240,9 @@ struct BulletEntries {
         r.slot = &r.entry->slots[size_t(parts[child])];
         return r;
     }
+
+    // An entry's layer as its proxies carry it.
+    static uint32_t LayerBit(int32_t layer) { return 1u << uint32_t(std::clamp(layer, 0, 31)); }
 
     static bool InLayerMask(const btCollisionObject* object, uint32_t mask) {
         auto* entry = static_cast<const Entry*>(object->getUserPointer());
@@ -289,8 +300,13 @@ struct BulletEntries {
     void Sync(bool beforeStep);
     // An entry whose transform may have moved: the simulation follows if it really did.
     void PlaceMoved(Entry& e);
-    // Dynamic bodies the step moved back into their transforms.
+    // Dynamic bodies the step moved back into their transforms; the broadphase bounds of those that
+    // may meet a trigger follow them, the rest wait for the next step or a query (FreshenBounds).
     void WriteBack();
+    // Layers any trigger entry's layer meets: bodies on them must be found where they are.
+    uint32_t TriggerReach() const;
+    // Broadphase bounds of moved bodies on the layers in `mask`, brought to where the bodies are.
+    void FreshenBounds(uint32_t mask);
 
     // ------------------------------------------------------------ trigger pairs
 
