@@ -56,6 +56,9 @@ BulletEntries::BulletEntries(const Clock& worldClock) : clock(worldClock) {
     world.setGravity(btVector3(0, -9.81f, 0));
     // Only moving objects need fresh bounds each step; code-moved ones are refreshed as they are synced.
     world.setForceUpdateAllAabbs(false);
+    // No body sweeps (none sets a motion threshold), so bounds need not stretch over each step's
+    // predicted motion; bounds a query or a trigger needs are refreshed after the step instead.
+    world.getDispatchInfo().m_useContinuous = false;
 }
 
 BulletEntries::~BulletEntries() {
@@ -351,6 +354,9 @@ void BulletEntries::BuildBody(Entry& e, const btTransform& pose) {
         body.setAngularVelocity(ToBt(rb.angularVelocity_));
     }
     body.setCollisionFlags(flags);
+    // A body keeps its spin between contacts, with no gyroscopic torque: the implicit solve of that
+    // torque was a tenth of every step while thousands of flat chips tumble.
+    body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     if (!rb.useGravity) body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     world.addRigidBody(&body, ProxyGroup(e.layer, !anySolid), MaskProxy);
     if (!rb.useGravity) body.setGravity(btVector3(0, 0, 0));
