@@ -27,6 +27,11 @@ SplitBroadphase::SplitBroadphase(AloneTest alone, const void* context) : alone_(
     // Its leaves pair only through PairAcross; its own collide pass just keeps the tree in shape.
     aloneTree_.m_deferedcollide = true;
     aloneTree_.m_cupdates = 0; // the shared tree cleans the pair cache
+    // Its leaves fly and pair with almost nothing: a leaf stretched three half-sizes ahead of its
+    // motion is left in place for a few steps, and one that moves out is put back near where it was
+    // rather than from the root. Only PairAcross and queries walk this tree, so its shape matters less.
+    aloneTree_.m_prediction = 3;
+    aloneTree_.m_sets[0].m_lkhd = 2;
 }
 
 SplitBroadphase::~SplitBroadphase() = default;
