@@ -7,8 +7,11 @@
 //   sync           pending builds, changed fields and moved transforms in; dynamic bodies written back
 //   trigger pairs  the pairs with a trigger that touch after a step
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +49,24 @@ struct PairProbe final : btCollisionWorld::ContactResultCallback {
         return 0;
     }
 };
+
+// Whether two convex objects overlap, without the contact points and depth contactPairTest works
+// out for them: GJK on the shapes' cores, which touch within the sum of their margins. Nullopt for
+// a shape that is not convex (compounds, meshes) or when GJK gives no answer: ask contactPairTest.
+std::optional<bool> ConvexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+    const btCollisionShape* sa = a.getCollisionShape();
+    const btCollisionShape* sb = b.getCollisionShape();
+    if (!sa->isConvex() || !sb->isConvex()) return std::nullopt;
+    const auto* ca = static_cast<const btConvexShape*>(sa);
+    const auto* cb = static_cast<const btConvexShape*>(sb);
+    const btTransform& ta = a.getWorldTransform();
+    const btTransform& tb = b.getWorldTransform();
+    btGjkEpaSolver2::sResults result;
+    if (btGjkEpaSolver2::Distance(ca, ta, cb, tb, tb.getOrigin() - ta.getOrigin(), result))
+        return result.distance < ca->getMargin() + cb->getMargin();
+    if (result.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -613,8 +634,13 @@ void BulletEntries::CollectPairs(std::vector<Pair>& out) {
                 if (!Meet(meets, object->getBroadphaseHandle(), other->getBroadphaseHandle())) continue;
                 probe.self = object;
                 probe.touching.clear();
-                world.contactPairTest(const_cast<btCollisionObject*>(object), const_cast<btCollisionObject*>(other),
-                                      probe);
+                // Two convex shapes (a station's box and a piece's hull) touch as wholes: no child.
+                if (const std::optional<bool> overlap = ConvexOverlap(*object, *other)) {
+                    if (*overlap) probe.touching.emplace_back(-1, -1);
+                } else {
+                    world.contactPairTest(const_cast<btCollisionObject*>(object), const_cast<btCollisionObject*>(other),
+                                          probe);
+                }
                 for (auto [mine, theirs] : probe.touching) {
                     SlotRef a = Resolve(object, mine), b = Resolve(other, theirs);
                     if (!a.slot || !b.slot || (!a.slot->trigger && !b.slot->trigger)) continue;
