@@ -291,6 +291,9 @@ void BulletEntries::Build(SceneObject& object) {
                                   (s.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
             own.setUserPointer(&e);
             own.setUserIndex(int(i));
+            // Asleep, as Bullet keeps its static bodies: its step then leaves the bounds alone, and
+            // whatever moves the object (code, the body it rides on) refreshes them itself.
+            own.setActivationState(ISLAND_SLEEPING);
             world.addCollisionObject(&own, ProxyGroup(e.layer, s.trigger), MaskProxy);
         }
         if (s.rayShape) {
@@ -301,6 +304,7 @@ void BulletEntries::Build(SceneObject& object) {
             ray.setUserPointer(&e);
             ray.setUserIndex(int(i));
             ray.setUserIndex2(1);
+            ray.setActivationState(ISLAND_SLEEPING);
             world.addCollisionObject(&ray, GroupRayMesh, MaskRayMesh);
             if (s.rayWaiting) raysWaiting.emplace_back(&e, i);
         }
@@ -574,7 +578,6 @@ void BulletEntries::FreshenBounds(uint32_t mask) {
 }
 
 void BulletEntries::WriteBack() {
-    const bool triggers = triggerEntries > 0;
     // Trigger pairs are looked up in the broadphase; chips and whatever else meets no trigger keep
     // the bounds the step gave them, which its next round refreshes anyway.
     const uint32_t reach = TriggerReach();
@@ -597,7 +600,7 @@ void BulletEntries::WriteBack() {
         // Read back through the parent chain so the next sync sees no move by code.
         e.position = t.parent() ? t.position() : p;
         e.rotation = t.parent() ? t.rotation() : t.localRotation();
-        if (e.hasFollowers) PlaceFollowers(e, pose, triggers);
+        if (e.hasFollowers) PlaceFollowers(e, pose, true);
         const uint32_t bit = LayerBit(e.layer);
         if (reach & bit) {
             world.updateSingleAabb(&*e.body);
