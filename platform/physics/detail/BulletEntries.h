@@ -162,7 +162,17 @@ struct BulletEntries {
         const auto layer = uint32_t((group >> LayerShift) & 31);
         return !(rows[layer] >> layer & 1u);
     }
-    detail::SplitBroadphase broadphase{&AloneGroup, &meets};
+    // Whether a proxy of the shared tree may pair with one of those objects: only an overlap proxy
+    // that is no trigger (triggers are tested afresh each step) and whose layer meets such a layer.
+    static bool MeetsAloneGroup(const void* context, int group) {
+        if (!(group & GroupProxy) || (group & TriggerBit)) return false;
+        const auto& rows = *static_cast<const std::array<uint32_t, 32>*>(context);
+        uint32_t alone = 0;
+        for (uint32_t layer = 0; layer < 32; ++layer)
+            alone |= (~rows[layer] >> layer & 1u) << layer;
+        return (rows[size_t((group >> LayerShift) & 31)] & alone) != 0;
+    }
+    detail::SplitBroadphase broadphase{&AloneGroup, &MeetsAloneGroup, &meets};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 

@@ -22,7 +22,8 @@ bool Empty(const btDbvtBroadphase& b) { return b.m_sets[0].m_root == nullptr && 
 
 } // namespace
 
-SplitBroadphase::SplitBroadphase(AloneTest alone, const void* context) : alone_(alone), context_(context) {
+SplitBroadphase::SplitBroadphase(AloneTest alone, AcrossTest across, const void* context)
+    : alone_(alone), across_(across), context_(context) {
     aloneTree_.m_gid = AloneIds;
     // Its leaves pair only through PairAcross; its own collide pass just keeps the tree in shape.
     aloneTree_.m_deferedcollide = true;
@@ -41,6 +42,7 @@ bool SplitBroadphase::IsAlone(const btBroadphaseProxy* proxy) const { return pro
 int SplitBroadphase::AloneCount() const { return aloneTree_.m_sets[0].m_leaves + aloneTree_.m_sets[1].m_leaves; }
 
 void SplitBroadphase::PairAcross(btDbvtProxy* proxy, btDbvtBroadphase& other) {
+    if (&other == &aloneTree_ && !across_(context_, proxy->m_collisionFilterGroup)) return;
     PairWithLeaves collect;
     collect.cache = &pairs_;
     collect.proxy = proxy;
