@@ -292,6 +292,31 @@ TEST_F(PhysicsQueries, QueriesFindBodiesWhereTheLastStepLeftThem) {
     }
 }
 
+// A mesh collider's triangles follow its object, moved by code or riding on a body the step moved,
+// by the next query; nothing else looks at them in between.
+TEST_F(PhysicsQueries, MeshTrianglesAreFoundWhereTheirObjectMoved) {
+    auto& piece = world.CreateObject("piece");
+    piece.AddComponent<MeshCollider>().SetMesh(Testing::TexturedCube());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
+    piece.transform().SetPosition({3, 0, 0});
+    world.RunFrame(0.02);
+    piece.transform().SetPosition({6, 0, 0});
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
+    ASSERT_TRUE(Physics::Raycast({6, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_GE(hit.triangleIndex, 0);
+
+    auto& rb = piece.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.SetVelocity({0, 100, 0}); // 2 units a step
+    world.RunFrame(0.02);
+    const float y = piece.transform().position().y;
+    ASSERT_GT(y, 1.5f);
+    ASSERT_TRUE(Physics::Raycast({6, y, -5}, {0, 0, 1}, hit));
+    EXPECT_GE(hit.triangleIndex, 0);
+    EXPECT_NEAR(hit.point.y, y, 1e-3f);
+}
+
 // A mesh collider's triangles answer the first query that can reach them, whatever came before: a
 // sweep, a mask that left the collider out, a rebuild at a new size between steps.
 TEST_F(PhysicsQueries, MeshTrianglesAnswerTheFirstQueryThatReachesThem) {

@@ -403,6 +403,7 @@ void BulletEntries::RemoveEntry(Entry& e) {
         if (s.rayObject) world.removeCollisionObject(&*s.rayObject);
     }
     if (!raysWaiting.empty()) std::erase_if(raysWaiting, [&e](const auto& w) { return w.first == &e; });
+    if (e.raysMoved) std::erase(raysMoved, &e);
     if (e.hasTrigger) {
         --triggerEntries;
         --triggersOnLayer[size_t(std::clamp(e.layer, 0, 31))];
@@ -445,7 +446,7 @@ void BulletEntries::Recycle(Entry& e) {
     e.objectId = 0;
     e.rigidbody = nullptr;
     e.rigidbodyRef.Reset();
-    e.dynamic = e.hasTrigger = e.hasFollowers = e.moved = e.rebuild = false;
+    e.dynamic = e.hasTrigger = e.hasFollowers = e.moved = e.rebuild = e.raysMoved = false;
     entryPool.Give(e);
 }
 
@@ -457,13 +458,23 @@ void BulletEntries::QueueVelocityChange(Rigidbody& rb) {
 
 // ------------------------------------------------------------ sync
 
-void BulletEntries::PlaceFollowers(Entry& e, const btTransform& pose, bool refreshBounds) {
+void BulletEntries::PlaceFollowers(Entry& e, const btTransform& pose) {
+    bool rays = false;
     for (auto& s : e.slots) {
-        for (btCollisionObject* o : {Ptr(s.own), Ptr(s.rayObject)}) {
-            if (!o) continue;
-            o->setWorldTransform(pose * s.offset);
-            if (refreshBounds) world.updateSingleAabb(o);
+        const btTransform at = pose * s.offset;
+        if (s.own) {
+            s.own->setWorldTransform(at);
+            world.updateSingleAabb(&*s.own);
         }
+        if (s.rayObject) {
+            s.rayObject->setWorldTransform(at);
+            rays = true;
+        }
+    }
+    // Only queries meet the ray objects: their bounds wait for the next one.
+    if (rays && !e.raysMoved) {
+        e.raysMoved = true;
+        raysMoved.push_back(&e);
     }
 }
 
@@ -556,7 +567,7 @@ void BulletEntries::PlaceMoved(Entry& e) {
         }
         world.updateSingleAabb(&*e.body);
     }
-    PlaceFollowers(e, pose, true);
+    PlaceFollowers(e, pose);
 }
 
 uint32_t BulletEntries::TriggerReach() const {
@@ -569,6 +580,13 @@ uint32_t BulletEntries::TriggerReach() const {
 }
 
 void BulletEntries::FreshenBounds(uint32_t mask) {
+    for (Entry* e : raysMoved) {
+        e->raysMoved = false;
+        for (Slot& s : e->slots) {
+            if (s.rayObject) world.updateSingleAabb(&*s.rayObject);
+        }
+    }
+    raysMoved.clear();
     const uint32_t layers = staleLayers & mask;
     if (!layers) return;
     for (Entry* e : entries) {
@@ -600,7 +618,7 @@ void BulletEntries::WriteBack() {
         // Read back through the parent chain so the next sync sees no move by code.
         e.position = t.parent() ? t.position() : p;
         e.rotation = t.parent() ? t.rotation() : t.localRotation();
-        if (e.hasFollowers) PlaceFollowers(e, pose, true);
+        if (e.hasFollowers) PlaceFollowers(e, pose);
         const uint32_t bit = LayerBit(e.layer);
         if (reach & bit) {
             world.updateSingleAabb(&*e.body);

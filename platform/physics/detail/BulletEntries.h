@@ -90,9 +90,10 @@ struct BulletEntries {
         std::vector<Slot> slots;
         Vector3 scale{1, 1, 1};
         bool hasTrigger = false;
-        bool moved = false;   // listed in owner->moved
-        bool rebuild = false; // listed for a rebuild by the sync under way
-        size_t index = 0;     // in owner->entries
+        bool moved = false;     // listed in owner->moved
+        bool rebuild = false;   // listed for a rebuild by the sync under way
+        bool raysMoved = false; // listed in owner->raysMoved
+        size_t index = 0;       // in owner->entries
         size_t movedIndex = 0;
         // What the write-back after every step reads, next to the start of the body.
         Transform* transform = nullptr;
@@ -203,6 +204,7 @@ struct BulletEntries {
     // Layers of dynamic bodies the last step moved whose broadphase bounds still lie where the step
     // found them: nothing that meets a trigger (the write-back refreshes those), so only a query asks.
     uint32_t staleLayers = 0;
+    std::vector<Entry*> raysMoved; // entries whose ray objects moved since the last query
     // Mesh shapes of the entries a sync is rebuilding: a collider rebuilt at another scale takes
     // its hull from them.
     std::vector<std::shared_ptr<const MeshColliderShapes>> rescaling;
@@ -302,7 +304,8 @@ struct BulletEntries {
 
     // ------------------------------------------------------------ sync
 
-    void PlaceFollowers(Entry& e, const btTransform& pose, bool refreshBounds);
+    // Own and ray objects to `pose`: the own objects' bounds at once, the ray objects' at the next query.
+    void PlaceFollowers(Entry& e, const btTransform& pose);
     void ListRebuild(Entry* e);
     static bool ByIndex(const Entry* a, const Entry* b) { return a->index < b->index; }
     // Pending builds, changed fields and moved transforms into the simulation; velocity changes
@@ -315,7 +318,8 @@ struct BulletEntries {
     void WriteBack();
     // Layers any trigger entry's layer meets: bodies on them must be found where they are.
     uint32_t TriggerReach() const;
-    // Broadphase bounds of moved bodies on the layers in `mask`, brought to where the bodies are.
+    // Broadphase bounds of moved ray objects, and of moved bodies on the layers in `mask`, brought
+    // to where they are: what a query needs.
     void FreshenBounds(uint32_t mask);
 
     // ------------------------------------------------------------ trigger pairs
