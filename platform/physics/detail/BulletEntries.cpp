@@ -637,6 +637,7 @@ void BulletEntries::CollectPairs(std::vector<Pair>& out) {
     Candidates candidates;
     PairProbe probe;
     std::vector<const btCollisionObject*> probes;
+    const uint32_t alone = AloneLayers(meets);
     for (auto& entry : entries) {
         Entry& e = *entry;
         if (!e.hasTrigger) continue;
@@ -649,7 +650,12 @@ void BulletEntries::CollectPairs(std::vector<Pair>& out) {
             btVector3 lo, hi;
             object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
             candidates.found.clear();
-            broadphase.aabbTest(lo, hi, candidates);
+            // A station's volume ignores the chips: their tree is not looked through for it.
+            if (meets[size_t(ProxyLayer(object->getBroadphaseHandle()))] & alone) {
+                broadphase.aabbTest(lo, hi, candidates);
+            } else {
+                broadphase.aabbTestShared(lo, hi, candidates);
+            }
             for (const btCollisionObject* other : candidates.found) {
                 if (other == object || other->getUserPointer() == &e) continue;
                 if (!Meet(meets, object->getBroadphaseHandle(), other->getBroadphaseHandle())) continue;

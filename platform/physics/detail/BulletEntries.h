@@ -168,10 +168,14 @@ struct BulletEntries {
     static bool MeetsAloneGroup(const void* context, int group) {
         if (!(group & GroupProxy) || (group & TriggerBit)) return false;
         const auto& rows = *static_cast<const std::array<uint32_t, 32>*>(context);
+        return (rows[size_t((group >> LayerShift) & 31)] & AloneLayers(rows)) != 0;
+    }
+    // The layers that ignore themselves.
+    static uint32_t AloneLayers(const std::array<uint32_t, 32>& rows) {
         uint32_t alone = 0;
         for (uint32_t layer = 0; layer < 32; ++layer)
             alone |= (~rows[layer] >> layer & 1u) << layer;
-        return (rows[size_t((group >> LayerShift) & 31)] & alone) != 0;
+        return alone;
     }
     detail::SplitBroadphase broadphase{&AloneGroup, &MeetsAloneGroup, &meets};
     btSequentialImpulseConstraintSolver solver;

@@ -97,6 +97,11 @@ void SplitBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
     if (!Empty(aloneTree_)) aloneTree_.aabbTest(aabbMin, aabbMax, callback);
 }
 
+void SplitBroadphase::aabbTestShared(const btVector3& aabbMin, const btVector3& aabbMax,
+                                     btBroadphaseAabbCallback& callback) {
+    shared_.aabbTest(aabbMin, aabbMax, callback);
+}
+
 void SplitBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     // Rebalancing and moving resting leaves to the fixed set, without the whole-tree self test.
     aloneTree_.m_deferedcollide = false;
