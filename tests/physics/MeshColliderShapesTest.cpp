@@ -109,6 +109,17 @@ TEST(MeshColliderShapes, ALentHullIsTheHullOfTheNewScale) {
     EXPECT_EQ(want.getNumPoints(), 8);
     const btVector3 directions[] = {{1, 0, 0}, {0, -1, 0}, {0.3f, 0.9f, -0.2f}, {-1, -1, -1}};
     for (const auto* shapes : {lent.get(), ignored.get()}) {
+        // The triangles too, and their bounds before and after the tree, bit for bit.
+        btVector3 lo, hi, wantLo, wantHi;
+        shapes->rayBounds()->getAabb(btTransform::getIdentity(), lo, hi);
+        fresh->rayBounds()->getAabb(btTransform::getIdentity(), wantLo, wantHi);
+        ExpectSameBits(lo, wantLo);
+        ExpectSameBits(hi, wantHi);
+        ASSERT_EQ(shapes->rayShape()->getMeshInterface()->getNumSubParts(), 1);
+        EXPECT_EQ(static_cast<const btTriangleMesh*>(shapes->rayShape()->getMeshInterface())->getNumTriangles(),
+                  int(cube.TriangleCount()));
+        ExpectSameBits(shapes->rayShape()->getLocalAabbMin(), fresh->rayShape()->getLocalAabbMin());
+        ExpectSameBits(shapes->rayShape()->getLocalAabbMax(), fresh->rayShape()->getLocalAabbMax());
         const auto& got = *static_cast<const btConvexHullShape*>(shapes->hull());
         EXPECT_EQ(got.getNumPoints(), want.getNumPoints());
         EXPECT_EQ(got.getMargin(), want.getMargin());
