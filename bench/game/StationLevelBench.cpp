@@ -125,13 +125,13 @@ void BM_EveryStationLevelHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_EveryStationLevelHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Bullet's step, timed from inside the library. Bullet enters a named profile zone around each
-// internal step; the zone functions are empty unless someone sets them, so the shipped engine pays
-// nothing and only this case listens. The zone covers all of stepSimulation but a few per-body loops
-// around it (gravity, kinematic poses, clearing forces; about 1% of the step under perf), so the
-// floor it gives is, if anything, a little below what the library really needs. The physics layer
-// enters zones of its own the same way: its whole step, and inside it the trigger callbacks, where
-// the game's stations run (and throw their chips); the layer's own time is the first less the second.
+// Bullet's step, timed through the library's profile zones: the physics layer enters a named zone
+// around its whole step, one around its call of Bullet's stepSimulation, and one around the trigger
+// callbacks, where the game's stations run (and throw their chips). The zone functions are empty
+// unless someone sets them, so the shipped engine pays nothing and only this case listens. Bullet's
+// zone holds all the library does in a step, the layer's own broadphase and pair filter it calls
+// back included (as any implementation of the level must have some); the layer's own time is the
+// step less Bullet's and the callbacks'.
 namespace StepClock {
 using Clock = std::chrono::steady_clock;
 // One timed zone: entered at most once at a time on the main thread (depth counts nesting).
@@ -141,7 +141,7 @@ struct Zone {
     Clock::time_point start{};
     double seconds = 0;
 };
-Zone bullet{"internalSingleStepSimulation"}, layer{PhysicsWorld::StepZone}, callbacks{PhysicsWorld::CallbackZone};
+Zone bullet{PhysicsWorld::BulletZone}, layer{PhysicsWorld::StepZone}, callbacks{PhysicsWorld::CallbackZone};
 // The slicer's workers enter zones of their own; only the main thread's count.
 const std::thread::id mainThread = std::this_thread::get_id();
 thread_local std::vector<Zone*> open; // per zone entered: the one it started, or null

@@ -80,7 +80,10 @@ void PhysicsWorld::Step(float deltaTime) {
     if (!(deltaTime > 0)) return;
     CProfileSample zone(StepZone);
     impl_->bullet.Sync(true);
-    impl_->bullet.world.stepSimulation(deltaTime, 0);
+    {
+        CProfileSample bullet(BulletZone);
+        impl_->bullet.world.stepSimulation(deltaTime, 0);
+    }
     impl_->bullet.WriteBack();
     impl_->DispatchTriggers();
 }

@@ -128,6 +128,7 @@ void BulletEntries::SetLayersMeet(int32_t a, int32_t b, bool meet) {
     if (((meets[size_t(a)] & bb) != 0) == meet) return;
     meets[size_t(a)] ^= bb;
     if (a != b) meets[size_t(b)] ^= ba;
+    aloneLayers = AloneLayers(meets);
     layersToSettle |= ba | bb;
     if (meet) layersToPair |= ba | bb;
 }
@@ -637,7 +638,6 @@ void BulletEntries::CollectPairs(std::vector<Pair>& out) {
     Candidates candidates;
     PairProbe probe;
     std::vector<const btCollisionObject*> probes;
-    const uint32_t alone = AloneLayers(meets);
     for (auto& entry : entries) {
         Entry& e = *entry;
         if (!e.hasTrigger) continue;
@@ -651,7 +651,7 @@ void BulletEntries::CollectPairs(std::vector<Pair>& out) {
             object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
             candidates.found.clear();
             // A station's volume ignores the chips: their tree is not looked through for it.
-            if (meets[size_t(ProxyLayer(object->getBroadphaseHandle()))] & alone) {
+            if (meets[size_t(ProxyLayer(object->getBroadphaseHandle()))] & aloneLayers) {
                 broadphase.aabbTest(lo, hi, candidates);
             } else {
                 broadphase.aabbTestShared(lo, hi, candidates);

@@ -133,6 +133,7 @@ struct BulletEntries {
     // The layer collision matrix: bit b of meets[a] says layers a and b collide. Bullet asks the
     // filter once per new broadphase pair, so ignored pairs and trigger pairs never get a manifold.
     std::array<uint32_t, 32> meets;
+    uint32_t aloneLayers = 0;    // AloneLayers(meets), kept with it
     uint32_t layersToSettle = 0; // layers whose rows changed since the last sync
     uint32_t layersToPair = 0;   // of those, layers that gained a pair
     struct LayerFilter final : btOverlapFilterCallback {
@@ -159,16 +160,15 @@ struct BulletEntries {
     // Objects on a layer that ignores itself (chips) never walk each other in the broadphase tree.
     static bool AloneGroup(const void* context, int group) {
         if (!(group & GroupProxy)) return false;
-        const auto& rows = *static_cast<const std::array<uint32_t, 32>*>(context);
-        const auto layer = uint32_t((group >> LayerShift) & 31);
-        return !(rows[layer] >> layer & 1u);
+        const auto& self = *static_cast<const BulletEntries*>(context);
+        return self.aloneLayers >> uint32_t((group >> LayerShift) & 31) & 1u;
     }
     // Whether a proxy of the shared tree may pair with one of those objects: only an overlap proxy
     // that is no trigger (triggers are tested afresh each step) and whose layer meets such a layer.
     static bool MeetsAloneGroup(const void* context, int group) {
         if (!(group & GroupProxy) || (group & TriggerBit)) return false;
-        const auto& rows = *static_cast<const std::array<uint32_t, 32>*>(context);
-        return (rows[size_t((group >> LayerShift) & 31)] & AloneLayers(rows)) != 0;
+        const auto& self = *static_cast<const BulletEntries*>(context);
+        return (self.meets[size_t((group >> LayerShift) & 31)] & self.aloneLayers) != 0;
     }
     // The layers that ignore themselves.
     static uint32_t AloneLayers(const std::array<uint32_t, 32>& rows) {
@@ -177,7 +177,7 @@ struct BulletEntries {
             alone |= (~rows[layer] >> layer & 1u) << layer;
         return alone;
     }
-    detail::SplitBroadphase broadphase{&AloneGroup, &MeetsAloneGroup, &meets};
+    detail::SplitBroadphase broadphase{&AloneGroup, &MeetsAloneGroup, this};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
