@@ -3,7 +3,8 @@
 // at 540 x 960 on the GL backend (Mesa offscreen; run with LP_NUM_THREADS=2, which main sets unless
 // given) for its frames per second over the whole run. Pin the process to one core for the first.
 // Beside the headless run, its floor: the same level again, timing only Bullet's own step through
-// the library's profile zones, which is what any implementation of this level must spend.
+// the library's profile zones, which is what any implementation of this level must spend, and in the
+// same plays the physics layer's step around it, less the game's trigger callbacks.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -18,6 +19,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "apps/woodline/AutoPlayer.h"
 #include "bench/common/RatioReporter.h"
@@ -25,6 +28,7 @@
 #include "bench/game/AllComponents.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GlBackend.h"
 #include "platform/render/GlContext.h"
 #include "platform/services/KeyValueStore.h"
@@ -121,65 +125,112 @@ void BM_EveryStationLevelHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_EveryStationLevelHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Bullet's step, timed from inside the library. Bullet enters a named profile zone around each
-// internal step; the zone functions are empty unless someone sets them, so the shipped engine pays
-// nothing and only this case listens. The zone covers all of stepSimulation but a few per-body loops
-// around it (gravity, kinematic poses, clearing forces; about 1% of the step under perf), so the
-// floor it gives is, if anything, a little below what the library really needs.
+// Bullet's step, timed through the library's profile zones: the physics layer enters a named zone
+// around its whole step, one around its call of Bullet's stepSimulation, and one around the trigger
+// callbacks, where the game's stations run (and throw their chips). The zone functions are empty
+// unless someone sets them, so the shipped engine pays nothing and only this case listens. Bullet's
+// zone holds all the library does in a step, the layer's own broadphase and pair filter it calls
+// back included (as any implementation of the level must have some); the layer's own time is the
+// step less Bullet's and the callbacks'.
 namespace StepClock {
 using Clock = std::chrono::steady_clock;
-thread_local int depth = 0; // the slicer's workers enter zones of their own
-thread_local bool timing = false;
-thread_local Clock::time_point start;
-double seconds = 0; // main thread only: no worker steps the world
+// One timed zone: entered at most once at a time on the main thread (depth counts nesting).
+struct Zone {
+    const char* name;
+    int depth = 0;
+    Clock::time_point start{};
+    double seconds = 0;
+};
+Zone bullet{PhysicsWorld::BulletZone}, layer{PhysicsWorld::StepZone}, callbacks{PhysicsWorld::CallbackZone};
+// The slicer's workers enter zones of their own; only the main thread's count.
+const std::thread::id mainThread = std::this_thread::get_id();
+thread_local std::vector<Zone*> open; // per zone entered: the one it started, or null
 
 void Enter(const char* name) {
-    if (depth++ == 0 && std::strcmp(name, "internalSingleStepSimulation") == 0) {
-        timing = true;
-        start = Clock::now();
+    if (std::this_thread::get_id() != mainThread) return;
+    Zone* started = nullptr;
+    for (Zone* z : {&bullet, &layer, &callbacks}) {
+        if (std::strcmp(name, z->name) != 0) continue;
+        if (z->depth++ == 0) {
+            z->start = Clock::now();
+            started = z;
+        }
     }
+    open.push_back(started);
 }
 void Leave() {
-    if (--depth == 0 && timing) {
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        timing = false;
-    }
+    if (std::this_thread::get_id() != mainThread || open.empty()) return;
+    Zone* z = open.back();
+    open.pop_back();
+    if (z && --z->depth == 0) z->seconds += std::chrono::duration<double>(Clock::now() - z->start).count();
+}
+void Reset() {
+    for (Zone* z : {&bullet, &layer, &callbacks})
+        z->seconds = 0;
 }
 } // namespace StepClock
+
+// Per iteration of the floor's run: the physics layer's own seconds in it, for the case after it.
+std::vector<double> layerSeconds;
+double layerGameSeconds = 0;
 
 // The floor: the headless level's game milliseconds against the wall time Bullet's steps alone took
 // in it. Reported as manual time, so its ratio against the wall clock is the speed-up the library
 // alone would allow if everything of ours cost nothing.
 void BM_EveryStationLevelBulletStepOnly(benchmark::State& state) {
-    double gameSeconds = 0, stepSeconds = 0, wallSeconds = 0;
+    double gameSeconds = 0, stepSeconds = 0, wallSeconds = 0, callbackSeconds = 0;
     std::filesystem::path data;
     btEnterProfileZoneFunc* enter = btGetCurrentEnterProfileZoneFunc();
     btLeaveProfileZoneFunc* leave = btGetCurrentLeaveProfileZoneFunc();
     btSetCustomEnterProfileZoneFunc(&StepClock::Enter);
     btSetCustomLeaveProfileZoneFunc(&StepClock::Leave);
+    layerSeconds.clear();
     for (auto _ : state) {
         auto level = std::make_unique<HeadlessLevel>();
         data = level->data;
         if (!level->started) state.SkipWithError("the main scene did not load");
-        StepClock::seconds = 0;
+        StepClock::Reset();
         const auto begin = std::chrono::steady_clock::now();
         const double played = level->Play();
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         if (played < 0) state.SkipWithError("the level did not end");
         gameSeconds += played;
-        stepSeconds += StepClock::seconds;
-        state.SetIterationTime(StepClock::seconds);
+        stepSeconds += StepClock::bullet.seconds;
+        callbackSeconds += StepClock::callbacks.seconds;
+        layerSeconds.push_back(StepClock::layer.seconds - StepClock::callbacks.seconds);
+        state.SetIterationTime(StepClock::bullet.seconds);
         level.reset();
     }
     btSetCustomEnterProfileZoneFunc(enter);
     btSetCustomLeaveProfileZoneFunc(leave);
     std::filesystem::remove_all(data);
+    layerGameSeconds = gameSeconds;
     state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
-    // Of this run's own wall time, the share Bullet's step took; the rest is ours.
-    if (wallSeconds > 0) state.counters["step_share"] = stepSeconds / wallSeconds;
+    // Of this run's own wall time, the share Bullet's step took, and the share of the stations'
+    // trigger callbacks inside the physics step; the rest is ours or the game's other frame work.
+    if (wallSeconds > 0) {
+        state.counters["step_share"] = stepSeconds / wallSeconds;
+        state.counters["callback_share"] = callbackSeconds / wallSeconds;
+    }
     state.SetItemsProcessed(static_cast<int64_t>(gameSeconds * 1000)); // game milliseconds
 }
 BENCHMARK(BM_EveryStationLevelBulletStepOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// The physics layer's whole step in the floor's run above (syncing, Bullet's step, writing back,
+// finding trigger pairs), less the trigger callbacks it hands to the game: replayed from what that
+// run measured, so the two are times of the same plays.
+void BM_EveryStationLevelPhysicsLayer(benchmark::State& state) {
+    size_t i = 0;
+    for (auto _ : state) {
+        if (i >= layerSeconds.size()) {
+            state.SkipWithError("the floor's run did not measure the layer");
+            break;
+        }
+        state.SetIterationTime(layerSeconds[i++]);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(layerGameSeconds * 1000)); // game milliseconds
+}
+BENCHMARK(BM_EveryStationLevelPhysicsLayer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 BENCHMARK(Bench::RealTime)->Name("BM_RealTime")->Iterations(200)->UseManualTime();
 
@@ -272,10 +323,11 @@ int main(int argc, char** argv) {
           .candidate = "BM_RealTime",
           .baseline = "BM_EveryStationLevelBulletStepOnly",
           .goal = std::nullopt},
-         // the level's speed-up as a share of the floor's: what our layer adds to Bullet's step
-         {.name = "every-station level / Bullet-only floor, as speed-ups",
+         // Bullet's step against the physics layer's step around it, in the same plays: what our layer
+         // adds to Bullet's step (the game's frame work and trigger callbacks are in the first figure)
+         {.name = "every-station level: Bullet's step / the physics layer's step",
           .candidate = "BM_EveryStationLevelBulletStepOnly",
-          .baseline = "BM_EveryStationLevelHeadless",
+          .baseline = "BM_EveryStationLevelPhysicsLayer",
           .goal = 0.9,
           .bound = Bench::Bound::AtLeast,
           .floor = Floor}});

@@ -21,9 +21,12 @@ public:
     enum class RayTree : int32_t { Now, WhenAsked };
 
     // Safe on any thread. Throws std::out_of_range when a triangle names a vertex that is not there,
-    // std::invalid_argument for a mesh without triangles.
+    // std::invalid_argument for a mesh without triangles. `hullFrom`, shapes built from the same mesh
+    // at another scale, lends its hull's points, scaled, instead of the hull being found again;
+    // shapes of another mesh are not used.
     static std::shared_ptr<const MeshColliderShapes> Build(std::shared_ptr<const CollisionMesh> mesh,
-                                                           const Vector3& scale, RayTree tree = RayTree::Now);
+                                                           const Vector3& scale, RayTree tree = RayTree::Now,
+                                                           const MeshColliderShapes* hullFrom = nullptr);
     ~MeshColliderShapes();
     MeshColliderShapes(const MeshColliderShapes&) = delete;
     MeshColliderShapes& operator=(const MeshColliderShapes&) = delete;

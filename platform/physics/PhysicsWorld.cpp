@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <LinearMath/btQuickprof.h>
+
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/BulletEntries.h"
@@ -36,6 +38,7 @@ struct PhysicsWorld::Impl {
     void DispatchTriggers() {
         std::vector<detail::TriggerPairs::Pair> now;
         bullet.CollectPairs(now);
+        CProfileSample zone(CallbackZone);
         triggers.Dispatch(now);
     }
 };
@@ -75,8 +78,12 @@ void PhysicsWorld::SyncTransforms() { impl_->bullet.Sync(false); }
 
 void PhysicsWorld::Step(float deltaTime) {
     if (!(deltaTime > 0)) return;
+    CProfileSample zone(StepZone);
     impl_->bullet.Sync(true);
-    impl_->bullet.world.stepSimulation(deltaTime, 0);
+    {
+        CProfileSample bullet(BulletZone);
+        impl_->bullet.world.stepSimulation(deltaTime, 0);
+    }
     impl_->bullet.WriteBack();
     impl_->DispatchTriggers();
 }

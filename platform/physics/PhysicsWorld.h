@@ -41,6 +41,12 @@ public:
     void SyncTransforms();
     // One fixed step: sync, simulate, write dynamic bodies back, dispatch trigger callbacks.
     void Step(float deltaTime);
+    // Step enters these as Bullet's own profile zones (free unless a profiler listens): the whole
+    // step, and within it Bullet's stepSimulation call and the components' trigger callbacks, which
+    // are the library's and the game's time, not ours.
+    static constexpr const char* StepZone = "PhysicsWorld::Step";
+    static constexpr const char* BulletZone = "PhysicsWorld::BulletStep";
+    static constexpr const char* CallbackZone = "PhysicsWorld::TriggerCallbacks";
 
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                  uint32_t layerMask);

@@ -82,7 +82,9 @@ TEST(ModelTemplates, EachKindCarriesWhatItsReadersExpect) {
                  EXPECT_TRUE(root.GetComponent<Rigidbody>());
                  EXPECT_TRUE(root.GetComponent<Collider>());
                  ASSERT_TRUE(root.GetComponent<Lifetime>()) << "the stations never remove chips";
-                 EXPECT_GE(root.GetComponent<Lifetime>()->seconds, 1);
+                 // Long enough to fall from a piece through the belt (about half a second), short
+                 // enough that the thousands a paint station throws do not pile up in the simulation.
+                 EXPECT_GE(root.GetComponent<Lifetime>()->seconds, 0.5f);
                  EXPECT_LE(root.GetComponent<Lifetime>()->seconds, 2);
                  EXPECT_EQ(root.layer(), Physics::NoQueriesLayer);
              }},

@@ -87,4 +87,48 @@ TEST(MeshColliderShapes, RayBoundsAndTreeSitExactlyWhereBulletsOwnTreeWould) {
     }
 }
 
+// A hull lent by shapes of the same mesh at another scale is the hull found afresh at this scale;
+// shapes of another mesh lend nothing.
+TEST(MeshColliderShapes, ALentHullIsTheHullOfTheNewScale) {
+    CollisionMesh cube = Testing::TexturedCube();
+    cube.vertices.push_back({0.1f, 0.2f, -0.1f}); // inside: no hull keeps it
+    cube.triangles.insert(cube.triangles.end(), {24, 0, 1});
+    auto mesh = std::make_shared<const CollisionMesh>(cube);
+    CollisionMesh tall = Testing::TexturedCube();
+    for (Vector3& v : tall.vertices)
+        v.y *= 3;
+    auto other = std::make_shared<const CollisionMesh>(tall);
+
+    const Vector3 before{0.44f, 0.72f, 0.44f}, after{0.265777f, 0.434908f, 0.265777f};
+    auto lender = MeshColliderShapes::Build(mesh, before, MeshColliderShapes::RayTree::WhenAsked);
+    auto stranger = MeshColliderShapes::Build(other, before, MeshColliderShapes::RayTree::WhenAsked);
+    auto fresh = MeshColliderShapes::Build(mesh, after, MeshColliderShapes::RayTree::WhenAsked);
+    auto lent = MeshColliderShapes::Build(mesh, after, MeshColliderShapes::RayTree::WhenAsked, lender.get());
+    auto ignored = MeshColliderShapes::Build(mesh, after, MeshColliderShapes::RayTree::WhenAsked, stranger.get());
+    const auto& want = *static_cast<const btConvexHullShape*>(fresh->hull());
+    EXPECT_EQ(want.getNumPoints(), 8);
+    const btVector3 directions[] = {{1, 0, 0}, {0, -1, 0}, {0.3f, 0.9f, -0.2f}, {-1, -1, -1}};
+    for (const auto* shapes : {lent.get(), ignored.get()}) {
+        // The triangles too, and their bounds before and after the tree, bit for bit.
+        btVector3 lo, hi, wantLo, wantHi;
+        shapes->rayBounds()->getAabb(btTransform::getIdentity(), lo, hi);
+        fresh->rayBounds()->getAabb(btTransform::getIdentity(), wantLo, wantHi);
+        ExpectSameBits(lo, wantLo);
+        ExpectSameBits(hi, wantHi);
+        ASSERT_EQ(shapes->rayShape()->getMeshInterface()->getNumSubParts(), 1);
+        EXPECT_EQ(static_cast<const btTriangleMesh*>(shapes->rayShape()->getMeshInterface())->getNumTriangles(),
+                  int(cube.TriangleCount()));
+        ExpectSameBits(shapes->rayShape()->getLocalAabbMin(), fresh->rayShape()->getLocalAabbMin());
+        ExpectSameBits(shapes->rayShape()->getLocalAabbMax(), fresh->rayShape()->getLocalAabbMax());
+        const auto& got = *static_cast<const btConvexHullShape*>(shapes->hull());
+        EXPECT_EQ(got.getNumPoints(), want.getNumPoints());
+        EXPECT_EQ(got.getMargin(), want.getMargin());
+        for (const btVector3& d : directions) {
+            const btVector3 a = got.localGetSupportingVertex(d), b = want.localGetSupportingVertex(d);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(a[k], b[k], 1e-5f) << "along (" << d.x() << ", " << d.y() << ", " << d.z() << ")";
+        }
+    }
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshPrimitives.h"
@@ -247,6 +249,72 @@ TEST_F(PhysicsQueries, QueriesSeeObjectsMovedByCodeWithoutAStep) {
     EXPECT_NEAR(hit.distance, 3.0f, 1e-4f);
     box.GetComponent<BoxCollider>()->SetEnabled(false);
     EXPECT_FALSE(Physics::Raycast({0, 10, -5}, {0, 0, 1}, hit));
+}
+
+// A step moves bodies past the bounds the broadphase had for them; a query right after must still
+// find them where they are, whatever triggers (which need fresh bounds themselves) are about.
+TEST_F(PhysicsQueries, QueriesFindBodiesWhereTheLastStepLeftThem) {
+    struct Case {
+        const char* label;
+        bool trigger;
+        int32_t triggerLayer;
+    };
+    const Case cases[] = {
+        {"no trigger anywhere", false, 0},
+        {"a trigger its layer meets", true, 0},
+        {"a trigger on a layer it ignores", true, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        World w;
+        PhysicsWorld& physics = PhysicsWorld::Of(w);
+        physics.IgnoreLayerCollision(0, 8, true);
+        if (c.trigger) {
+            auto& t = w.CreateObject("trigger");
+            t.transform().SetPosition({0, 50, 0});
+            t.SetLayer(c.triggerLayer);
+            t.AddComponent<BoxCollider>().isTrigger = true;
+        }
+        auto& ball = w.CreateObject("ball");
+        ball.AddComponent<BoxCollider>();
+        auto& rb = ball.AddComponent<Rigidbody>();
+        rb.useGravity = false;
+        rb.SetVelocity({100, 0, 0}); // 2 units a step: far past its old bounds
+        physics.Step(0.02f);
+        const float x = ball.transform().position().x;
+        ASSERT_NEAR(x, 2, 0.01f);
+        RaycastHit hit;
+        ASSERT_TRUE(physics.Raycast({x, 0, -5}, {0, 0, 1}, hit, 10, ~0u));
+        EXPECT_EQ(hit.collider->sceneObject().name(), "ball");
+        EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+        EXPECT_EQ(physics.SphereCastAll({x, 0, -5}, 0.1f, {0, 0, 1}, 10, ~0u).size(), 1u);
+        EXPECT_FALSE(physics.Raycast({0, 0, -5}, {0, 0, 1}, hit, 10, ~0u)); // nor where it was
+    }
+}
+
+// A mesh collider's triangles follow its object, moved by code or riding on a body the step moved,
+// by the next query; nothing else looks at them in between.
+TEST_F(PhysicsQueries, MeshTrianglesAreFoundWhereTheirObjectMoved) {
+    auto& piece = world.CreateObject("piece");
+    piece.AddComponent<MeshCollider>().SetMesh(Testing::TexturedCube());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
+    piece.transform().SetPosition({3, 0, 0});
+    world.RunFrame(0.02);
+    piece.transform().SetPosition({6, 0, 0});
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
+    ASSERT_TRUE(Physics::Raycast({6, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_GE(hit.triangleIndex, 0);
+
+    auto& rb = piece.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.SetVelocity({0, 100, 0}); // 2 units a step
+    world.RunFrame(0.02);
+    const float y = piece.transform().position().y;
+    ASSERT_GT(y, 1.5f);
+    ASSERT_TRUE(Physics::Raycast({6, y, -5}, {0, 0, 1}, hit));
+    EXPECT_GE(hit.triangleIndex, 0);
+    EXPECT_NEAR(hit.point.y, y, 1e-3f);
 }
 
 // A mesh collider's triangles answer the first query that can reach them, whatever came before: a

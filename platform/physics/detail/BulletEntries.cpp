@@ -7,8 +7,11 @@
 //   sync           pending builds, changed fields and moved transforms in; dynamic bodies written back
 //   trigger pairs  the pairs with a trigger that touch after a step
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +50,24 @@ struct PairProbe final : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// Whether two convex objects overlap, without the contact points and depth contactPairTest works
+// out for them: GJK on the shapes' cores, which touch within the sum of their margins. Nullopt for
+// a shape that is not convex (compounds, meshes) or when GJK gives no answer: ask contactPairTest.
+std::optional<bool> ConvexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+    const btCollisionShape* sa = a.getCollisionShape();
+    const btCollisionShape* sb = b.getCollisionShape();
+    if (!sa->isConvex() || !sb->isConvex()) return std::nullopt;
+    const auto* ca = static_cast<const btConvexShape*>(sa);
+    const auto* cb = static_cast<const btConvexShape*>(sb);
+    const btTransform& ta = a.getWorldTransform();
+    const btTransform& tb = b.getWorldTransform();
+    btGjkEpaSolver2::sResults result;
+    if (btGjkEpaSolver2::Distance(ca, ta, cb, tb, tb.getOrigin() - ta.getOrigin(), result))
+        return result.distance < ca->getMargin() + cb->getMargin();
+    if (result.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+    return std::nullopt;
+}
+
 } // namespace
 
 BulletEntries::BulletEntries(const Clock& worldClock) : clock(worldClock) {
@@ -56,6 +77,9 @@ BulletEntries::BulletEntries(const Clock& worldClock) : clock(worldClock) {
     world.setGravity(btVector3(0, -9.81f, 0));
     // Only moving objects need fresh bounds each step; code-moved ones are refreshed as they are synced.
     world.setForceUpdateAllAabbs(false);
+    // No body sweeps (none sets a motion threshold), so bounds need not stretch over each step's
+    // predicted motion; bounds a query or a trigger needs are refreshed after the step instead.
+    world.getDispatchInfo().m_useContinuous = false;
 }
 
 BulletEntries::~BulletEntries() {
@@ -104,6 +128,7 @@ void BulletEntries::SetLayersMeet(int32_t a, int32_t b, bool meet) {
     if (((meets[size_t(a)] & bb) != 0) == meet) return;
     meets[size_t(a)] ^= bb;
     if (a != b) meets[size_t(b)] ^= ba;
+    aloneLayers = AloneLayers(meets);
     layersToSettle |= ba | bb;
     if (meet) layersToPair |= ba | bb;
 }
@@ -185,10 +210,14 @@ void BulletEntries::MakeMeshShapes(MeshCollider& c, const Vector3& scale, Slot& 
             shapes = cached->lock();
         }
         if (!shapes) {
+            // A piece rescaled every frame (a snap's swell) is rebuilt every frame: its hull comes
+            // from the shapes it had, and the tree waits for a ray, which rarely comes in between.
+            const MeshColliderShapes* hullFrom = nullptr;
+            for (const auto& had : rescaling) {
+                if (had->mesh() == mesh) hullFrom = had.get();
+            }
             try {
-                // The tree waits for a ray: a piece rescaled every frame (a snap's swell) is
-                // rebuilt every frame, and is rarely asked about in between.
-                shapes = MeshColliderShapes::Build(mesh, scale, MeshColliderShapes::RayTree::WhenAsked);
+                shapes = MeshColliderShapes::Build(mesh, scale, MeshColliderShapes::RayTree::WhenAsked, hullFrom);
             } catch (const std::out_of_range& e) {
                 throw std::out_of_range("MeshCollider on '" + c.sceneObject().name() + "': " + e.what());
             }
@@ -263,6 +292,9 @@ void BulletEntries::Build(SceneObject& object) {
                                   (s.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
             own.setUserPointer(&e);
             own.setUserIndex(int(i));
+            // Asleep, as Bullet keeps its static bodies: its step then leaves the bounds alone, and
+            // whatever moves the object (code, the body it rides on) refreshes them itself.
+            own.setActivationState(ISLAND_SLEEPING);
             world.addCollisionObject(&own, ProxyGroup(e.layer, s.trigger), MaskProxy);
         }
         if (s.rayShape) {
@@ -273,13 +305,17 @@ void BulletEntries::Build(SceneObject& object) {
             ray.setUserPointer(&e);
             ray.setUserIndex(int(i));
             ray.setUserIndex2(1);
+            ray.setActivationState(ISLAND_SLEEPING);
             world.addCollisionObject(&ray, GroupRayMesh, MaskRayMesh);
             if (s.rayWaiting) raysWaiting.emplace_back(&e, i);
         }
         e.hasTrigger = e.hasTrigger || s.trigger;
         e.hasFollowers = e.hasFollowers || (e.body && (s.own || s.rayObject));
     }
-    if (e.hasTrigger) ++triggerEntries;
+    if (e.hasTrigger) {
+        ++triggerEntries;
+        ++triggersOnLayer[size_t(std::clamp(e.layer, 0, 31))];
+    }
     e.index = entries.size();
     byObject[e.objectId] = &e;
     entries.push_back(&e);
@@ -344,6 +380,9 @@ void BulletEntries::BuildBody(Entry& e, const btTransform& pose) {
         body.setAngularVelocity(ToBt(rb.angularVelocity_));
     }
     body.setCollisionFlags(flags);
+    // A body keeps its spin between contacts, with no gyroscopic torque: the implicit solve of that
+    // torque was a tenth of every step while thousands of flat chips tumble.
+    body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     if (!rb.useGravity) body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     world.addRigidBody(&body, ProxyGroup(e.layer, !anySolid), MaskProxy);
     if (!rb.useGravity) body.setGravity(btVector3(0, 0, 0));
@@ -365,7 +404,11 @@ void BulletEntries::RemoveEntry(Entry& e) {
         if (s.rayObject) world.removeCollisionObject(&*s.rayObject);
     }
     if (!raysWaiting.empty()) std::erase_if(raysWaiting, [&e](const auto& w) { return w.first == &e; });
-    if (e.hasTrigger) --triggerEntries;
+    if (e.raysMoved) std::erase(raysMoved, &e);
+    if (e.hasTrigger) {
+        --triggerEntries;
+        --triggersOnLayer[size_t(std::clamp(e.layer, 0, 31))];
+    }
     for (const Slot& s : e.slots) {
         ColliderWatch& hole = colliderWatches[s.watchIndex];
         hole = colliderWatches.back();
@@ -404,7 +447,7 @@ void BulletEntries::Recycle(Entry& e) {
     e.objectId = 0;
     e.rigidbody = nullptr;
     e.rigidbodyRef.Reset();
-    e.dynamic = e.hasTrigger = e.hasFollowers = e.moved = e.rebuild = false;
+    e.dynamic = e.hasTrigger = e.hasFollowers = e.moved = e.rebuild = e.raysMoved = false;
     entryPool.Give(e);
 }
 
@@ -416,13 +459,23 @@ void BulletEntries::QueueVelocityChange(Rigidbody& rb) {
 
 // ------------------------------------------------------------ sync
 
-void BulletEntries::PlaceFollowers(Entry& e, const btTransform& pose, bool refreshBounds) {
+void BulletEntries::PlaceFollowers(Entry& e, const btTransform& pose) {
+    bool rays = false;
     for (auto& s : e.slots) {
-        for (btCollisionObject* o : {Ptr(s.own), Ptr(s.rayObject)}) {
-            if (!o) continue;
-            o->setWorldTransform(pose * s.offset);
-            if (refreshBounds) world.updateSingleAabb(o);
+        const btTransform at = pose * s.offset;
+        if (s.own) {
+            s.own->setWorldTransform(at);
+            world.updateSingleAabb(&*s.own);
         }
+        if (s.rayObject) {
+            s.rayObject->setWorldTransform(at);
+            rays = true;
+        }
+    }
+    // Only queries meet the ray objects: their bounds wait for the next one.
+    if (rays && !e.raysMoved) {
+        e.raysMoved = true;
+        raysMoved.push_back(&e);
     }
 }
 
@@ -463,8 +516,12 @@ void BulletEntries::Sync(bool beforeStep) {
         std::sort(rebuilds.begin(), rebuilds.end(), ByIndex);
         for (Entry* e : rebuilds) {
             SceneObject& object = *e->object;
+            for (const Slot& s : e->slots) {
+                if (s.meshShapes) rescaling.push_back(s.meshShapes);
+            }
             RemoveEntry(*e);
             Build(object);
+            rescaling.clear();
         }
         rebuilds.clear();
     }
@@ -511,11 +568,39 @@ void BulletEntries::PlaceMoved(Entry& e) {
         }
         world.updateSingleAabb(&*e.body);
     }
-    PlaceFollowers(e, pose, true);
+    PlaceFollowers(e, pose);
+}
+
+uint32_t BulletEntries::TriggerReach() const {
+    uint32_t reach = 0;
+    if (triggerEntries == 0) return reach;
+    for (size_t layer = 0; layer < 32; ++layer) {
+        if (triggersOnLayer[layer]) reach |= meets[layer];
+    }
+    return reach;
+}
+
+void BulletEntries::FreshenBounds(uint32_t mask) {
+    for (Entry* e : raysMoved) {
+        e->raysMoved = false;
+        for (Slot& s : e->slots) {
+            if (s.rayObject) world.updateSingleAabb(&*s.rayObject);
+        }
+    }
+    raysMoved.clear();
+    const uint32_t layers = staleLayers & mask;
+    if (!layers) return;
+    for (Entry* e : entries) {
+        if (e->dynamic && (layers & LayerBit(e->layer)) && e->body->isActive()) world.updateSingleAabb(&*e->body);
+    }
+    staleLayers &= ~layers;
 }
 
 void BulletEntries::WriteBack() {
-    const bool triggers = triggerEntries > 0;
+    // Trigger pairs are looked up in the broadphase; chips and whatever else meets no trigger keep
+    // the bounds the step gave them, which its next round refreshes anyway.
+    const uint32_t reach = TriggerReach();
+    uint32_t stale = 0;
     const size_t n = entries.size();
     for (size_t i = 0; i < n; ++i) {
         // Entries and their transforms lie all over the heap: ask for those a few bodies ahead.
@@ -534,16 +619,22 @@ void BulletEntries::WriteBack() {
         // Read back through the parent chain so the next sync sees no move by code.
         e.position = t.parent() ? t.position() : p;
         e.rotation = t.parent() ? t.rotation() : t.localRotation();
-        if (e.hasFollowers) PlaceFollowers(e, pose, triggers);
+        if (e.hasFollowers) PlaceFollowers(e, pose);
+        const uint32_t bit = LayerBit(e.layer);
+        if (reach & bit) {
+            world.updateSingleAabb(&*e.body);
+        } else {
+            stale |= bit;
+        }
     }
+    staleLayers = stale;
 }
 
 // ------------------------------------------------------------ trigger pairs
 
 void BulletEntries::CollectPairs(std::vector<Pair>& out) {
     if (triggerEntries == 0) return;
-    // Bodies moved during the step; the broadphase must see where they ended.
-    world.updateAabbs();
+    // The bodies the step moved that may meet a trigger are already where they ended (WriteBack).
     Candidates candidates;
     PairProbe probe;
     std::vector<const btCollisionObject*> probes;
@@ -559,14 +650,24 @@ void BulletEntries::CollectPairs(std::vector<Pair>& out) {
             btVector3 lo, hi;
             object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
             candidates.found.clear();
-            broadphase.aabbTest(lo, hi, candidates);
+            // A station's volume ignores the chips: their tree is not looked through for it.
+            if (meets[size_t(ProxyLayer(object->getBroadphaseHandle()))] & aloneLayers) {
+                broadphase.aabbTest(lo, hi, candidates);
+            } else {
+                broadphase.aabbTestShared(lo, hi, candidates);
+            }
             for (const btCollisionObject* other : candidates.found) {
                 if (other == object || other->getUserPointer() == &e) continue;
                 if (!Meet(meets, object->getBroadphaseHandle(), other->getBroadphaseHandle())) continue;
                 probe.self = object;
                 probe.touching.clear();
-                world.contactPairTest(const_cast<btCollisionObject*>(object), const_cast<btCollisionObject*>(other),
-                                      probe);
+                // Two convex shapes (a station's box and a piece's hull) touch as wholes: no child.
+                if (const std::optional<bool> overlap = ConvexOverlap(*object, *other)) {
+                    if (*overlap) probe.touching.emplace_back(-1, -1);
+                } else {
+                    world.contactPairTest(const_cast<btCollisionObject*>(object), const_cast<btCollisionObject*>(other),
+                                          probe);
+                }
                 for (auto [mine, theirs] : probe.touching) {
                     SlotRef a = Resolve(object, mine), b = Resolve(other, theirs);
                     if (!a.slot || !b.slot || (!a.slot->trigger && !b.slot->trigger)) continue;

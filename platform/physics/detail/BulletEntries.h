@@ -11,6 +11,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -89,9 +90,10 @@ struct BulletEntries {
         std::vector<Slot> slots;
         Vector3 scale{1, 1, 1};
         bool hasTrigger = false;
-        bool moved = false;   // listed in owner->moved
-        bool rebuild = false; // listed for a rebuild by the sync under way
-        size_t index = 0;     // in owner->entries
+        bool moved = false;     // listed in owner->moved
+        bool rebuild = false;   // listed for a rebuild by the sync under way
+        bool raysMoved = false; // listed in owner->raysMoved
+        size_t index = 0;       // in owner->entries
         size_t movedIndex = 0;
         // What the write-back after every step reads, next to the start of the body.
         Transform* transform = nullptr;
@@ -131,6 +133,7 @@ struct BulletEntries {
     // The layer collision matrix: bit b of meets[a] says layers a and b collide. Bullet asks the
     // filter once per new broadphase pair, so ignored pairs and trigger pairs never get a manifold.
     std::array<uint32_t, 32> meets;
+    uint32_t aloneLayers = 0;    // AloneLayers(meets), kept with it
     uint32_t layersToSettle = 0; // layers whose rows changed since the last sync
     uint32_t layersToPair = 0;   // of those, layers that gained a pair
     struct LayerFilter final : btOverlapFilterCallback {
@@ -167,11 +170,24 @@ struct BulletEntries {
     // Objects on a layer that ignores itself (chips) never walk each other in the broadphase tree.
     static bool AloneGroup(const void* context, int group) {
         if (!(group & GroupProxy)) return false;
-        const auto& rows = *static_cast<const std::array<uint32_t, 32>*>(context);
-        const auto layer = uint32_t((group >> LayerShift) & 31);
-        return !(rows[layer] >> layer & 1u);
+        const auto& self = *static_cast<const BulletEntries*>(context);
+        return self.aloneLayers >> uint32_t((group >> LayerShift) & 31) & 1u;
     }
-    detail::SplitBroadphase broadphase{&AloneGroup, &meets};
+    // Whether a proxy of the shared tree may pair with one of those objects: only an overlap proxy
+    // that is no trigger (triggers are tested afresh each step) and whose layer meets such a layer.
+    static bool MeetsAloneGroup(const void* context, int group) {
+        if (!(group & GroupProxy) || (group & TriggerBit)) return false;
+        const auto& self = *static_cast<const BulletEntries*>(context);
+        return (self.meets[size_t((group >> LayerShift) & 31)] & self.aloneLayers) != 0;
+    }
+    // The layers that ignore themselves.
+    static uint32_t AloneLayers(const std::array<uint32_t, 32>& rows) {
+        uint32_t alone = 0;
+        for (uint32_t layer = 0; layer < 32; ++layer)
+            alone |= (~rows[layer] >> layer & 1u) << layer;
+        return alone;
+    }
+    detail::SplitBroadphase broadphase{&AloneGroup, &MeetsAloneGroup, this};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
@@ -198,6 +214,14 @@ struct BulletEntries {
     std::vector<Ref<Rigidbody>> velocityChanges;
     std::vector<std::pair<const std::type_info*, Part>> parts;
     size_t triggerEntries = 0;
+    std::array<uint32_t, 32> triggersOnLayer{}; // entries with a trigger, by the layer they were built on
+    // Layers of dynamic bodies the last step moved whose broadphase bounds still lie where the step
+    // found them: nothing that meets a trigger (the write-back refreshes those), so only a query asks.
+    uint32_t staleLayers = 0;
+    std::vector<Entry*> raysMoved; // entries whose ray objects moved since the last query
+    // Mesh shapes of the entries a sync is rebuilding: a collider rebuilt at another scale takes
+    // its hull from them.
+    std::vector<std::shared_ptr<const MeshColliderShapes>> rescaling;
     // Slots whose ray object waits for its tree, by entry and slot index.
     std::vector<std::pair<Entry*, size_t>> raysWaiting;
     // Shapes of colliders read from one render mesh at one version and scale (copies of a template,
@@ -242,6 +266,9 @@ struct BulletEntries {
         r.slot = &r.entry->slots[size_t(parts[child])];
         return r;
     }
+
+    // An entry's layer as its proxies carry it.
+    static uint32_t LayerBit(int32_t layer) { return 1u << uint32_t(std::clamp(layer, 0, 31)); }
 
     static bool InLayerMask(const btCollisionObject* object, uint32_t mask) {
         auto* entry = static_cast<const Entry*>(object->getUserPointer());
@@ -291,7 +318,8 @@ struct BulletEntries {
 
     // ------------------------------------------------------------ sync
 
-    void PlaceFollowers(Entry& e, const btTransform& pose, bool refreshBounds);
+    // Own and ray objects to `pose`: the own objects' bounds at once, the ray objects' at the next query.
+    void PlaceFollowers(Entry& e, const btTransform& pose);
     void ListRebuild(Entry* e);
     static bool ByIndex(const Entry* a, const Entry* b) { return a->index < b->index; }
     // Pending builds, changed fields and moved transforms into the simulation; velocity changes
@@ -299,8 +327,14 @@ struct BulletEntries {
     void Sync(bool beforeStep);
     // An entry whose transform may have moved: the simulation follows if it really did.
     void PlaceMoved(Entry& e);
-    // Dynamic bodies the step moved back into their transforms.
+    // Dynamic bodies the step moved back into their transforms; the broadphase bounds of those that
+    // may meet a trigger follow them, the rest wait for the next step or a query (FreshenBounds).
     void WriteBack();
+    // Layers any trigger entry's layer meets: bodies on them must be found where they are.
+    uint32_t TriggerReach() const;
+    // Broadphase bounds of moved ray objects, and of moved bodies on the layers in `mask`, brought
+    // to where they are: what a query needs.
+    void FreshenBounds(uint32_t mask);
 
     // ------------------------------------------------------------ trigger pairs
 

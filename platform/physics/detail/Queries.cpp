@@ -221,6 +221,7 @@ std::vector<RaycastHit> Queries::Ray(const Vector3& origin, const Vector3& direc
     const float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance > 0)) return out;
     entries_.Sync(false);
+    entries_.FreshenBounds(mask);
     GiveRayTrees(mask);
     const Vector3 dir = direction / len;
     const float length = std::isfinite(maxDistance) ? maxDistance : FarDistance(origin);
@@ -241,6 +242,7 @@ std::vector<RaycastHit> Queries::Sweep(const Vector3& origin, float radius, cons
     const float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance >= 0) || !(radius > 0)) return out;
     entries_.Sync(false);
+    entries_.FreshenBounds(mask);
     GiveRayTrees(mask);
     const Vector3 dir = direction / len;
     const float length = std::isfinite(maxDistance) ? maxDistance : FarDistance(origin);

@@ -22,11 +22,17 @@ bool Empty(const btDbvtBroadphase& b) { return b.m_sets[0].m_root == nullptr && 
 
 } // namespace
 
-SplitBroadphase::SplitBroadphase(AloneTest alone, const void* context) : alone_(alone), context_(context) {
+SplitBroadphase::SplitBroadphase(AloneTest alone, AcrossTest across, const void* context)
+    : alone_(alone), across_(across), context_(context) {
     aloneTree_.m_gid = AloneIds;
     // Its leaves pair only through PairAcross; its own collide pass just keeps the tree in shape.
     aloneTree_.m_deferedcollide = true;
     aloneTree_.m_cupdates = 0; // the shared tree cleans the pair cache
+    // Its leaves fly and pair with almost nothing: a leaf stretched three half-sizes ahead of its
+    // motion is left in place for a few steps, and one that moves out is put back near where it was
+    // rather than from the root. Only PairAcross and queries walk this tree, so its shape matters less.
+    aloneTree_.m_prediction = 3;
+    aloneTree_.m_sets[0].m_lkhd = 2;
 }
 
 SplitBroadphase::~SplitBroadphase() = default;
@@ -36,6 +42,7 @@ bool SplitBroadphase::IsAlone(const btBroadphaseProxy* proxy) const { return pro
 int SplitBroadphase::AloneCount() const { return aloneTree_.m_sets[0].m_leaves + aloneTree_.m_sets[1].m_leaves; }
 
 void SplitBroadphase::PairAcross(btDbvtProxy* proxy, btDbvtBroadphase& other) {
+    if (&other == &aloneTree_ && !across_(context_, proxy->m_collisionFilterGroup)) return;
     PairWithLeaves collect;
     collect.cache = &pairs_;
     collect.proxy = proxy;
@@ -88,6 +95,11 @@ void SplitBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, 
 void SplitBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
     shared_.aabbTest(aabbMin, aabbMax, callback);
     if (!Empty(aloneTree_)) aloneTree_.aabbTest(aabbMin, aabbMax, callback);
+}
+
+void SplitBroadphase::aabbTestShared(const btVector3& aabbMin, const btVector3& aabbMax,
+                                     btBroadphaseAabbCallback& callback) {
+    shared_.aabbTest(aabbMin, aabbMax, callback);
 }
 
 void SplitBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {

@@ -14,9 +14,12 @@ namespace Engine::detail {
 class SplitBroadphase final : public btBroadphaseInterface {
 public:
     // `alone(group)` says whether a proxy of that filter group goes to the tree of objects that
-    // never pair with each other; read when the proxy is made.
+    // never pair with each other; read when the proxy is made. `across(group)`, whether a proxy of
+    // the shared tree may pair with any of the other tree's (a piece moving through a cloud of chips
+    // that ignore it need not walk them); read each time the proxy is made or moves.
     using AloneTest = bool (*)(const void* context, int collisionFilterGroup);
-    SplitBroadphase(AloneTest alone, const void* context);
+    using AcrossTest = bool (*)(const void* context, int collisionFilterGroup);
+    SplitBroadphase(AloneTest alone, AcrossTest across, const void* context);
     ~SplitBroadphase() override;
     SplitBroadphase(const SplitBroadphase&) = delete;
     SplitBroadphase& operator=(const SplitBroadphase&) = delete;
@@ -31,6 +34,8 @@ public:
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
+    // aabbTest on the shared tree alone, for a caller that meets none of the other tree's objects.
+    void aabbTestShared(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback);
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
     btOverlappingPairCache* getOverlappingPairCache() override;
     const btOverlappingPairCache* getOverlappingPairCache() const override;
@@ -43,10 +48,11 @@ public:
 
 private:
     bool IsAlone(const btBroadphaseProxy* proxy) const;
-    // Pairs `proxy` (of one tree) with what its leaf overlaps in the other tree.
+    // Pairs `proxy` (of one tree) with what its leaf overlaps in the other tree, if it may pair there.
     void PairAcross(btDbvtProxy* proxy, btDbvtBroadphase& other);
 
     AloneTest alone_;
+    AcrossTest across_;
     const void* context_;
     btHashedOverlappingPairCache pairs_;
     btDbvtBroadphase shared_{&pairs_};
