@@ -495,11 +495,6 @@ NrbfReader::Value NrbfReader::ReadValue(int depth, bool inArray) {
 
 // Objects may be referred to more than once and runs of nulls stand for many elements; these cap what
 // that can make out of few bytes (NrbfBudget).
-void NrbfReader::Spend(size_t units, uint32_t at) {
-    if (units > SpendLimit() - budget_) [[unlikely]]
-        Overspent(SpendLimit(), "values", at);
-    budget_ += units;
-}
 
 void NrbfReader::SpendText(size_t bytes, uint32_t at) {
     const size_t limit = NrbfBudget::Text(bytes_.size());
@@ -851,6 +846,20 @@ namespace {
 // Deeper data goes to Read, which counts depth its own way; well short of MaxDepth.
 constexpr int DirectDepth = 40;
 
+// Eight bytes at a time; short texts (most member values) in a step or two.
+bool IsAscii(std::string_view s) {
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        high |= w;
+    }
+    for (; i < s.size(); ++i)
+        high |= static_cast<uint8_t>(s[i]);
+    return !(high & 0x8080808080808080ull);
+}
+
 bool IsClassRecord(uint8_t r) {
     return r == static_cast<uint8_t>(NrbfRecord::ClassWithId) ||
            r == static_cast<uint8_t>(NrbfRecord::ClassWithMembersAndTypes) ||
@@ -881,7 +890,7 @@ bool NrbfReader::ReadDirect(const FieldType& rootType, void* root) {
             if (r == static_cast<uint8_t>(NrbfRecord::MessageEnd)) break;
             if (r == static_cast<uint8_t>(NrbfRecord::BinaryLibrary))
                 ReadLibrary(at);
-            else
+            else if (r != static_cast<uint8_t>(NrbfRecord::ClassWithId) || !DirectPlanned(at))
                 DirectTop(r, at);
         }
         return open_ == 0;
@@ -938,6 +947,37 @@ void NrbfReader::Refer(int32_t id, const FieldType& type, void* value, int depth
     }
     if (t->kind != FieldKind::String && t->kind != FieldKind::Record && t->kind != FieldKind::List) Declined();
     Await(id, *t, value, depth, t->kind == FieldKind::List && !t->growable, -1);
+}
+
+// The usual record at the top level: a ClassWithId that a member referred to, of a class whose plan for
+// the member's record type is made. False, having read nothing, for any other.
+bool NrbfReader::DirectPlanned(uint32_t at) {
+    if (bytes_.size() - pos_ < 8) return false;
+    int32_t id;
+    int32_t metadataId;
+    std::memcpy(&id, bytes_.data() + pos_, 4);
+    std::memcpy(&metadataId, bytes_.data() + pos_ + 4, 4);
+    if (id <= 0 || metadataId <= 0) return false;
+    const uint32_t declared = IdSlot(metadataId); // before the slot below: this may grow the table
+    uint32_t& slot = IdSlot(id);
+    const uint32_t waiting = slot;
+    constexpr uint32_t Mask = (1u << (SeenBits + 1)) - 1; // the kind, and not the array of a list
+    if ((waiting & Mask) != static_cast<uint32_t>(Seen::Pending) ||
+        (declared & 7) != static_cast<uint32_t>(Seen::Class)) {
+        return false;
+    }
+    const size_t index = waiting >> PendingBits;
+    const Pending p = pending_[index];
+    // The next objects were referred to in this order, so are read in it: their Pendings follow.
+    __builtin_prefetch(pending_.data() + std::min(index + 8, pending_.size() - 1));
+    const ClassMeta& meta = *metaIndex_[declared >> SeenBits];
+    if (meta.planFor != p.type) return false;
+    pos_ += 8;
+    slot = declared; // an object of the same class
+    --open_;
+    Spend((index != 0) + meta.plan.size(), at);
+    RunPlan(meta, static_cast<char*>(p.value), static_cast<int>((waiting >> (SeenBits + 1)) & 63));
+    return true;
 }
 
 // An object record at the top level: one that a member or an element referred to.
@@ -1003,58 +1043,70 @@ void NrbfReader::Plan(ClassMeta& meta, const FieldType& type, const std::vector<
 
 void NrbfReader::RunPlan(const ClassMeta& meta, char* record, int depth) {
     using Op = ClassMeta::Step::Op;
+    // The position in a local, kept in pos_ only around the calls that read on: a member would be
+    // stored and loaded again at every step, as the stores into the record might alias it.
+    const char* const data = bytes_.data();
+    const size_t size = bytes_.size();
+    size_t pos = pos_;
     for (const ClassMeta::Step& step : meta.plan) {
         char* value = record + step.offset;
-        switch (step.op) {
-        case Op::Copy:
-            Need(step.size, "a primitive value");
+        // Tests in the order of how often they hold: a jump table's indirect branch costs more.
+        if (step.op == Op::Copy) [[likely]] {
+            if (size - pos < step.size) Declined();
             // Sizes the compiler knows: a copy of a size it does not is a loop.
             if (step.size == 4)
-                std::memcpy(value, bytes_.data() + pos_, 4);
+                std::memcpy(value, data + pos, 4);
             else if (step.size == 8)
-                std::memcpy(value, bytes_.data() + pos_, 8);
+                std::memcpy(value, data + pos, 8);
             else
-                *value = bytes_[pos_]; // PrimitiveOf names no 2-byte type
-            pos_ += step.size;
-            break;
-        case Op::Bool: {
-            Need(1, "a primitive value");
-            const auto b = static_cast<uint8_t>(bytes_[pos_++]);
+                *value = data[pos]; // PrimitiveOf names no 2-byte type
+            pos += step.size;
+        } else if (step.op == Op::Bool) {
+            if (pos == size) Declined();
+            const auto b = static_cast<uint8_t>(data[pos++]);
             if (b > 1) Declined();
             *reinterpret_cast<bool*>(value) = b != 0;
-            break;
-        }
-        case Op::Text: // a text inline, as writers write a text at its first use
-            if (pos_ < bytes_.size() && bytes_[pos_] == static_cast<char>(NrbfRecord::BinaryObjectString)) {
-                const uint32_t at = static_cast<uint32_t>(pos_++);
-                const int32_t id = I32("a BinaryObjectString record");
-                const uint32_t textAt = static_cast<uint32_t>(pos_);
-                const std::string_view text = ReadText("a string");
-                Claim(id, Seen::String, textAt);
-                Spend(1, at);
-                SpendText(text.size(), at);
-                reinterpret_cast<std::string*>(value)->assign(text);
-                break;
-            }
-            DirectValue(*step.type, value, depth);
-            break;
-        case Op::Record: // a reference, as writers refer to a record, to an object further on
-            if (pos_ + 5 <= bytes_.size() && bytes_[pos_] == static_cast<char>(NrbfRecord::MemberReference) &&
-                depth < DirectDepth) {
+        } else if (step.op == Op::Text) {
+            // A text inline, as writers write a text at its first use, its length in one byte.
+            if (size - pos >= 6 && data[pos] == static_cast<char>(NrbfRecord::BinaryObjectString) &&
+                static_cast<uint8_t>(data[pos + 5]) < 0x80) {
+                const auto at = static_cast<uint32_t>(pos);
+                const size_t length = static_cast<uint8_t>(data[pos + 5]);
+                if (size - pos - 6 < length) Declined();
+                const std::string_view text(data + pos + 6, length);
+                if (!IsAscii(text) && !IsValidUtf8(text)) Declined();
                 int32_t id;
-                std::memcpy(&id, bytes_.data() + pos_ + 1, 4);
-                pos_ += 5;
+                std::memcpy(&id, data + pos + 1, 4);
+                Claim(id, Seen::String, at + 5);
+                pos += 6 + length;
+                Spend(1, at);
+                SpendText(length, at);
+                reinterpret_cast<std::string*>(value)->assign(text);
+                continue;
+            }
+            pos_ = pos;
+            DirectValue(*step.type, value, depth);
+            pos = pos_;
+        } else if (step.op == Op::Record) {
+            // A reference, as writers refer to a record, to an object further on.
+            if (size - pos >= 5 && data[pos] == static_cast<char>(NrbfRecord::MemberReference) && depth < DirectDepth) {
+                int32_t id;
+                std::memcpy(&id, data + pos + 1, 4);
+                pos += 5;
                 if (id <= 0) Declined();
                 Await(id, *step.type, value, depth + 1, false, -1);
-                break;
+                continue;
             }
+            pos_ = pos;
             DirectValue(*step.type, value, depth);
-            break;
-        case Op::Value:
+            pos = pos_;
+        } else {
+            pos_ = pos;
             DirectValue(*step.type, value, depth);
-            break;
+            pos = pos_;
         }
     }
+    pos_ = pos;
 }
 
 // A member's value that is not a primitive: null, a reference or an object inline.
@@ -1285,7 +1337,11 @@ void NrbfReader::DirectArray(uint8_t r, uint32_t at, const FieldType& listType, 
             continue;
         }
         void* slot = listType.listAt(list, index);
-        if (v == static_cast<uint8_t>(NrbfRecord::MemberReference)) {
+        if (v == static_cast<uint8_t>(NrbfRecord::MemberReference) && element.kind == FieldKind::Record) {
+            const int32_t ref = I32("a MemberReference record");
+            if (ref <= 0 || depth + 2 > DirectDepth) Declined();
+            Await(ref, element, slot, depth + 2, false, -1);
+        } else if (v == static_cast<uint8_t>(NrbfRecord::MemberReference)) {
             Refer(I32("a MemberReference record"), element, slot, depth + 2);
         } else {
             if (!IsObjectRecord(v)) Declined();

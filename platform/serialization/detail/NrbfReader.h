@@ -146,7 +146,11 @@ private:
         used_ += !o.used;
         o.used = true;
     }
-    void Spend(size_t units, uint32_t at);
+    void Spend(size_t units, uint32_t at) {
+        if (units > SpendLimit() - budget_) [[unlikely]]
+            Overspent(SpendLimit(), "values", at);
+        budget_ += units;
+    }
     void SpendText(size_t bytes, uint32_t at);
     size_t SpendLimit() const { return NrbfBudget::Values(bytes_.size()); }
     // The faults, out of line so the paths that find none stay small.
@@ -179,6 +183,7 @@ private:
     void RunPlan(const ClassMeta& meta, char* record, int depth);
     void Claim(int32_t id, Seen kind, uint32_t info);
     void Refer(int32_t id, const FieldType& type, void* value, int depth);
+    bool DirectPlanned(uint32_t at);
     void DirectTop(uint8_t record, uint32_t at);
     void DirectMembers(const ClassMeta& meta, const FieldSlot* fields, void* record, int depth);
     void DirectValue(const FieldType& type, void* value, int depth);
