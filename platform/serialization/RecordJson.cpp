@@ -693,6 +693,7 @@ private:
 
 // Takes every value, so a scan only checks the text.
 struct Discard {
+    static constexpr bool OnlyChecks = true; // the scanner need not work out numbers' values
     bool null() { return true; }
     bool boolean(bool) { return true; }
     bool integer(int64_t) { return true; }

@@ -276,6 +276,36 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
                 HasSubstr("number overflow"));
 }
 
+TEST(RecordJson, NamesTheByteAndWhyTheTextIsNotJson) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"quality": 01})", "not valid JSON at byte 14: expected ',' or '}' after a member"},
+        {R"({"quality": 1.})", "not valid JSON at byte 15: expected a digit after '.'"},
+        {R"({"quality": -x})", "not valid JSON at byte 14: expected a digit after '-'"},
+        {R"({"quality": 1e+})", "not valid JSON at byte 16: expected a digit in the exponent"},
+        {R"({"fullscreen": tru})", "not valid JSON at byte 16: invalid literal"},
+        {R"({"quality": 1,})", "not valid JSON at byte 15: expected a member name"},
+        {R"({"quality" 1})", "not valid JSON at byte 12: expected ':' after a member name"},
+        {R"({"quality": 1}})", "not valid JSON at byte 15: text after the value"},
+        {R"({"quality": 1 ])", "not valid JSON at byte 15: expected ',' or '}' after a member"},
+        {R"({"quality": 1)", "not valid JSON at byte 14: unexpected end of input"},
+        {R"({"language": "abc)", "not valid JSON at byte 18: unexpected end of input inside a string"},
+        {"{\"language\": \"a\x01\"}", "not valid JSON at byte 16: a control character inside a string must be escaped"},
+        {"{\"language\": \"ab\xc3\"}", "not valid JSON at byte 15: invalid UTF-8 in a string"},
+        {R"({"language": "\ud83d"})", "not valid JSON at byte 21: a high surrogate without a low one after it"},
+        {R"({"language": "\q"})", "not valid JSON at byte 17: an invalid escape in a string"},
+        {R"({"sensitivity": -1e999})", "not valid JSON at byte 17: number overflow"},
+        {R"({"language": "x", "quality": 2 3})", "not valid JSON at byte 32: expected ',' or '}' after a member"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        EXPECT_EQ(Message([&] { RecordJson::Read<Demo::Settings>(c.text); }), c.message);
+    }
+}
+
 TEST(RecordJson, ReadsLongStringsAsAJsonLibraryDoes) {
     // Strings are scanned a word of eight bytes at a time: each kind of byte that needs care, at each
     // place in and around a word, is accepted or refused as the library does it.
