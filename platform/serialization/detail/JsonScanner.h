@@ -147,8 +147,80 @@ private:
         case 'n':
             return Literal(p, end, "null") && h_.null();
         default:
+            if (const char* after = PlainNumber(p, end)) {
+                const std::string_view number(p, static_cast<size_t>(after - p));
+                p = after;
+                // The value is not wanted: such a number is finite, and checked.
+                if constexpr (requires { Handler::OnlyChecks; }) return h_.real(0, number);
+                return PlainValue(number);
+            }
             return Number(p, end);
         }
+    }
+
+    // What Number gives for a number PlainNumber took: fifteen digits at most, so the whole number and
+    // the power of ten it is divided by are exact doubles, and the one division rounds as Number's does.
+    bool PlainValue(std::string_view number) {
+        const bool negative = number[0] == '-';
+        const size_t dot = number.find('.');
+        const std::string_view whole =
+            number.substr(negative, (dot == std::string_view::npos ? number.size() : dot) - negative);
+        const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : number.substr(dot + 1);
+        const auto magnitude = static_cast<int64_t>(Digits(whole) * Tens15[fraction.size()] + Digits(fraction));
+        if (fraction.empty()) return h_.integer(negative ? -magnitude : magnitude);
+        const double d = static_cast<double>(magnitude) / Powers[fraction.size()];
+        return h_.real(negative ? -d : d, number);
+    }
+    static constexpr uint64_t Tens15[] = {1,           10,           100,           1000,           10000,
+                                          100000,      1000000,      10000000,      100000000,      1000000000,
+                                          10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000};
+    // The value of up to fifteen digits.
+    static uint64_t Digits(std::string_view digits) {
+        uint64_t v = 0;
+        size_t i = 0;
+        for (; digits.size() - i >= 8; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, digits.data() + i, 8);
+            v = v * Tens[8] + DigitsValue(w, 8);
+        }
+        for (; i < digits.size(); ++i)
+            v = v * 10 + static_cast<uint64_t>(digits[i] - '0');
+        return v;
+    }
+
+    // The end of the number at `p` when it is -?(0|[1-9][0-9]*)(.[0-9]+)? in fewer than sixteen bytes that
+    // are followed by one that cannot be part of a number; else null, for Number to look at. Such a number
+    // is finite, and Number would take all of it: it stops only at a byte that no number holds.
+    static const char* PlainNumber(const char* p, const char* end) {
+#if defined(__SSE2__)
+        if (end - p < 16) return nullptr;
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto is = [&w](char c) { return _mm_cmpeq_epi8(w, _mm_set1_epi8(c)); };
+        const __m128i digit = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(w, _mm_set1_epi8('0')), w),
+                                            _mm_cmpeq_epi8(_mm_min_epu8(w, _mm_set1_epi8('9')), w));
+        const auto digits = static_cast<uint32_t>(_mm_movemask_epi8(digit));
+        const auto dots = static_cast<uint32_t>(_mm_movemask_epi8(is('.')));
+        const auto minus = static_cast<uint32_t>(_mm_movemask_epi8(is('-')));
+        const auto other =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is('e'), is('E')), is('+'))));
+        const int length = std::countr_zero(~(digits | dots | minus | other)); // at most 16: the mask has 16 bits
+        if (length >= 16) return nullptr;
+        const uint32_t in = (1u << length) - 1;
+        const uint32_t dot = dots & in;
+        const int sign = static_cast<int>(minus & 1);
+        // Digits but for a sign first and one dot, which has a digit before and after it.
+        if ((other & in) || (minus & in & ~1u) || (dot & (dot - 1)) || !((digits >> sign) & 1) ||
+            dot == (1u << (length - 1))) {
+            return nullptr;
+        }
+        // A leading zero is the whole of the integer part.
+        if (p[sign] == '0' && length > sign + 1 && dot != (1u << (sign + 1))) return nullptr;
+        return p + length;
+#else
+        (void)p;
+        (void)end;
+        return nullptr;
+#endif
     }
 
     static int Hex(char c) {
@@ -252,6 +324,23 @@ private:
     [[gnu::always_inline]] bool String(const char*& p, std::string_view& out) {
         const char* const base = text_.data();
         const size_t start = static_cast<size_t>(p - base) + 1;
+#if defined(__SSE2__)
+        // Most strings: ASCII without an escape, in a few steps of sixteen bytes. A signed compare flags
+        // control characters and bytes of 0x80 and above at once; either leaves the string to the loop below.
+        for (size_t at = start; text_.size() - at >= 16; at += 16) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
+            const __m128i care = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('"')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\\'))),
+                _mm_cmplt_epi8(w, _mm_set1_epi8(' ')));
+            if (const auto flagged = static_cast<uint32_t>(_mm_movemask_epi8(care))) {
+                const size_t stop = at + static_cast<size_t>(std::countr_zero(flagged));
+                if (base[stop] != '"') break;
+                out = std::string_view(base + start, stop - start);
+                p = base + stop + 1;
+                return true;
+            }
+        }
+#endif
         // The common case: no escape, so the text is the value.
         bool ascii = true;
         const size_t end = PlainRun(start, ascii);
