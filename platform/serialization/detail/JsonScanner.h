@@ -147,51 +147,61 @@ private:
         case 'n':
             return Literal(p, end, "null") && h_.null();
         default:
-            if (const char* after = PlainNumber(p, end)) {
-                const std::string_view number(p, static_cast<size_t>(after - p));
+            int dot = 0;
+            if (const char* after = PlainNumber(p, end, dot)) {
+                const char* const first = p;
                 p = after;
                 // The value is not wanted: such a number is finite, and checked.
-                if constexpr (requires { Handler::OnlyChecks; }) return h_.real(0, number);
-                return PlainValue(number);
+                if constexpr (requires { Handler::OnlyChecks; })
+                    return h_.real(0, std::string_view(first, static_cast<size_t>(after - first)));
+                return PlainValue(first, after, dot, end);
             }
             return Number(p, end);
         }
     }
 
-    // What Number gives for a number PlainNumber took: fifteen digits at most, so the whole number and
-    // the power of ten it is divided by are exact doubles, and the one division rounds as Number's does.
-    bool PlainValue(std::string_view number) {
-        const bool negative = number[0] == '-';
-        const size_t dot = number.find('.');
-        const std::string_view whole =
-            number.substr(negative, (dot == std::string_view::npos ? number.size() : dot) - negative);
-        const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : number.substr(dot + 1);
-        const auto magnitude = static_cast<int64_t>(Digits(whole) * Tens15[fraction.size()] + Digits(fraction));
-        if (fraction.empty()) return h_.integer(negative ? -magnitude : magnitude);
-        const double d = static_cast<double>(magnitude) / Powers[fraction.size()];
+    // What Number gives for the number PlainNumber found in [first, last), its dot at `dot` (0: none):
+    // fifteen digits at most, so the whole number and the power of ten it is divided by are exact
+    // doubles, and the one division rounds as Number's does.
+    bool PlainValue(const char* first, const char* last, int dot, const char* end) {
+        const bool negative = *first == '-';
+        const char* const whole = first + negative;
+        const char* const wholeEnd = dot ? first + dot : last;
+        const auto fraction = dot ? static_cast<int>(last - wholeEnd) - 1 : 0;
+        const auto magnitude =
+            static_cast<int64_t>(Digits(whole, static_cast<int>(wholeEnd - whole), end) * Tens15[fraction] +
+                                 Digits(wholeEnd + 1, fraction, end));
+        const std::string_view number(first, static_cast<size_t>(last - first));
+        if (!dot) return h_.integer(negative ? -magnitude : magnitude);
+        const double d = static_cast<double>(magnitude) / Powers[fraction];
         return h_.real(negative ? -d : d, number);
     }
     static constexpr uint64_t Tens15[] = {1,           10,           100,           1000,           10000,
                                           100000,      1000000,      10000000,      100000000,      1000000000,
                                           10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000};
-    // The value of up to fifteen digits.
-    static uint64_t Digits(std::string_view digits) {
+    // The value of the `n` (up to fifteen) digits at `at`, eight at a time where eight bytes can be read.
+    static uint64_t Digits(const char* at, int n, const char* end) {
         uint64_t v = 0;
-        size_t i = 0;
-        for (; digits.size() - i >= 8; i += 8) {
+        while (n > 0) {
+            if (end - at < 8) {
+                for (; n > 0; --n)
+                    v = v * 10 + static_cast<uint64_t>(*at++ - '0');
+                return v;
+            }
             uint64_t w;
-            std::memcpy(&w, digits.data() + i, 8);
-            v = v * Tens[8] + DigitsValue(w, 8);
+            std::memcpy(&w, at, 8);
+            const int take = n < 8 ? n : 8;
+            v = v * Tens[take] + DigitsValue(w, take);
+            at += take;
+            n -= take;
         }
-        for (; i < digits.size(); ++i)
-            v = v * 10 + static_cast<uint64_t>(digits[i] - '0');
         return v;
     }
 
     // The end of the number at `p` when it is -?(0|[1-9][0-9]*)(.[0-9]+)? in fewer than sixteen bytes that
     // are followed by one that cannot be part of a number; else null, for Number to look at. Such a number
     // is finite, and Number would take all of it: it stops only at a byte that no number holds.
-    static const char* PlainNumber(const char* p, const char* end) {
+    static const char* PlainNumber(const char* p, const char* end, int& dotAt) {
 #if defined(__SSE2__)
         if (end - p < 16) return nullptr;
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -215,10 +225,12 @@ private:
         }
         // A leading zero is the whole of the integer part.
         if (p[sign] == '0' && length > sign + 1 && dot != (1u << (sign + 1))) return nullptr;
+        dotAt = dot ? std::countr_zero(dot) : 0;
         return p + length;
 #else
         (void)p;
         (void)end;
+        (void)dotAt;
         return nullptr;
 #endif
     }
@@ -325,18 +337,21 @@ private:
         const char* const base = text_.data();
         const size_t start = static_cast<size_t>(p - base) + 1;
 #if defined(__SSE2__)
-        // Most strings: ASCII without an escape, in a few steps of sixteen bytes. A signed compare flags
-        // control characters and bytes of 0x80 and above at once; either leaves the string to the loop below.
-        for (size_t at = start; text_.size() - at >= 16; at += 16) {
-            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
-            const __m128i care = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('"')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\\'))),
-                _mm_cmplt_epi8(w, _mm_set1_epi8(' ')));
-            if (const auto flagged = static_cast<uint32_t>(_mm_movemask_epi8(care))) {
-                const size_t stop = at + static_cast<size_t>(std::countr_zero(flagged));
-                if (base[stop] != '"') break;
-                out = std::string_view(base + start, stop - start);
-                p = base + stop + 1;
+        // Most strings: ASCII without an escape, ending within the window of 64 bytes whose bytes that need
+        // care are known. The window is worked out once for the strings in it, so finding where one ends
+        // is a shift and a bit scan, not a load and compares that the next token would wait for.
+        const char* const q = base + start;
+        for (int tries = 0; tries < 2; ++tries) {
+            if (start - window_ >= 64 || tries) { // before the window too: the difference wraps
+                if (text_.size() - start < 64) break;
+                window_ = start;
+                care_ = CareMask(q);
+            }
+            if (const uint64_t flagged = care_ >> (start - window_)) {
+                const char* const stop = q + std::countr_zero(flagged);
+                if (*stop != '"') break;
+                out = std::string_view(q, static_cast<size_t>(stop - q));
+                p = stop + 1;
                 return true;
             }
         }
@@ -355,6 +370,22 @@ private:
         p = base + pos_;
         return done;
     }
+
+#if defined(__SSE2__)
+    // Per byte of the 64 at `at`, whether a string scan must stop there: a quote, a backslash, a control
+    // character or a byte of 0x80 and above (a signed compare flags the last two at once).
+    static uint64_t CareMask(const char* at) {
+        uint64_t mask = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+            const __m128i care = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('"')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\\'))),
+                _mm_cmplt_epi8(w, _mm_set1_epi8(' ')));
+            mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(care))) << (16 * i);
+        }
+        return mask;
+    }
+#endif
 
     // The rest of a string from `end`, where the plain run from `start` stopped short of its quote.
     [[gnu::noinline]] bool Escaped(size_t start, size_t end, std::string_view& out) {
@@ -607,7 +638,9 @@ private:
 
     std::string_view text_;
     Handler& h_;
-    size_t pos_ = 0; // inside Escaped
+    size_t pos_ = 0;           // inside Escaped
+    size_t window_ = SIZE_MAX; // String: where the 64 bytes whose care_ bits are known start
+    uint64_t care_ = 0;
     std::string buffer_;
     bool open_[MaxNesting]; // per object or array open, from the outermost: whether it is an object
 };
