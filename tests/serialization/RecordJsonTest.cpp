@@ -223,10 +223,15 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
     }
     for (const std::string& n : all) {
         SCOPED_TRACE(n);
-        const std::string text = "{\"sensitivity\": " + n + "}";
-        const double want = nlohmann::json::parse(text)["sensitivity"].get<double>();
-        const double got = RecordJson::Read<Demo::Settings>(text).sensitivity;
-        EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want)) << got << " vs " << want;
+        // Near the end of the text and with more than 64 bytes after it: the scanner takes numbers
+        // sixteen bytes at a time, and strings and numbers from windows of 64 bytes, where there are.
+        for (const std::string& after :
+             {std::string(), std::string(",\"language\":\"") + std::string(80, 'x') + "\""}) {
+            const std::string text = "{\"sensitivity\": " + n + after + "}";
+            const double want = nlohmann::json::parse(text)["sensitivity"].get<double>();
+            const double got = RecordJson::Read<Demo::Settings>(text).sensitivity;
+            EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want)) << got << " vs " << want;
+        }
     }
     EXPECT_EQ(RecordJson::Read<Demo::Settings>(R"({"seed": -9223372036854775808})").seed, INT64_MIN);
     EXPECT_THROW(RecordJson::Read<Demo::Settings>(R"({"quality\u0000x": 1})"), RecordJsonError) << "not 'quality'";
@@ -263,11 +268,15 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
         R"({"sensitivity": -1e999})",
         R"({"sensitivity": 000.5e1})",
     };
-    for (const char* text : refused) {
-        SCOPED_TRACE(text);
-        EXPECT_FALSE(nlohmann::json::accept(text)) << "the case itself is wrong";
-        EXPECT_THAT(Message([&] { RecordJson::Read<Demo::Settings>(text); }), HasSubstr("not valid JSON at byte"));
-        EXPECT_FALSE(RecordJson::IsJson(text));
+    for (const char* refusedText : refused) {
+        // Also with a long member before it, so the fault sits in a window the scanner worked out ahead.
+        for (const std::string& before : {std::string("{"), "{\"profile\":\"" + std::string(70, 'p') + "\", "}) {
+            const std::string text = before + (refusedText + 1);
+            SCOPED_TRACE(text);
+            EXPECT_FALSE(nlohmann::json::accept(text)) << "the case itself is wrong";
+            EXPECT_THAT(Message([&] { RecordJson::Read<Demo::Settings>(text); }), HasSubstr("not valid JSON at byte"));
+            EXPECT_FALSE(RecordJson::IsJson(text));
+        }
     }
     // The check alone takes any JSON value, not only an object of fields.
     EXPECT_TRUE(RecordJson::IsJson(R"([1, "two", {"three": null}])"));
@@ -300,9 +309,19 @@ TEST(RecordJson, NamesTheByteAndWhyTheTextIsNotJson) {
         {R"({"sensitivity": -1e999})", "not valid JSON at byte 17: number overflow"},
         {R"({"language": "x", "quality": 2 3})", "not valid JSON at byte 32: expected ',' or '}' after a member"},
     };
+    // The same after a long member: the fault then sits in a window of 64 bytes the scanner worked out ahead.
+    const std::string before = "{\"profile\":\"" + std::string(70, 'p') + "\", ";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
         EXPECT_EQ(Message([&] { RecordJson::Read<Demo::Settings>(c.text); }), c.message);
+        const std::string message = c.message;
+        const size_t number = std::string("not valid JSON at byte ").size();
+        const size_t colon = message.find(':');
+        const std::string moved =
+            message.substr(0, number) +
+            std::to_string(std::stoul(message.substr(number, colon - number)) + before.size() - 1) +
+            message.substr(colon);
+        EXPECT_EQ(Message([&] { RecordJson::Read<Demo::Settings>(before + c.text.substr(1)); }), moved);
     }
 }
 
@@ -312,11 +331,13 @@ TEST(RecordJson, ReadsLongStringsAsAJsonLibraryDoes) {
     const std::string specials[] = {
         "\xc3\xa9", "\xe2\x9c\x93", "\xf0\x9f\x98\x80", "\xc3", "\xff", "\xed\xa0\x80", "\x01", "\x1f",
         "\x7f",     "\\n",          "\\u00e9",          "\\",   "\""};
+    // Near the end of the text, and with more than 64 bytes after the string (windows of 64 bytes).
+    const std::string after = ",\"longText\":\"" + std::string(80, 'y') + "\"";
     for (const std::string& special : specials) {
-        for (size_t at = 0; at <= 17; ++at) {
-            std::string value(17, 'a');
+        for (size_t at = 0; at <= 80; at += at < 17 ? 1 : 7) {
+            std::string value(at < 17 ? 17 : 80, 'a');
             value.insert(at, special);
-            const std::string text = "{\"text\": \"" + value + "\"}";
+            const std::string text = "{\"text\": \"" + value + "\"" + (at % 2 ? after : "") + "}";
             SCOPED_TRACE(text);
             if (nlohmann::json::accept(text)) {
                 EXPECT_EQ(RecordJson::Read<Demo::TextRecord>(text).text,

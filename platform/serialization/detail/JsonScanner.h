@@ -201,7 +201,7 @@ private:
     // The end of the number at `p` when it is -?(0|[1-9][0-9]*)(.[0-9]+)? in fewer than sixteen bytes that
     // are followed by one that cannot be part of a number; else null, for Number to look at. Such a number
     // is finite, and Number would take all of it: it stops only at a byte that no number holds.
-    static const char* PlainNumber(const char* p, const char* end, int& dotAt) {
+    const char* PlainNumber(const char* p, const char* end, int& dotAt) const {
 #if defined(__SSE2__)
         if (end - p < 16) return nullptr;
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -213,7 +213,13 @@ private:
         const auto minus = static_cast<uint32_t>(_mm_movemask_epi8(is('-')));
         const auto other =
             static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is('e'), is('E')), is('+'))));
-        const int length = std::countr_zero(~(digits | dots | minus | other)); // at most 16: the mask has 16 bits
+        // Where the run of bytes a number may hold ends: from the window a string before it worked out when
+        // the run ends inside it (a shift and a bit scan the next token need not wait long for), else here.
+        const size_t from = static_cast<size_t>(p - text_.data()) - window_;
+        const uint64_t past = from < 64 ? ~(numeric_ >> from) : 0;
+        int length = std::countr_zero(past);
+        if (past == 0 || length >= static_cast<int>(64 - from))
+            length = std::countr_zero(~(digits | dots | minus | other)); // at most 16: the mask has 16 bits
         if (length >= 16) return nullptr;
         const uint32_t in = (1u << length) - 1;
         const uint32_t dot = dots & in;
@@ -345,7 +351,7 @@ private:
             if (start - window_ >= 64 || tries) { // before the window too: the difference wraps
                 if (text_.size() - start < 64) break;
                 window_ = start;
-                care_ = CareMask(q);
+                care_ = CareMask(q, numeric_);
             }
             if (const uint64_t flagged = care_ >> (start - window_)) {
                 const char* const stop = q + std::countr_zero(flagged);
@@ -374,14 +380,23 @@ private:
 #if defined(__SSE2__)
     // Per byte of the 64 at `at`, whether a string scan must stop there: a quote, a backslash, a control
     // character or a byte of 0x80 and above (a signed compare flags the last two at once).
-    static uint64_t CareMask(const char* at) {
+    static uint64_t CareMask(const char* at, uint64_t& numeric) {
         uint64_t mask = 0;
+        numeric = 0;
         for (int i = 0; i < 4; ++i) {
             const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
             const __m128i care = _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('"')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\\'))),
                 _mm_cmplt_epi8(w, _mm_set1_epi8(' ')));
             mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(care))) << (16 * i);
+            const __m128i number = _mm_or_si128(
+                _mm_or_si128(
+                    _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(w, _mm_set1_epi8('0')), w),
+                                  _mm_cmpeq_epi8(_mm_min_epu8(w, _mm_set1_epi8('9')), w)),
+                    _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('.')), _mm_cmpeq_epi8(w, _mm_set1_epi8('-')))),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('e')), _mm_cmpeq_epi8(w, _mm_set1_epi8('E'))),
+                             _mm_cmpeq_epi8(w, _mm_set1_epi8('+'))));
+            numeric |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(number))) << (16 * i);
         }
         return mask;
     }
@@ -638,9 +653,11 @@ private:
 
     std::string_view text_;
     Handler& h_;
-    size_t pos_ = 0;           // inside Escaped
-    size_t window_ = SIZE_MAX; // String: where the 64 bytes whose care_ bits are known start
+    size_t pos_ = 0; // inside Escaped
+    // String: where the 64 bytes whose care_ bits are known start; at first, where no position is within 64 of.
+    size_t window_ = SIZE_MAX - 63;
     uint64_t care_ = 0;
+    uint64_t numeric_ = 0; // per byte of the window, whether a number may hold it
     std::string buffer_;
     bool open_[MaxNesting]; // per object or array open, from the outermost: whether it is an object
 };
