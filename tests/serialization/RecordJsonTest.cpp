@@ -285,6 +285,61 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
                 HasSubstr("number overflow"));
 }
 
+TEST(RecordJson, TextInTheWritersFormReadsAsAnyOtherText) {
+    // Text as the writer writes it (no space, every member in declaration order) is read straight into
+    // the record; with a space after it, the same text goes through the scanner's events. Both must give
+    // the same record, or the same refusal.
+    auto text = [](const std::string& quality, const std::string& volume, const std::string& sensitivity,
+                   const std::string& seed, const std::string& brightness, const std::string& language) {
+        return R"({"quality":)" + quality + R"(,"volume":)" + volume + R"(,"sensitivity":)" + sensitivity +
+               R"(,"fullscreen":true,"vsync":false,"seed":)" + seed + R"(,"brightness":)" + brightness +
+               R"(,"difficulty":2,"language":)" + language + R"(,"profile":null})";
+    };
+    const std::string texts[] = {
+        text("5", "0.8", "0.1", "81985529216486895", "200", R"("en-GB")"),
+        text("-2147483648", "3.4028235e38", "1.7976931348623157e308", "-9223372036854775808", "255",
+             R"("\u00e9\n\"\ud83d\ude00")"),
+        text("2147483647", "16777217", "18446744073709551615", "9223372036854775807", "0", "\"\xc3\xa9\""),
+        text("0", "1.00000005960464477539062500000001", "-0.0", "0", "1", R"("")"),
+        text("0", "-0.0", "123456789012345678901234567890", "0", "1", R"("x")"),
+        text("0", "1e-50", "1e-400", "0", "1", R"("x")"),
+        text("0", "0.30000000000000004", "7309.269000000001", "1700000000000", "1", R"("x")"),
+        // 2^53 + 2^29 + 1: rounded to a float at once, not through the double it is nearest to.
+        text("0", "9007199791611905", "0", "0", "1", R"("x")"),
+        // Refused, by either reader.
+        text("2147483648", "0", "0", "0", "0", R"("x")"),
+        text("1.5", "0", "0", "0", "0", R"("x")"),
+        text("1e2", "0", "0", "0", "0", R"("x")"),
+        text("0", "1e39", "0", "0", "0", R"("x")"),
+        text("0", "0", "1e999", "0", "0", R"("x")"),
+        text("0", "0", "0", "9223372036854775808", "0", R"("x")"),
+        text("0", "0", "0", "0", "256", R"("x")"),
+        text("0", "0", "0", "0", "-1", R"("x")"),
+        text("0", "0", "0", "0", "0", "\"\xc3\""),
+        text("0", "0", "0", "0", "0", R"("\x")"),
+        text("0", "0", "0", "0", "0", "null"),
+        text("01", "0", "0", "0", "0", R"("x")"),
+        R"({"quality":1,"quality":2})",
+        R"({"quality":1})",
+    };
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        Demo::Settings straight;
+        Demo::Settings spaced;
+        const std::string refused = Message([&] { straight = RecordJson::Read<Demo::Settings>(t); });
+        EXPECT_EQ(Message([&] { spaced = RecordJson::Read<Demo::Settings>(t + " "); }), refused);
+        EXPECT_EQ(straight, spaced);
+        EXPECT_EQ(std::bit_cast<uint32_t>(straight.volume), std::bit_cast<uint32_t>(spaced.volume));
+        EXPECT_EQ(std::bit_cast<uint64_t>(straight.sensitivity), std::bit_cast<uint64_t>(spaced.sensitivity));
+    }
+    // Optional records, a list of numbers.
+    const std::string player =
+        R"({"name":"P","level":3,"health":87.5,"position":{"x":1.5,"y":-2.25,"z":1000},"checkpoint":null,)"
+        R"("respawn":{"x":0,"y":0.1,"z":-0.0},"unlocked":[3,1,4,1,5]})";
+    EXPECT_EQ(RecordJson::Read<Demo::PlayerData>(player), RecordJson::Read<Demo::PlayerData>(player + " "));
+    EXPECT_EQ(RecordJson::Read<Demo::PlayerData>(player).unlocked, (List<int32_t>{3, 1, 4, 1, 5}));
+}
+
 TEST(RecordJson, NamesTheByteAndWhyTheTextIsNotJson) {
     struct Case {
         std::string text;

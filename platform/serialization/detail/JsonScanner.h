@@ -104,6 +104,20 @@ public:
         goto after;
     }
 
+    // One number or string at `p` (within the text), handed to the handler as Scan would, for a reader
+    // that walks the text itself; `p` then points past it. False as Scan's would be.
+    bool ScanNumber(const char*& p) {
+        const char* const end = text_.data() + text_.size();
+        int dot = 0;
+        if (const char* after = PlainNumber(p, end, dot)) {
+            const char* const first = p;
+            p = after;
+            return PlainValue(first, after, dot, end);
+        }
+        return Number(p, end);
+    }
+    bool ScanString(const char*& p, std::string_view& out) { return String(p, out); }
+
 private:
     // Far beyond what a handler accepts; only bounds the scanner's stack of open objects and arrays.
     static constexpr int MaxNesting = 1024;
