@@ -106,7 +106,7 @@ public:
 
     // One number or string at `p` (within the text), handed to the handler as Scan would, for a reader
     // that walks the text itself; `p` then points past it. False as Scan's would be.
-    bool ScanNumber(const char*& p) {
+    [[gnu::always_inline]] bool ScanNumber(const char*& p) {
         const char* const end = text_.data() + text_.size();
         int dot = 0;
         if (const char* after = PlainNumber(p, end, dot)) {
@@ -116,7 +116,7 @@ public:
         }
         return Number(p, end);
     }
-    bool ScanString(const char*& p, std::string_view& out) { return String(p, out); }
+    [[gnu::always_inline]] bool ScanString(const char*& p, std::string_view& out) { return String(p, out); }
 
 private:
     // Far beyond what a handler accepts; only bounds the scanner's stack of open objects and arrays.
@@ -182,6 +182,19 @@ private:
         const char* const whole = first + negative;
         const char* const wholeEnd = dot ? first + dot : last;
         const auto fraction = dot ? static_cast<int>(last - wholeEnd) - 1 : 0;
+        const auto digits = static_cast<int>(wholeEnd - whole);
+        // Most numbers: up to eight digits each side of the dot, in one step each.
+        if (digits <= 8 && fraction <= 8 && end - wholeEnd >= 9) {
+            uint64_t w;
+            std::memcpy(&w, whole, 8);
+            auto magnitude = static_cast<int64_t>(DigitsValue(w, digits));
+            if (!dot) return h_.integer(negative ? -magnitude : magnitude);
+            std::memcpy(&w, wholeEnd + 1, 8);
+            magnitude =
+                magnitude * static_cast<int64_t>(Tens[fraction]) + static_cast<int64_t>(DigitsValue(w, fraction));
+            const double d = static_cast<double>(magnitude) / Powers[fraction];
+            return h_.real(negative ? -d : d, std::string_view(first, static_cast<size_t>(last - first)));
+        }
         const auto magnitude =
             static_cast<int64_t>(Digits(whole, static_cast<int>(wholeEnd - whole), end) * Tens15[fraction] +
                                  Digits(wholeEnd + 1, fraction, end));
