@@ -141,9 +141,11 @@ private:
 
     // A compare of a size the compiler knows: a few instructions, not a call.
     template <size_t N> bool Literal(const char*& p, const char* end, const char (&word)[N]) {
-        constexpr size_t n = N - 1;
-        if (static_cast<size_t>(end - p) < n || std::memcmp(p, word, n) != 0) return Syntax(p, "invalid literal");
-        p += n;
+        constexpr size_t Letters = N - 1; // without the NUL
+        if (static_cast<size_t>(end - p) < Letters || std::memcmp(p, word, Letters) != 0) {
+            return Syntax(p, "invalid literal");
+        }
+        p += Letters;
         return true;
     }
 
