@@ -43,6 +43,9 @@ std::string NrbfCodec::Encode(const FieldType& type, const void* record, std::st
 }
 
 void NrbfCodec::Decode(std::string_view bytes, const FieldType& type, void* record, std::string_view library) {
+    // Most data is read straight into the record; the rest, and every fault, by the reader that builds
+    // the object table first, on a reader of its own.
+    if (detail::NrbfReader(bytes, std::string(library)).ReadDirect(type, record)) return;
     detail::NrbfReader(bytes, std::string(library)).Read(type, record);
 }
 

@@ -280,6 +280,8 @@ public:
 // Fills a record from the scanner's events, without building a document: each value goes straight into its
 // field, so text that does not fit the record stops the scan at the first member that is wrong.
 class RecordFiller {
+    friend class DirectReader; // rounds floats as this does
+
 public:
     RecordFiller(const FieldType& type, void* record) : rootType_(type), root_(record) {
         stack_.reserve(RecordJson::MaxDepth); // Deep() keeps within it, so frames never move
@@ -572,7 +574,7 @@ private:
     // The number rounded once to the nearest float; none when that is an infinity. `d` is the double
     // nearest to `text`: rounding it again gives the same float unless it fell on a midpoint between
     // two floats (the one above the largest float included), where only the text can tell the way.
-    static std::optional<float> NearestFloat(double d, std::string_view text) {
+    [[gnu::always_inline]] static std::optional<float> NearestFloat(double d, std::string_view text) {
         const float f = static_cast<float>(d);
         if (static_cast<double>(f) != d) {
             const bool up = static_cast<double>(f) < d;
@@ -691,8 +693,247 @@ private:
     std::string error_;
 };
 
+// Takes the one number or string a DirectReader asks the scanner for.
+struct Scalar {
+    enum class Kind : uint8_t { Integer, Unsigned, Real } kind = Kind::Integer;
+    int64_t whole = 0;     // Integer
+    uint64_t large = 0;    // Unsigned
+    double value = 0;      // Real
+    std::string_view text; // Real: the number's text
+    bool null() { return false; }
+    bool boolean(bool) { return false; }
+    bool integer(int64_t n) {
+        kind = Kind::Integer;
+        whole = n;
+        return true;
+    }
+    bool unsigned_integer(uint64_t n) {
+        kind = Kind::Unsigned;
+        large = n;
+        return true;
+    }
+    bool real(double d, std::string_view t) {
+        kind = Kind::Real;
+        value = d;
+        text = t;
+        return true;
+    }
+    bool string(std::string_view) { return false; }
+    bool start_object() { return false; }
+    bool key(std::string_view) { return false; }
+    bool end_object() { return false; }
+    bool start_array() { return false; }
+    bool end_array() { return false; }
+    void syntax_error(size_t, const char*) {}
+};
+
+// Reads text laid out as RecordJson::Write lays it out straight into the record: no space between
+// tokens, every member in declaration order, no null where a field cannot hold one. Numbers and strings
+// go through the scanner's own readers, so what is taken is taken as RecordFiller takes it. Anything
+// else is declined (false), with the fields read so far holding what the text gives them and the rest
+// untouched: RecordFiller then reads the text from the start, and words any fault.
+class DirectReader {
+public:
+    explicit DirectReader(std::string_view text)
+        : text_(text), end_(text.data() + text.size()), scanner_(text, scalar_) {}
+
+    bool Read(const FieldType& type, void* record) {
+        const char* p = text_.data();
+        return Record(p, type, record, 0) && p == end_;
+    }
+
+private:
+    // RecordJson::MaxDepth counts objects and arrays; this stays clear of it.
+    static constexpr int Deepest = 32;
+
+    // A member's name as the writer writes it ("name":), and for one of at most 16 bytes, those bytes as
+    // two words and which of their bytes count, to compare in a few instructions.
+    struct Key {
+        explicit Key(std::string t) : text(std::move(t)) {
+            char padded[16] = {};
+            std::memcpy(padded, text.data(), std::min<size_t>(text.size(), 16));
+            std::memcpy(words, padded, 16);
+            for (size_t i = 0; i < std::min<size_t>(text.size(), 16); ++i)
+                masks[i / 8] |= uint64_t{0xFF} << (8 * (i % 8));
+        }
+        std::string text;
+        uint64_t words[2] = {0, 0};
+        uint64_t masks[2] = {0, 0};
+    };
+    // A record type met in this text: where its fields sit, and its members' names.
+    struct Known {
+        explicit Known(const FieldType& type) : layout(type) {}
+        FieldLayout layout;
+        std::vector<Key> keys;
+    };
+    Known& KnownOf(const FieldType& type) {
+        for (Known& known : known_) {
+            if (&known.layout.Type() == &type) return known;
+        }
+        return known_.emplace_back(type);
+    }
+
+    bool TakeKey(const char*& p, const Key& key) const {
+        if (key.text.size() > 16 || end_ - p < 16) return Take(p, key.text);
+        uint64_t at[2];
+        std::memcpy(at, p, 16);
+        if (((at[0] ^ key.words[0]) & key.masks[0]) | ((at[1] ^ key.words[1]) & key.masks[1])) return false;
+        p += key.text.size();
+        return true;
+    }
+    bool Take(const char*& p, std::string_view word) const {
+        if (static_cast<size_t>(end_ - p) < word.size() || std::memcmp(p, word.data(), word.size()) != 0) return false;
+        p += word.size();
+        return true;
+    }
+
+    bool Record(const char*& p, const FieldType& type, void* record, int depth) {
+        if (depth > Deepest || p == end_ || *p != '{') return false;
+        ++p;
+        Known& known = KnownOf(type);
+        const FieldSlot* slots = nullptr;
+        size_t count = 0;
+        void* base = nullptr;
+        if (known.layout.Settled()) {
+            slots = known.layout.Offsets().data();
+            count = known.layout.Offsets().size();
+            base = record;
+        } else {
+            while (fields_.size() <= static_cast<size_t>(depth))
+                fields_.emplace_back();
+            FieldCollector& fields = fields_[static_cast<size_t>(depth)];
+            fields.slots.clear();
+            type.reflect(record, fields);
+            known.layout.Learn(record, fields.slots);
+            slots = fields.slots.data();
+            count = fields.slots.size();
+        }
+        if (known.keys.size() != count) {
+            known.keys.clear();
+            for (size_t i = 0; i < count; ++i) {
+                for (const char* c = slots[i].name; *c; ++c) {
+                    if (*c == '"' || *c == '\\' || static_cast<unsigned char>(*c) < 0x20)
+                        return false; // written escaped
+                }
+                known.keys.emplace_back("\"" + std::string(slots[i].name) + "\":");
+            }
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if ((i && !Take(p, ",")) || !TakeKey(p, known.keys[i])) return false;
+            const FieldSlot& f = slots[i];
+            if (!Value(p, *f.type, base ? FieldLayout::At(base, f) : f.value, depth)) return false;
+        }
+        return Take(p, "}");
+    }
+
+    bool Value(const char*& p, const FieldType& type, void* value, int depth) {
+        if (p == end_) return false;
+        switch (type.kind) {
+        case FieldKind::Bool:
+            if (Take(p, "true")) {
+                *static_cast<bool*>(value) = true;
+                return true;
+            }
+            if (!Take(p, "false")) return false;
+            *static_cast<bool*>(value) = false;
+            return true;
+        case FieldKind::Byte:
+        case FieldKind::Int:
+        case FieldKind::Int64:
+        case FieldKind::Enum: {
+            if (!Number(p) || scalar_.kind != Scalar::Kind::Integer) return false;
+            const int64_t n = scalar_.whole;
+            if (type.kind == FieldKind::Int64) {
+                *static_cast<int64_t*>(value) = n;
+            } else if (type.kind == FieldKind::Byte) {
+                if (n < 0 || n > UINT8_MAX) return false;
+                *static_cast<uint8_t*>(value) = static_cast<uint8_t>(n);
+            } else {
+                if (n < INT32_MIN || n > INT32_MAX) return false;
+                if (type.kind == FieldKind::Int)
+                    *static_cast<int32_t*>(value) = static_cast<int32_t>(n);
+                else
+                    type.enumSet(value, static_cast<int32_t>(n));
+            }
+            return true;
+        }
+        case FieldKind::Float:
+        case FieldKind::Double: {
+            if (!Number(p)) return false;
+            const bool single = type.kind == FieldKind::Float;
+            switch (scalar_.kind) {
+            case Scalar::Kind::Integer:
+                if (single)
+                    *static_cast<float*>(value) = static_cast<float>(scalar_.whole);
+                else
+                    *static_cast<double*>(value) = static_cast<double>(scalar_.whole);
+                return true;
+            case Scalar::Kind::Unsigned:
+                if (single)
+                    *static_cast<float*>(value) = static_cast<float>(scalar_.large);
+                else
+                    *static_cast<double*>(value) = static_cast<double>(scalar_.large);
+                return true;
+            default:
+                if (!std::isfinite(scalar_.value)) return false;
+                if (!single) {
+                    *static_cast<double*>(value) = scalar_.value;
+                    return true;
+                }
+                if (const std::optional<float> f = RecordFiller::NearestFloat(scalar_.value, scalar_.text)) {
+                    *static_cast<float*>(value) = *f;
+                    return true;
+                }
+                return false;
+            }
+        }
+        case FieldKind::String: {
+            std::string_view s;
+            if (*p != '"' || !scanner_.ScanString(p, s)) return false;
+            static_cast<std::string*>(value)->assign(s);
+            return true;
+        }
+        case FieldKind::Optional:
+            if (Take(p, "null")) {
+                type.optionalReset(value);
+                return true;
+            }
+            return Value(p, *type.element,
+                         type.optionalGet(value) ? type.optionalGet(value) : type.optionalEmplace(value), depth);
+        case FieldKind::Record:
+            return Record(p, type, value, depth + 1);
+        case FieldKind::List: {
+            if (depth > Deepest || !Take(p, "[")) return false;
+            type.listResize(value, 0);
+            if (Take(p, "]")) return true;
+            for (size_t i = 0;; ++i) {
+                type.listResize(value, i + 1);
+                if (!Value(p, *type.element, type.listAt(value, i), depth + 1)) return false;
+                if (Take(p, "]")) return true;
+                if (!Take(p, ",")) return false;
+            }
+        }
+        default:
+            return false; // vectors and the rest: RecordFiller's
+        }
+    }
+
+    bool Number(const char*& p) {
+        if (*p != '-' && (*p < '0' || *p > '9')) return false;
+        return scanner_.ScanNumber(p);
+    }
+
+    std::string_view text_;
+    const char* end_;
+    Scalar scalar_;
+    detail::JsonScanner<Scalar> scanner_;
+    std::deque<Known> known_;           // few record types: a scan beats a hash
+    std::deque<FieldCollector> fields_; // per depth, while a type's layout is not settled
+};
+
 // Takes every value, so a scan only checks the text.
 struct Discard {
+    static constexpr bool OnlyChecks = true; // the scanner need not work out numbers' values
     bool null() { return true; }
     bool boolean(bool) { return true; }
     bool integer(int64_t) { return true; }
@@ -724,6 +965,7 @@ void RecordJson::Read(std::string_view text, const FieldType& type, void* record
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) throw RecordJsonError("the text is empty");
     const size_t start = text.find_first_not_of(" \t\r\n");
     if (text[start] != '{') throw RecordJsonError("the text is not a JSON object of fields");
+    if (DirectReader(text).Read(type, record)) return;
     RecordFiller filler(type, record);
     if (!detail::JsonScanner<RecordFiller>(text, filler).Scan()) {
         throw RecordJsonError(filler.Error().empty() ? "not valid JSON" : filler.Error());

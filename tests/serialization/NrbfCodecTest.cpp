@@ -10,6 +10,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 #include "platform/serialization/RecordJson.h"
+#include "platform/serialization/detail/NrbfReader.h"
 #include "tests/serialization/ShapeRecords.h"
 #include "tests/serialization/TestFiles.h"
 #include "tests/serialization/VectorRecords.h"
@@ -27,10 +28,23 @@ struct Vector {
     std::function<std::string(std::string_view)> decodeToJson;
     std::function<std::string(std::string_view)> reencode;
     std::function<bool(std::string_view, std::string_view)> equalsJson; // decoded bytes == the .json values
+    std::function<void(std::string_view)> readsDirectly;                // ExpectReadDirectly
 };
 
+// Data laid out as writers lay it out is read straight into the record, to the values the reader that
+// builds the object table first gives.
+template <class T>
+void ExpectReadDirectly(std::string_view bytes, std::string_view library = NrbfCodec::LibraryOf<T>()) {
+    T direct{};
+    EXPECT_TRUE(detail::NrbfReader(bytes, std::string(library)).ReadDirect(FieldTypeOf<T>(), &direct));
+    T table{};
+    detail::NrbfReader(bytes, std::string(library)).Read(FieldTypeOf<T>(), &table);
+    EXPECT_TRUE(direct == table);
+}
+
 template <class T> Vector Make(const std::string& file, size_t messageBytes) {
-    Vector v{file, messageBytes, {}, {}, {}};
+    Vector v{file, messageBytes, {}, {}, {}, {}};
+    v.readsDirectly = [](std::string_view bytes) { ExpectReadDirectly<T>(bytes, VectorLibrary); };
     v.decodeToJson = [](std::string_view bytes) {
         return RecordJson::Write(NrbfCodec::Decode<T>(bytes, VectorLibrary));
     };
@@ -72,6 +86,42 @@ TEST(Nrbf, DecodesEveryVectorToTheValuesItsReferenceReaderSees) {
         // Our JSON conversion writes the values as the reference reader printed them, to the letter.
         EXPECT_EQ(v.decodeToJson(bytes), json);
     }
+}
+
+TEST(Nrbf, ReadsWhatWritersWriteStraightIntoTheRecord) {
+    for (const Vector& v : Vectors()) {
+        SCOPED_TRACE(v.file);
+        v.readsDirectly(VectorFile(v.file + ".bin"));
+    }
+    Demo::Shapes shapes;
+    shapes.items = {{"a", 1, Demo::Position{1, 2, 3}, Demo::Difficulty::Hard}, {"b", 2, std::nullopt, {}}};
+    shapes.names = {"a", "b", "a"};
+    shapes.none = {1.5f};
+    shapes.ranks = {Demo::Difficulty::Nightmare};
+    shapes.array = {{"x", -1, Demo::Position{}, Demo::Difficulty::Easy}};
+    shapes.holes.resize(600);
+    shapes.holes[599] = Demo::Item{"last", 0, std::nullopt, Demo::Difficulty::Easy};
+    shapes.sparse = {std::nullopt, "", std::nullopt};
+    shapes.path = {{1, 2}, {3, 4}};
+    shapes.on = true;
+    shapes.single = {"solo", 3, Demo::Position{4, 5, 6}, Demo::Difficulty::Hard};
+    {
+        SCOPED_TRACE("every field form");
+        ExpectReadDirectly<Demo::Shapes>(NrbfCodec::Encode(shapes));
+    }
+    // Fields that sit outside their record: found by reflecting each instance.
+    Demo::Boxes boxes;
+    for (int32_t i = 1; i <= 3; ++i) {
+        boxes.boxes.emplace_back();
+        *boxes.boxes.back().value = i * 11;
+    }
+    const std::string bytes = NrbfCodec::Encode(boxes);
+    Demo::Boxes out;
+    ASSERT_TRUE(
+        detail::NrbfReader(bytes, NrbfCodec::LibraryOf<Demo::Boxes>()).ReadDirect(FieldTypeOf<Demo::Boxes>(), &out));
+    ASSERT_EQ(out.boxes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(*out.boxes[i].value, *boxes.boxes[i].value);
 }
 
 TEST(Nrbf, DecodedValuesAreExact) {

@@ -223,10 +223,15 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
     }
     for (const std::string& n : all) {
         SCOPED_TRACE(n);
-        const std::string text = "{\"sensitivity\": " + n + "}";
-        const double want = nlohmann::json::parse(text)["sensitivity"].get<double>();
-        const double got = RecordJson::Read<Demo::Settings>(text).sensitivity;
-        EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want)) << got << " vs " << want;
+        // Near the end of the text and with more than 64 bytes after it: the scanner takes numbers
+        // sixteen bytes at a time, and strings and numbers from windows of 64 bytes, where there are.
+        for (const std::string& after :
+             {std::string(), std::string(",\"language\":\"") + std::string(80, 'x') + "\""}) {
+            const std::string text = "{\"sensitivity\": " + n + after + "}";
+            const double want = nlohmann::json::parse(text)["sensitivity"].get<double>();
+            const double got = RecordJson::Read<Demo::Settings>(text).sensitivity;
+            EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want)) << got << " vs " << want;
+        }
     }
     EXPECT_EQ(RecordJson::Read<Demo::Settings>(R"({"seed": -9223372036854775808})").seed, INT64_MIN);
     EXPECT_THROW(RecordJson::Read<Demo::Settings>(R"({"quality\u0000x": 1})"), RecordJsonError) << "not 'quality'";
@@ -263,11 +268,15 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
         R"({"sensitivity": -1e999})",
         R"({"sensitivity": 000.5e1})",
     };
-    for (const char* text : refused) {
-        SCOPED_TRACE(text);
-        EXPECT_FALSE(nlohmann::json::accept(text)) << "the case itself is wrong";
-        EXPECT_THAT(Message([&] { RecordJson::Read<Demo::Settings>(text); }), HasSubstr("not valid JSON at byte"));
-        EXPECT_FALSE(RecordJson::IsJson(text));
+    for (const char* refusedText : refused) {
+        // Also with a long member before it, so the fault sits in a window the scanner worked out ahead.
+        for (const std::string& before : {std::string("{"), "{\"profile\":\"" + std::string(70, 'p') + "\", "}) {
+            const std::string text = before + (refusedText + 1);
+            SCOPED_TRACE(text);
+            EXPECT_FALSE(nlohmann::json::accept(text)) << "the case itself is wrong";
+            EXPECT_THAT(Message([&] { RecordJson::Read<Demo::Settings>(text); }), HasSubstr("not valid JSON at byte"));
+            EXPECT_FALSE(RecordJson::IsJson(text));
+        }
     }
     // The check alone takes any JSON value, not only an object of fields.
     EXPECT_TRUE(RecordJson::IsJson(R"([1, "two", {"three": null}])"));
@@ -276,17 +285,114 @@ TEST(RecordJson, ReadsStrictJsonAsAJsonLibraryDoes) {
                 HasSubstr("number overflow"));
 }
 
+TEST(RecordJson, TextInTheWritersFormReadsAsAnyOtherText) {
+    // Text as the writer writes it (no space, every member in declaration order) is read straight into
+    // the record; with a space after it, the same text goes through the scanner's events. Both must give
+    // the same record, or the same refusal.
+    auto text = [](const std::string& quality, const std::string& volume, const std::string& sensitivity,
+                   const std::string& seed, const std::string& brightness, const std::string& language) {
+        return R"({"quality":)" + quality + R"(,"volume":)" + volume + R"(,"sensitivity":)" + sensitivity +
+               R"(,"fullscreen":true,"vsync":false,"seed":)" + seed + R"(,"brightness":)" + brightness +
+               R"(,"difficulty":2,"language":)" + language + R"(,"profile":null})";
+    };
+    const std::string texts[] = {
+        text("5", "0.8", "0.1", "81985529216486895", "200", R"("en-GB")"),
+        text("-2147483648", "3.4028235e38", "1.7976931348623157e308", "-9223372036854775808", "255",
+             R"("\u00e9\n\"\ud83d\ude00")"),
+        text("2147483647", "16777217", "18446744073709551615", "9223372036854775807", "0", "\"\xc3\xa9\""),
+        text("0", "1.00000005960464477539062500000001", "-0.0", "0", "1", R"("")"),
+        text("0", "-0.0", "123456789012345678901234567890", "0", "1", R"("x")"),
+        text("0", "1e-50", "1e-400", "0", "1", R"("x")"),
+        text("0", "0.30000000000000004", "7309.269000000001", "1700000000000", "1", R"("x")"),
+        // 2^53 + 2^29 + 1: rounded to a float at once, not through the double it is nearest to.
+        text("0", "9007199791611905", "0", "0", "1", R"("x")"),
+        // Refused, by either reader.
+        text("2147483648", "0", "0", "0", "0", R"("x")"),
+        text("1.5", "0", "0", "0", "0", R"("x")"),
+        text("1e2", "0", "0", "0", "0", R"("x")"),
+        text("0", "1e39", "0", "0", "0", R"("x")"),
+        text("0", "0", "1e999", "0", "0", R"("x")"),
+        text("0", "0", "0", "9223372036854775808", "0", R"("x")"),
+        text("0", "0", "0", "0", "256", R"("x")"),
+        text("0", "0", "0", "0", "-1", R"("x")"),
+        text("0", "0", "0", "0", "0", "\"\xc3\""),
+        text("0", "0", "0", "0", "0", R"("\x")"),
+        text("0", "0", "0", "0", "0", "null"),
+        text("01", "0", "0", "0", "0", R"("x")"),
+        R"({"quality":1,"quality":2})",
+        R"({"quality":1})",
+    };
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        Demo::Settings straight;
+        Demo::Settings spaced;
+        const std::string refused = Message([&] { straight = RecordJson::Read<Demo::Settings>(t); });
+        EXPECT_EQ(Message([&] { spaced = RecordJson::Read<Demo::Settings>(t + " "); }), refused);
+        EXPECT_EQ(straight, spaced);
+        EXPECT_EQ(std::bit_cast<uint32_t>(straight.volume), std::bit_cast<uint32_t>(spaced.volume));
+        EXPECT_EQ(std::bit_cast<uint64_t>(straight.sensitivity), std::bit_cast<uint64_t>(spaced.sensitivity));
+    }
+    // Optional records, a list of numbers.
+    const std::string player =
+        R"({"name":"P","level":3,"health":87.5,"position":{"x":1.5,"y":-2.25,"z":1000},"checkpoint":null,)"
+        R"("respawn":{"x":0,"y":0.1,"z":-0.0},"unlocked":[3,1,4,1,5]})";
+    EXPECT_EQ(RecordJson::Read<Demo::PlayerData>(player), RecordJson::Read<Demo::PlayerData>(player + " "));
+    EXPECT_EQ(RecordJson::Read<Demo::PlayerData>(player).unlocked, (List<int32_t>{3, 1, 4, 1, 5}));
+}
+
+TEST(RecordJson, NamesTheByteAndWhyTheTextIsNotJson) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"quality": 01})", "not valid JSON at byte 14: expected ',' or '}' after a member"},
+        {R"({"quality": 1.})", "not valid JSON at byte 15: expected a digit after '.'"},
+        {R"({"quality": -x})", "not valid JSON at byte 14: expected a digit after '-'"},
+        {R"({"quality": 1e+})", "not valid JSON at byte 16: expected a digit in the exponent"},
+        {R"({"fullscreen": tru})", "not valid JSON at byte 16: invalid literal"},
+        {R"({"quality": 1,})", "not valid JSON at byte 15: expected a member name"},
+        {R"({"quality" 1})", "not valid JSON at byte 12: expected ':' after a member name"},
+        {R"({"quality": 1}})", "not valid JSON at byte 15: text after the value"},
+        {R"({"quality": 1 ])", "not valid JSON at byte 15: expected ',' or '}' after a member"},
+        {R"({"quality": 1)", "not valid JSON at byte 14: unexpected end of input"},
+        {R"({"language": "abc)", "not valid JSON at byte 18: unexpected end of input inside a string"},
+        {"{\"language\": \"a\x01\"}", "not valid JSON at byte 16: a control character inside a string must be escaped"},
+        {"{\"language\": \"ab\xc3\"}", "not valid JSON at byte 15: invalid UTF-8 in a string"},
+        {R"({"language": "\ud83d"})", "not valid JSON at byte 21: a high surrogate without a low one after it"},
+        {R"({"language": "\q"})", "not valid JSON at byte 17: an invalid escape in a string"},
+        {R"({"sensitivity": -1e999})", "not valid JSON at byte 17: number overflow"},
+        {R"({"language": "x", "quality": 2 3})", "not valid JSON at byte 32: expected ',' or '}' after a member"},
+    };
+    // The same after a long member: the fault then sits in a window of 64 bytes the scanner worked out ahead.
+    const std::string before = "{\"profile\":\"" + std::string(70, 'p') + "\", ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        EXPECT_EQ(Message([&] { RecordJson::Read<Demo::Settings>(c.text); }), c.message);
+        const std::string message = c.message;
+        const size_t number = std::string("not valid JSON at byte ").size();
+        const size_t colon = message.find(':');
+        const std::string moved =
+            message.substr(0, number) +
+            std::to_string(std::stoul(message.substr(number, colon - number)) + before.size() - 1) +
+            message.substr(colon);
+        EXPECT_EQ(Message([&] { RecordJson::Read<Demo::Settings>(before + c.text.substr(1)); }), moved);
+    }
+}
+
 TEST(RecordJson, ReadsLongStringsAsAJsonLibraryDoes) {
     // Strings are scanned a word of eight bytes at a time: each kind of byte that needs care, at each
     // place in and around a word, is accepted or refused as the library does it.
     const std::string specials[] = {
         "\xc3\xa9", "\xe2\x9c\x93", "\xf0\x9f\x98\x80", "\xc3", "\xff", "\xed\xa0\x80", "\x01", "\x1f",
         "\x7f",     "\\n",          "\\u00e9",          "\\",   "\""};
+    // Near the end of the text, and with more than 64 bytes after the string (windows of 64 bytes).
+    const std::string after = ",\"longText\":\"" + std::string(80, 'y') + "\"";
     for (const std::string& special : specials) {
-        for (size_t at = 0; at <= 17; ++at) {
-            std::string value(17, 'a');
+        for (size_t at = 0; at <= 80; at += at < 17 ? 1 : 7) {
+            std::string value(at < 17 ? 17 : 80, 'a');
             value.insert(at, special);
-            const std::string text = "{\"text\": \"" + value + "\"}";
+            const std::string text = "{\"text\": \"" + value + "\"" + (at % 2 ? after : "") + "}";
             SCOPED_TRACE(text);
             if (nlohmann::json::accept(text)) {
                 EXPECT_EQ(RecordJson::Read<Demo::TextRecord>(text).text,

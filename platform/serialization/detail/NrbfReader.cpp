@@ -120,6 +120,7 @@ NrbfReader::Lease::Lease() {
     t.metaIndex.clear();
     t.positiveIds.clear();
     t.negativeIds.clear();
+    t.pending.clear();
 }
 
 NrbfReader::Lease::~Lease() {
@@ -134,6 +135,7 @@ NrbfReader::Lease::~Lease() {
         t.metaIndex = {};
         t.positiveIds = {};
         t.negativeIds = {};
+        t.pending = {};
     }
 }
 
@@ -229,7 +231,7 @@ void NrbfReader::ReadLibrary(uint32_t at) {
     if (!libraries_.emplace(id, name).second) Fail(at, "a second library with id " + std::to_string(id));
 }
 
-void NrbfReader::ReadRecords() {
+void NrbfReader::ReadHeader() {
     const uint32_t start = static_cast<uint32_t>(pos_);
     if (U8("the header") != static_cast<uint8_t>(NrbfRecord::SerializedStreamHeader)) {
         Fail(start, "the data does not start with a serialization header record");
@@ -242,6 +244,10 @@ void NrbfReader::ReadRecords() {
         Fail(start, "format version " + std::to_string(major) + "." + std::to_string(minor) + " is not 1.0");
     }
     if (rootId_ == 0) Fail(start, "the header names no root object");
+}
+
+void NrbfReader::ReadRecords() {
+    ReadHeader();
     while (true) {
         const uint32_t at = static_cast<uint32_t>(pos_);
         if (pos_ == bytes_.size()) Fail(at, "the data ends before its end-of-message record");
@@ -282,6 +288,44 @@ NrbfReader::MemberType NrbfReader::ReadMemberType(NrbfBinaryType binary) {
     return m;
 }
 
+uint32_t NrbfReader::ReadClassMeta(uint8_t r, uint32_t at) {
+    const bool system = r == static_cast<uint8_t>(NrbfRecord::SystemClassWithMembersAndTypes);
+    ClassMeta meta;
+    meta.at = at;
+    meta.system = system;
+    meta.name = ReadText("a class name");
+    const int32_t count = Length("a member count");
+    // Each member takes at least a name byte and a type byte.
+    if (static_cast<size_t>(count) > (bytes_.size() - pos_) / 2) {
+        Fail(at, "class " + Quoted(meta.name) + " declares " + std::to_string(count) +
+                     " members, more than the bytes left can hold");
+    }
+    meta.names.reserve(count);
+    for (int32_t i = 0; i < count; ++i)
+        meta.names.push_back(ReadText("a member name"));
+    std::vector<NrbfBinaryType> binaries(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t tat = static_cast<uint32_t>(pos_);
+        const uint8_t b = U8("the member types");
+        if (b > static_cast<uint8_t>(NrbfBinaryType::PrimitiveArray)) {
+            Fail(tat, "member type " + std::to_string(b) + " is not a binary type");
+        }
+        binaries[i] = static_cast<NrbfBinaryType>(b);
+    }
+    meta.types.reserve(count);
+    meta.sizes.reserve(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const MemberType& m = meta.types.emplace_back(ReadMemberType(binaries[i]));
+        const bool primitive = m.binary == NrbfBinaryType::Primitive;
+        meta.sizes.push_back(primitive ? static_cast<uint8_t>(NrbfPrimitiveSize(m.primitive)) : 0);
+        meta.values += !primitive;
+    }
+    meta.library = system ? 0 : I32("a class record's library id");
+    const uint32_t index = static_cast<uint32_t>(metas_.size());
+    metaIndex_.push_back(&metas_.emplace_back(std::move(meta)));
+    return index;
+}
+
 int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
     if (depth > MaxDepth) Fail(at, "records nest deeper than " + std::to_string(MaxDepth));
     Object o{};
@@ -301,46 +345,12 @@ int32_t NrbfReader::ReadObject(uint8_t r, uint32_t at, int depth) {
         return o.id;
     }
     case NrbfRecord::SystemClassWithMembersAndTypes:
-    case NrbfRecord::ClassWithMembersAndTypes: {
-        const bool system = r == static_cast<uint8_t>(NrbfRecord::SystemClassWithMembersAndTypes);
+    case NrbfRecord::ClassWithMembersAndTypes:
         o.kind = Kind::Class;
         o.id = I32("a class record");
-        ClassMeta meta;
-        meta.at = at;
-        meta.system = system;
-        meta.name = ReadText("a class name");
-        const int32_t count = Length("a member count");
-        // Each member takes at least a name byte and a type byte.
-        if (static_cast<size_t>(count) > (bytes_.size() - pos_) / 2) {
-            Fail(at, "class " + Quoted(meta.name) + " declares " + std::to_string(count) +
-                         " members, more than the bytes left can hold");
-        }
-        meta.names.reserve(count);
-        for (int32_t i = 0; i < count; ++i)
-            meta.names.push_back(ReadText("a member name"));
-        std::vector<NrbfBinaryType> binaries(count);
-        for (int32_t i = 0; i < count; ++i) {
-            const uint32_t tat = static_cast<uint32_t>(pos_);
-            const uint8_t b = U8("the member types");
-            if (b > static_cast<uint8_t>(NrbfBinaryType::PrimitiveArray)) {
-                Fail(tat, "member type " + std::to_string(b) + " is not a binary type");
-            }
-            binaries[i] = static_cast<NrbfBinaryType>(b);
-        }
-        meta.types.reserve(count);
-        meta.sizes.reserve(count);
-        for (int32_t i = 0; i < count; ++i) {
-            const MemberType& m = meta.types.emplace_back(ReadMemberType(binaries[i]));
-            const bool primitive = m.binary == NrbfBinaryType::Primitive;
-            meta.sizes.push_back(primitive ? static_cast<uint8_t>(NrbfPrimitiveSize(m.primitive)) : 0);
-            meta.values += !primitive;
-        }
-        meta.library = system ? 0 : I32("a class record's library id");
-        o.meta = static_cast<uint32_t>(metas_.size());
-        metaIndex_.push_back(&metas_.emplace_back(std::move(meta)));
+        o.meta = ReadClassMeta(r, at);
         ReadClassValues(o, depth);
         return o.id;
-    }
     case NrbfRecord::BinaryObjectString:
         o.kind = Kind::String;
         o.id = I32("a BinaryObjectString record");
@@ -485,11 +495,6 @@ NrbfReader::Value NrbfReader::ReadValue(int depth, bool inArray) {
 
 // Objects may be referred to more than once and runs of nulls stand for many elements; these cap what
 // that can make out of few bytes (NrbfBudget).
-void NrbfReader::Spend(size_t units, uint32_t at) {
-    if (units > SpendLimit() - budget_) [[unlikely]]
-        Overspent(SpendLimit(), "values", at);
-    budget_ += units;
-}
 
 void NrbfReader::SpendText(size_t bytes, uint32_t at) {
     const size_t limit = NrbfBudget::Text(bytes_.size());
@@ -832,6 +837,541 @@ void NrbfReader::Read(const FieldType& rootType, void* root) {
             Fail(left.at, "object " + std::to_string(left.id) + " is not part of the record");
         }
     }
+}
+
+// ---- Reading straight into the record ----
+
+namespace {
+
+// Deeper data goes to Read, which counts depth its own way; well short of MaxDepth.
+constexpr int DirectDepth = 40;
+
+// Eight bytes at a time; short texts (most member values) in a step or two.
+bool IsAscii(std::string_view s) {
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        high |= w;
+    }
+    for (; i < s.size(); ++i)
+        high |= static_cast<uint8_t>(s[i]);
+    return !(high & 0x8080808080808080ull);
+}
+
+bool IsClassRecord(uint8_t r) {
+    return r == static_cast<uint8_t>(NrbfRecord::ClassWithId) ||
+           r == static_cast<uint8_t>(NrbfRecord::ClassWithMembersAndTypes) ||
+           r == static_cast<uint8_t>(NrbfRecord::SystemClassWithMembersAndTypes);
+}
+
+} // namespace
+
+void NrbfReader::Await(int32_t id, const FieldType& type, void* value, int depth, bool items, int64_t take) {
+    uint32_t& slot = IdSlot(id);
+    if (slot || pending_.size() + 2 >= (size_t{1} << (32 - PendingBits)) || depth >= 64) Declined();
+    slot = (static_cast<uint32_t>(pending_.size()) << PendingBits) | (static_cast<uint32_t>(depth) << (SeenBits + 1)) |
+           (static_cast<uint32_t>(items) << SeenBits) | static_cast<uint32_t>(Seen::Pending);
+    pending_.push_back(Pending{&type, value});
+    if (items) pending_.push_back(Pending{nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(take))});
+    ++open_;
+}
+
+bool NrbfReader::ReadDirect(const FieldType& rootType, void* root) {
+    // Byte offsets and meta indexes share a slot with the kind.
+    if (bytes_.size() >= (size_t{1} << (32 - SeenBits))) return false;
+    try {
+        ReadHeader();
+        Refer(rootId_, rootType, root, 0); // the first Pending, which is filled but not counted as a use
+        while (true) {
+            const uint32_t at = static_cast<uint32_t>(pos_);
+            const uint8_t r = U8("a record");
+            if (r == static_cast<uint8_t>(NrbfRecord::MessageEnd)) break;
+            if (r == static_cast<uint8_t>(NrbfRecord::BinaryLibrary))
+                ReadLibrary(at);
+            else if (r != static_cast<uint8_t>(NrbfRecord::ClassWithId) || !DirectPlanned(at))
+                DirectTop(r, at);
+        }
+        return open_ == 0;
+    } catch (const NrbfError&) {
+        return false;
+    } catch (const Decline&) {
+        return false;
+    }
+}
+
+uint32_t& NrbfReader::GrowIdSlot(int32_t id) {
+    if (id == 0) Declined();
+    const int64_t magnitude = id < 0 ? -static_cast<int64_t>(id) : id;
+    if (magnitude > static_cast<int64_t>(bytes_.size())) Declined();
+    std::vector<uint32_t>& ids = id > 0 ? positiveIds_ : negativeIds_;
+    const size_t at = static_cast<size_t>(magnitude);
+    if (at >= ids.size()) ids.resize(std::min(std::max(at + 1, ids.size() * 2), bytes_.size() + 1), 0);
+    return ids[at];
+}
+
+void NrbfReader::Claim(int32_t id, Seen kind, uint32_t info) {
+    uint32_t& slot = IdSlot(id);
+    if (slot) Declined(); // a second object of the id, or one referred to before it came inline
+    slot = (info << SeenBits) | static_cast<uint32_t>(kind);
+}
+
+std::string_view NrbfReader::TextAt(uint32_t at) const {
+    uint32_t length = 0;
+    size_t p = at;
+    for (int i = 0;; ++i, ++p) {
+        const auto b = static_cast<uint8_t>(bytes_[p]);
+        length |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
+        if (!(b & 0x80)) break;
+    }
+    return bytes_.substr(p + 1, length);
+}
+
+// A reference from a member or an element to object `id`, whose field is `value`.
+void NrbfReader::Refer(int32_t id, const FieldType& type, void* value, int depth) {
+    const FieldType* t = &type;
+    if (t->kind == FieldKind::Optional) {
+        value = t->optionalGet(value) ? t->optionalGet(value) : t->optionalEmplace(value);
+        t = t->element;
+    }
+    if (depth > DirectDepth || id <= 0) Declined();
+    uint32_t& slot = IdSlot(id);
+    if ((slot & 7) == static_cast<uint32_t>(Seen::String) && t->kind == FieldKind::String) {
+        // A text used again: the writer refers to it rather than write it twice.
+        const std::string_view text = TextAt(slot >> SeenBits);
+        Spend(1, static_cast<uint32_t>(pos_));
+        SpendText(text.size(), static_cast<uint32_t>(pos_));
+        static_cast<std::string*>(value)->assign(text);
+        return;
+    }
+    if (t->kind != FieldKind::String && t->kind != FieldKind::Record && t->kind != FieldKind::List) Declined();
+    Await(id, *t, value, depth, t->kind == FieldKind::List && !t->growable, -1);
+}
+
+// The usual record at the top level: a ClassWithId that a member referred to, of a class whose plan for
+// the member's record type is made. False, having read nothing, for any other.
+bool NrbfReader::DirectPlanned(uint32_t at) {
+    if (bytes_.size() - pos_ < 8) return false;
+    int32_t id;
+    int32_t metadataId;
+    std::memcpy(&id, bytes_.data() + pos_, 4);
+    std::memcpy(&metadataId, bytes_.data() + pos_ + 4, 4);
+    if (id <= 0 || metadataId <= 0) return false;
+    const uint32_t declared = IdSlot(metadataId); // before the slot below: this may grow the table
+    uint32_t& slot = IdSlot(id);
+    const uint32_t waiting = slot;
+    constexpr uint32_t Mask = (1u << (SeenBits + 1)) - 1; // the kind, and not the array of a list
+    if ((waiting & Mask) != static_cast<uint32_t>(Seen::Pending) ||
+        (declared & 7) != static_cast<uint32_t>(Seen::Class)) {
+        return false;
+    }
+    const size_t index = waiting >> PendingBits;
+    const Pending p = pending_[index];
+    // The next objects were referred to in this order, so are read in it: their Pendings follow.
+    __builtin_prefetch(pending_.data() + std::min(index + 8, pending_.size() - 1));
+    const ClassMeta& meta = *metaIndex_[declared >> SeenBits];
+    if (meta.planFor != p.type) return false;
+    pos_ += 8;
+    slot = declared; // an object of the same class
+    --open_;
+    Spend((index != 0) + meta.plan.size(), at);
+    RunPlan(meta, static_cast<char*>(p.value), static_cast<int>((waiting >> (SeenBits + 1)) & 63));
+    return true;
+}
+
+// An object record at the top level: one that a member or an element referred to.
+void NrbfReader::DirectTop(uint8_t r, uint32_t at) {
+    if (!IsObjectRecord(r)) Declined();
+    Need(4, "a record");
+    int32_t id;
+    std::memcpy(&id, bytes_.data() + pos_, 4);
+    uint32_t& slot = IdSlot(id);
+    const uint32_t waiting = slot;
+    if ((waiting & 7) != static_cast<uint32_t>(Seen::Pending)) Declined();
+    slot = 0; // claimed again by the object's own reading
+    --open_;
+    const size_t index = waiting >> PendingBits;
+    const Pending p = pending_[index];
+    const int depth = static_cast<int>((waiting >> (SeenBits + 1)) & 63);
+    if (waiting & (1u << SeenBits)) {
+        const auto take = static_cast<int64_t>(reinterpret_cast<intptr_t>(pending_[index + 1].value));
+        DirectArray(r, at, *p.type, p.value, take, depth);
+    } else if (p.type->kind == FieldKind::Record) {
+        DirectRecord(r, at, *p.type, p.value, depth, index != 0);
+    } else {
+        DirectObject(r, at, *p.type, p.value, depth, true);
+    }
+}
+
+void NrbfReader::DirectMembers(const ClassMeta& meta, const FieldSlot* fields, void* record, int depth) {
+    const uint32_t* fieldOf = meta.fieldOf.data();
+    const size_t count = meta.sizes.size();
+    for (size_t i = 0; i < count; ++i) { // in the order of the data
+        const FieldSlot& f = fields[fieldOf[i]];
+        void* value = record ? FieldLayout::At(record, f) : f.value;
+        if (const size_t size = meta.sizes[i]) {
+            Need(size, "a primitive value");
+            FillPrimitive(*f.type, value, pos_, meta.types[i].primitive, f.name);
+            pos_ += size;
+        } else {
+            DirectValue(*f.type, value, depth);
+        }
+    }
+}
+
+void NrbfReader::Plan(ClassMeta& meta, const FieldType& type, const std::vector<FieldSlot>& offsets) {
+    using Op = ClassMeta::Step::Op;
+    meta.plan.clear();
+    for (size_t i = 0; i < meta.sizes.size(); ++i) {
+        const FieldSlot& f = offsets[meta.fieldOf[i]];
+        ClassMeta::Step step{Op::Value, meta.sizes[i], static_cast<uint32_t>(reinterpret_cast<uintptr_t>(f.value)),
+                             f.type};
+        if (step.size) {
+            const NrbfPrimitive p = meta.types[i].primitive;
+            if (NrbfShapes::PrimitiveOf(f.type->kind) != p) Declined();
+            step.op = p == NrbfPrimitive::Boolean ? Op::Bool : Op::Copy;
+        } else if (f.type->kind == FieldKind::String) {
+            step.op = Op::Text;
+        } else if (f.type->kind == FieldKind::Record) {
+            step.op = Op::Record;
+        }
+        meta.plan.push_back(step);
+    }
+    meta.planFor = &type;
+}
+
+void NrbfReader::RunPlan(const ClassMeta& meta, char* record, int depth) {
+    using Op = ClassMeta::Step::Op;
+    // The position in a local, kept in pos_ only around the calls that read on: a member would be
+    // stored and loaded again at every step, as the stores into the record might alias it.
+    const char* const data = bytes_.data();
+    const size_t size = bytes_.size();
+    size_t pos = pos_;
+    for (const ClassMeta::Step& step : meta.plan) {
+        char* value = record + step.offset;
+        // Tests in the order of how often they hold: a jump table's indirect branch costs more.
+        if (step.op == Op::Copy) [[likely]] {
+            if (size - pos < step.size) Declined();
+            // Sizes the compiler knows: a copy of a size it does not is a loop.
+            if (step.size == 4)
+                std::memcpy(value, data + pos, 4);
+            else if (step.size == 8)
+                std::memcpy(value, data + pos, 8);
+            else
+                *value = data[pos]; // PrimitiveOf names no 2-byte type
+            pos += step.size;
+        } else if (step.op == Op::Bool) {
+            if (pos == size) Declined();
+            const auto b = static_cast<uint8_t>(data[pos++]);
+            if (b > 1) Declined();
+            *reinterpret_cast<bool*>(value) = b != 0;
+        } else if (step.op == Op::Text) {
+            // A text inline, as writers write a text at its first use, its length in one byte.
+            if (size - pos >= 6 && data[pos] == static_cast<char>(NrbfRecord::BinaryObjectString) &&
+                static_cast<uint8_t>(data[pos + 5]) < 0x80) {
+                const auto at = static_cast<uint32_t>(pos);
+                const size_t length = static_cast<uint8_t>(data[pos + 5]);
+                if (size - pos - 6 < length) Declined();
+                const std::string_view text(data + pos + 6, length);
+                if (!IsAscii(text) && !IsValidUtf8(text)) Declined();
+                int32_t id;
+                std::memcpy(&id, data + pos + 1, 4);
+                Claim(id, Seen::String, at + 5);
+                pos += 6 + length;
+                Spend(1, at);
+                SpendText(length, at);
+                reinterpret_cast<std::string*>(value)->assign(text);
+                continue;
+            }
+            pos_ = pos;
+            DirectValue(*step.type, value, depth);
+            pos = pos_;
+        } else if (step.op == Op::Record) {
+            // A reference, as writers refer to a record, to an object further on.
+            if (size - pos >= 5 && data[pos] == static_cast<char>(NrbfRecord::MemberReference) && depth < DirectDepth) {
+                int32_t id;
+                std::memcpy(&id, data + pos + 1, 4);
+                pos += 5;
+                if (id <= 0) Declined();
+                Await(id, *step.type, value, depth + 1, false, -1);
+                continue;
+            }
+            pos_ = pos;
+            DirectValue(*step.type, value, depth);
+            pos = pos_;
+        } else {
+            pos_ = pos;
+            DirectValue(*step.type, value, depth);
+            pos = pos_;
+        }
+    }
+    pos_ = pos;
+}
+
+// A member's value that is not a primitive: null, a reference or an object inline.
+void NrbfReader::DirectValue(const FieldType& type, void* value, int depth) {
+    uint32_t at = static_cast<uint32_t>(pos_);
+    uint8_t r = U8("a member value");
+    while (r == static_cast<uint8_t>(NrbfRecord::BinaryLibrary)) {
+        ReadLibrary(at);
+        at = static_cast<uint32_t>(pos_);
+        r = U8("a member value");
+    }
+    if (NrbfShapes::PrimitiveOf(type.kind) != NrbfPrimitive::None) Declined();
+    if (r == static_cast<uint8_t>(NrbfRecord::MemberReference)) {
+        Refer(I32("a MemberReference record"), type, value, depth + 1);
+    } else if (r == static_cast<uint8_t>(NrbfRecord::ObjectNull)) {
+        if (type.kind != FieldKind::Optional) Declined();
+        type.optionalReset(value);
+    } else {
+        if (!IsObjectRecord(r)) Declined();
+        DirectObject(r, at, type, value, depth + 1, true);
+    }
+}
+
+// Object record `r` (its id not read yet) for the field `value`.
+void NrbfReader::DirectObject(uint8_t r, uint32_t at, const FieldType& type, void* value, int depth, bool use) {
+    const FieldType* t = &type;
+    if (t->kind == FieldKind::Optional) {
+        value = t->optionalGet(value) ? t->optionalGet(value) : t->optionalEmplace(value);
+        t = t->element;
+    }
+    if (depth > DirectDepth) Declined();
+    switch (t->kind) {
+    case FieldKind::String: {
+        if (r != static_cast<uint8_t>(NrbfRecord::BinaryObjectString)) Declined();
+        const int32_t id = I32("a BinaryObjectString record");
+        const uint32_t textAt = static_cast<uint32_t>(pos_);
+        const std::string_view text = ReadText("a string");
+        Claim(id, Seen::String, textAt);
+        Spend(1, at);
+        SpendText(text.size(), at);
+        static_cast<std::string*>(value)->assign(text);
+        return;
+    }
+    case FieldKind::Record:
+        DirectRecord(r, at, *t, value, depth, use);
+        return;
+    case FieldKind::List:
+        if (t->growable)
+            DirectList(r, at, *t, value, depth);
+        else
+            DirectArray(r, at, *t, value, -1, depth);
+        return;
+    default:
+        if (t->kind != FieldKind::Enum && !IsVectorKind(t->kind)) Declined();
+        DirectValueClass(r, at, *t, value);
+        return;
+    }
+}
+
+uint32_t NrbfReader::DirectClass(uint8_t r, uint32_t at, int32_t& id) {
+    if (!IsClassRecord(r)) Declined();
+    id = I32("a class record");
+    uint32_t meta;
+    if (r == static_cast<uint8_t>(NrbfRecord::ClassWithId)) {
+        const int32_t metadataId = I32("a ClassWithId record");
+        const uint32_t slot = metadataId ? IdSlot(metadataId) : 0;
+        if ((slot & 7) != static_cast<uint32_t>(Seen::Class)) Declined();
+        meta = slot >> SeenBits;
+    } else {
+        meta = ReadClassMeta(r, at);
+    }
+    Claim(id, Seen::Class, meta);
+    return meta;
+}
+
+void NrbfReader::DirectRecord(uint8_t r, uint32_t at, const FieldType& type, void* record, int depth, bool use) {
+    int32_t id = 0;
+    ClassMeta& meta = *metaIndex_[DirectClass(r, at, id)];
+    if (meta.planFor == &type) { // matched before, and the layout settled
+        Spend(use + meta.plan.size(), at);
+        RunPlan(meta, static_cast<char*>(record), depth);
+        return;
+    }
+    RecordLayout& layout = Layout(type, record); // stays put while nested records add layouts: a deque
+    Object o{};
+    o.at = at;
+    o.id = id;
+    Match(meta, *layout.shape, o);
+    if (use) Spend(1, at);
+    if (layout.fields.Settled()) {
+        const std::vector<FieldSlot>& offsets = layout.fields.Offsets();
+        Spend(offsets.size(), at);
+        Plan(meta, type, offsets);
+        RunPlan(meta, static_cast<char*>(record), depth);
+        return;
+    }
+    while (fields_.size() <= static_cast<size_t>(depth))
+        fields_.emplace_back();
+    FieldCollector& fields = fields_[static_cast<size_t>(depth)];
+    fields.slots.clear();
+    type.reflect(record, fields);
+    if (fields.slots.size() != layout.shape->memberNames.size()) Declined();
+    layout.fields.Learn(record, fields.slots);
+    Spend(fields.slots.size(), at);
+    DirectMembers(meta, fields.slots.data(), nullptr, depth);
+}
+
+// A growable list's object: its items array is referred to, and its size says how much of it is the list.
+void NrbfReader::DirectList(uint8_t r, uint32_t at, const FieldType& listType, void* list, int depth) {
+    int32_t id = 0;
+    ClassMeta& meta = *metaIndex_[DirectClass(r, at, id)];
+    Object o{};
+    o.at = at;
+    o.id = id;
+    Match(meta, shapes_.Class(listType), o);
+    Spend(1, at);
+    int32_t size = -1;
+    int32_t items = 0;
+    for (size_t i = 0; i < meta.sizes.size(); ++i) {
+        if (const size_t bytes = meta.sizes[i]) {
+            Need(bytes, "a primitive value");
+            if (meta.fieldOf[i] == 1) std::memcpy(&size, bytes_.data() + pos_, 4); // items, size, version
+            pos_ += bytes;
+        } else {
+            if (U8("a member value") != static_cast<uint8_t>(NrbfRecord::MemberReference)) Declined();
+            items = I32("a MemberReference record");
+        }
+    }
+    if (size < 0 || items <= 0 || depth > DirectDepth) Declined();
+    Await(items, listType, list, depth + 1, true, size);
+}
+
+// The array record of a list: of primitives, of strings or of records.
+void NrbfReader::DirectArray(uint8_t r, uint32_t at, const FieldType& listType, void* list, int64_t take, int depth) {
+    const FieldType& element = *listType.element;
+    const NrbfPrimitive p = NrbfShapes::PrimitiveOf(element.kind);
+    if (p != NrbfPrimitive::None) {
+        if (r != static_cast<uint8_t>(NrbfRecord::ArraySinglePrimitive)) Declined();
+        const int32_t id = I32("an ArraySinglePrimitive record");
+        const auto length = static_cast<uint32_t>(Length("an array length"));
+        const auto primitive = static_cast<NrbfPrimitive>(U8("an ArraySinglePrimitive record"));
+        const size_t size = NrbfPrimitiveSize(primitive);
+        if (primitive != p || length > (bytes_.size() - pos_) / size || take > static_cast<int64_t>(length)) {
+            Declined();
+        }
+        Claim(id, Seen::Other, 0);
+        const char* data = bytes_.data() + pos_;
+        pos_ += length * size;
+        const size_t n = take < 0 ? length : static_cast<size_t>(take);
+        Spend(1, at);
+        Spend(n, at);
+        listType.listResize(list, n);
+        if (element.kind == FieldKind::Bool) {
+            for (size_t i = 0; i < n; ++i) {
+                const auto b = static_cast<uint8_t>(data[i]);
+                if (b > 1) Declined();
+                *static_cast<bool*>(listType.listAt(list, i)) = b != 0;
+            }
+        } else if (n) {
+            std::memcpy(listType.listAt(list, 0), data, n * size);
+        }
+        return;
+    }
+    const bool text = NrbfHeld(element).kind == FieldKind::String;
+    int32_t id = 0;
+    uint32_t length = 0;
+    if (text) {
+        if (r != static_cast<uint8_t>(NrbfRecord::ArraySingleString)) Declined();
+        id = I32("an ArraySingleString record");
+        length = static_cast<uint32_t>(Length("an array length"));
+    } else {
+        if (r != static_cast<uint8_t>(NrbfRecord::BinaryArray)) Declined();
+        id = I32("a BinaryArray record");
+        if (U8("a BinaryArray record") != static_cast<uint8_t>(NrbfArrayShape::Single)) Declined();
+        if (I32("a BinaryArray record") != 1) Declined();
+        length = static_cast<uint32_t>(Length("an array length"));
+        if (U8("a BinaryArray record") != static_cast<uint8_t>(NrbfBinaryType::Class)) Declined();
+        const std::string_view elementClass = ReadText("an array's element class");
+        const int32_t library = I32("an array's element library id");
+        if (elementClass != shapes_.Member(element, "an element").className) Declined();
+        CheckLibrary(library, at, "an array");
+    }
+    if (take > static_cast<int64_t>(length)) Declined();
+    Claim(id, Seen::Other, 0);
+    const size_t n = take < 0 ? length : static_cast<size_t>(take);
+    Spend(1, at);
+    Spend(n, at);
+    listType.listResize(list, n);
+    size_t index = 0;
+    while (index < length) {
+        uint32_t vat = static_cast<uint32_t>(pos_);
+        uint8_t v = U8("a member value");
+        while (v == static_cast<uint8_t>(NrbfRecord::BinaryLibrary)) {
+            ReadLibrary(vat);
+            vat = static_cast<uint32_t>(pos_);
+            v = U8("a member value");
+        }
+        size_t nulls = 0;
+        if (v == static_cast<uint8_t>(NrbfRecord::ObjectNull))
+            nulls = 1;
+        else if (v == static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple256))
+            nulls = U8("an ObjectNullMultiple256 record");
+        else if (v == static_cast<uint8_t>(NrbfRecord::ObjectNullMultiple))
+            nulls = static_cast<size_t>(Length("a null count"));
+        else
+            nulls = SIZE_MAX; // not a null
+        if (nulls != SIZE_MAX) {
+            if (nulls == 0 || nulls > length - index) Declined();
+            if (index < n) {
+                if (element.kind != FieldKind::Optional) Declined();
+                for (size_t k = index; k < std::min(n, index + nulls); ++k)
+                    element.optionalReset(listType.listAt(list, k));
+            }
+            index += nulls;
+            continue;
+        }
+        if (index >= n) {
+            // The spare room of a list: nulls, or for value types their defaults inline, read and not filled.
+            if (!IsClassRecord(v)) Declined();
+            int32_t spare = 0;
+            const ClassMeta& meta = *metaIndex_[DirectClass(v, vat, spare)];
+            if (meta.values) Declined();
+            for (const uint8_t size : meta.sizes) {
+                Need(size, "a primitive value");
+                pos_ += size;
+            }
+            ++index;
+            continue;
+        }
+        void* slot = listType.listAt(list, index);
+        if (v == static_cast<uint8_t>(NrbfRecord::MemberReference) && element.kind == FieldKind::Record) {
+            const int32_t ref = I32("a MemberReference record");
+            if (ref <= 0 || depth + 2 > DirectDepth) Declined();
+            Await(ref, element, slot, depth + 2, false, -1);
+        } else if (v == static_cast<uint8_t>(NrbfRecord::MemberReference)) {
+            Refer(I32("a MemberReference record"), element, slot, depth + 2);
+        } else {
+            if (!IsObjectRecord(v)) Declined();
+            DirectObject(v, vat, element, slot, depth + 2, true);
+        }
+        ++index;
+    }
+}
+
+// An enum or a vector: a value type written inline, its members 32-bit primitives.
+void NrbfReader::DirectValueClass(uint8_t r, uint32_t at, const FieldType& type, void* value) {
+    int32_t id = 0;
+    ClassMeta& meta = *metaIndex_[DirectClass(r, at, id)];
+    Object o{};
+    o.at = at;
+    o.id = id;
+    Match(meta, shapes_.Class(type), o);
+    Spend(1, at);
+    const size_t count = meta.sizes.size();
+    Need(4 * count, "a primitive value");
+    const char* from = bytes_.data() + pos_;
+    if (type.kind == FieldKind::Enum) {
+        int32_t e;
+        std::memcpy(&e, from, 4);
+        type.enumSet(value, e);
+    } else {
+        for (size_t j = 0; j < count; ++j)
+            std::memcpy(static_cast<char*>(value) + 4 * meta.fieldOf[j], from + 4 * j, 4);
+    }
+    pos_ += 4 * count;
 }
 
 } // namespace Engine::detail

@@ -31,6 +31,10 @@ public:
     // Fills `root`, an instance of `rootType` (a Record); throws NrbfError. Bytes after the
     // end-of-message record are not read.
     void Read(const FieldType& rootType, void* root);
+    // Fills `root` straight from the bytes, building no tables, when the data is laid out as writers
+    // lay it out: each object referred to once, before it comes, or inline. False for anything else,
+    // fault or not, with `root` partly filled: Read (on a fresh reader) then decides and words any fault.
+    bool ReadDirect(const FieldType& rootType, void* root);
 
 private:
     // A member or element that is not a primitive. Primitive members are not copied out: they are
@@ -65,6 +69,16 @@ private:
         // the shape, the member here.
         std::vector<uint32_t> fieldOf;
         std::vector<uint32_t> memberOf;
+        // ReadDirect's steps for filling a record of type `planFor` (a settled layout), in the order of the data.
+        struct Step {
+            enum class Op : uint8_t { Copy, Bool, Text, Record, Value };
+            Op op;
+            uint8_t size;    // Copy, Bool: the primitive's bytes
+            uint32_t offset; // of the field in the record
+            const FieldType* type;
+        };
+        const FieldType* planFor = nullptr;
+        std::vector<Step> plan;
     };
     enum class Kind : uint8_t { Class, String, PrimitiveArray, StringArray, ClassArray };
     // Laid out without padding holes: a file holds tens of thousands of these.
@@ -86,7 +100,9 @@ private:
     static_assert(sizeof(Object) <= 56);
 
     // Reading the records.
+    void ReadHeader();
     void ReadRecords();
+    uint32_t ReadClassMeta(uint8_t record, uint32_t at); // after the object id; the index in metas_
     int32_t ReadObject(uint8_t record, uint32_t at, int depth);
     Value ReadValue(int depth, bool inArray);
     void ReadClassValues(Object& o, int depth);
@@ -130,13 +146,54 @@ private:
         used_ += !o.used;
         o.used = true;
     }
-    void Spend(size_t units, uint32_t at);
+    void Spend(size_t units, uint32_t at) {
+        if (units > SpendLimit() - budget_) [[unlikely]]
+            Overspent(SpendLimit(), "values", at);
+        budget_ += units;
+    }
     void SpendText(size_t bytes, uint32_t at);
     size_t SpendLimit() const { return NrbfBudget::Values(bytes_.size()); }
     // The faults, out of line so the paths that find none stay small.
     [[noreturn, gnu::cold, gnu::noinline]] void Overspent(size_t limit, const char* what, uint32_t at) const;
     [[noreturn, gnu::cold, gnu::noinline]] void Unusable(const Value& v, const Object* found, const char* member) const;
     [[noreturn]] void Fail(uint32_t at, const std::string& problem) const;
+
+    // Reading straight into the record (ReadDirect). An object referred to before it comes waits as a
+    // Pending for its record; every object of the data is filled as it is read, so none can be left over.
+    struct Decline {}; // thrown inside ReadDirect: leave the data to Read
+    [[noreturn, gnu::cold, gnu::noinline]] static void Declined() { throw Decline{}; }
+    struct Pending {
+        const FieldType* type;
+        void* value; // for the array of a list, the next Pending's `value` is the list's size (-1: the whole array)
+    };
+    // What an id's slot holds: the kind in the low bits, then for a Pending whether it is the array of a
+    // list and its depth, and above: the class's meta index, the string's byte offset or the Pending's index.
+    enum class Seen : uint32_t { None, Class, String, Other, Pending };
+    static constexpr int SeenBits = 3;
+    static constexpr int PendingBits = SeenBits + 1 + 6;
+    [[gnu::always_inline]] inline void Await(int32_t id, const FieldType& type, void* value, int depth, bool items,
+                                             int64_t take);
+    uint32_t& IdSlot(int32_t id) {
+        if (id > 0 && static_cast<size_t>(id) < positiveIds_.size()) [[likely]]
+            return positiveIds_[static_cast<size_t>(id)];
+        return GrowIdSlot(id);
+    }
+    uint32_t& GrowIdSlot(int32_t id);
+    void Plan(ClassMeta& meta, const FieldType& type, const std::vector<FieldSlot>& offsets);
+    void RunPlan(const ClassMeta& meta, char* record, int depth);
+    void Claim(int32_t id, Seen kind, uint32_t info);
+    void Refer(int32_t id, const FieldType& type, void* value, int depth);
+    bool DirectPlanned(uint32_t at);
+    void DirectTop(uint8_t record, uint32_t at);
+    void DirectMembers(const ClassMeta& meta, const FieldSlot* fields, void* record, int depth);
+    void DirectValue(const FieldType& type, void* value, int depth);
+    void DirectObject(uint8_t record, uint32_t at, const FieldType& type, void* value, int depth, bool use);
+    uint32_t DirectClass(uint8_t record, uint32_t at, int32_t& id); // the meta index
+    void DirectRecord(uint8_t record, uint32_t at, const FieldType& type, void* value, int depth, bool use);
+    void DirectList(uint8_t record, uint32_t at, const FieldType& listType, void* list, int depth);
+    void DirectArray(uint8_t record, uint32_t at, const FieldType& listType, void* list, int64_t take, int depth);
+    void DirectValueClass(uint8_t record, uint32_t at, const FieldType& type, void* value);
+    std::string_view TextAt(uint32_t at) const; // a string already read, from its length prefix
 
     std::string_view bytes_;
     size_t pos_ = 0;
@@ -152,6 +209,7 @@ private:
         // Object index + 1 by id: ids up to the byte count (as every writer gives them) here, others hashed.
         std::vector<uint32_t> positiveIds;
         std::vector<uint32_t> negativeIds;
+        std::vector<Pending> pending;
         bool inUse = false;
     };
     class Lease {
@@ -172,6 +230,8 @@ private:
     ClassMeta& Meta(const Object& o) const { return *metaIndex_[o.meta]; }
     std::vector<uint32_t>& positiveIds_ = lease_.tables().positiveIds;
     std::vector<uint32_t>& negativeIds_ = lease_.tables().negativeIds;
+    std::vector<Pending>& pending_ = lease_.tables().pending;
+    size_t open_ = 0; // Pendings not yet filled
     std::unordered_map<int32_t, uint32_t> otherIds_;
     std::unordered_map<int32_t, std::string_view> libraries_;
     std::deque<RecordLayout> layouts_;  // few record types: a scan beats a hash
