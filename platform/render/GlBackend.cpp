@@ -298,6 +298,22 @@ void main() {
 }
 )";
 
+// A scene drawn smaller than the screen, scaled up over it with one bilinear fetch per pixel.
+const char* UpscaleVertex = R"(
+out vec2 vUV;
+void main() {
+    vUV = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    gl_Position = vec4(vUV * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* UpscaleFragment = R"(
+in vec2 vUV;
+uniform sampler2D uMainTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uMainTex, vUV); }
+)";
+
 struct Program {
     GLuint id = 0;
     GLint viewProj = -1, mainTexST = -1, mainTex = -1, surface = -1, emission = -1, lightDir = -1, lightColor = -1,
@@ -478,8 +494,11 @@ struct GlBackend::Impl {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     Program meshPrograms[VariantCount];
     Program impostor;
-    Program quad, blobProgram;
-    GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0, impostorVao = 0;
+    Program quad, blobProgram, upscale;
+    GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0, impostorVao = 0, upscaleVao = 0;
+    // The target a scene smaller than the screen is drawn into, made at its size when first needed.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int32_t sceneTargetWidth = 0, sceneTargetHeight = 0;
     // Per run of the opaque list, in order: how many of its instances (the first ones) are drawn as meshes.
     std::vector<size_t> runMeshes;
     std::vector<uint8_t> standsIn;
@@ -512,6 +531,49 @@ struct GlBackend::Impl {
         GpuTexture& out = *fresh;
         t.gpu() = std::move(fresh);
         return out;
+    }
+
+    // Binds the scene's target, (re)making its storage when the size changed.
+    void BindSceneTarget(int32_t width, int32_t height) {
+        if (sceneFbo == 0) {
+            glGenFramebuffers(1, &sceneFbo);
+            glGenTextures(1, &sceneColor);
+            glGenRenderbuffers(1, &sceneDepth);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        if (width == sceneTargetWidth && height == sceneTargetHeight) return;
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            throw std::runtime_error("GlBackend: the scene target of " + std::to_string(width) + " x " +
+                                     std::to_string(height) + " pixels is incomplete");
+        }
+        sceneTargetWidth = width;
+        sceneTargetHeight = height;
+    }
+
+    // Scales the scene's target up over the screen and leaves the screen bound, for the GUI after it.
+    void Upscale(const RenderFrame& f) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, f.width, f.height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(upscale.id);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glBindVertexArray(upscaleVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindVertexArray(0);
     }
 
     void Bind(const Texture2D& t) {
@@ -634,7 +696,9 @@ struct GlBackend::Impl {
         const float r = std::sqrt(r2);
         const float depth = (viewProj * (model * glm::vec4(b.center(), 1))).w;
         if (!(depth > 4 * r)) return false;
-        return r * std::abs(f.projection[1][1]) * static_cast<float>(f.height) * 0.5f <= MaxStandInPixels * depth;
+        // In the pixels the scene is drawn at, which may be fewer than the screen's.
+        const float height = static_cast<float>(f.sceneHeight > 0 ? f.sceneHeight : f.height);
+        return r * std::abs(f.projection[1][1]) * height * 0.5f <= MaxStandInPixels * depth;
     }
 
     // The instances of a list of draws, appended to the frame's buffer in the list's order; with
@@ -867,6 +931,8 @@ GlBackend::GlBackend(bool gles) : impl_(std::make_unique<Impl>()) {
     impl_->impostor = Link(header, ImpostorVertex, ImpostorFragment);
     impl_->quad = Link(header, QuadVertex, QuadFragment);
     impl_->blobProgram = Link(header, QuadVertex, BlobFragment);
+    impl_->upscale = Link(header, UpscaleVertex, UpscaleFragment);
+    glGenVertexArrays(1, &impl_->upscaleVao);
     glGenBuffers(1, &impl_->instanceVbo);
     glGenVertexArrays(1, &impl_->quadVao);
     glGenBuffers(1, &impl_->quadVbo);
@@ -903,6 +969,13 @@ GlBackend::~GlBackend() {
     glDeleteProgram(impl_->quad.id);
     glDeleteVertexArrays(1, &impl_->impostorVao);
     glDeleteProgram(impl_->blobProgram.id);
+    glDeleteProgram(impl_->upscale.id);
+    glDeleteVertexArrays(1, &impl_->upscaleVao);
+    if (impl_->sceneFbo != 0) {
+        glDeleteFramebuffers(1, &impl_->sceneFbo);
+        glDeleteTextures(1, &impl_->sceneColor);
+        glDeleteRenderbuffers(1, &impl_->sceneDepth);
+    }
     glDeleteVertexArrays(1, &impl_->quadVao);
     glDeleteBuffers(1, &impl_->quadVbo);
     glDeleteBuffers(1, &impl_->instanceVbo);
@@ -934,7 +1007,14 @@ void GlBackend::UploadTexture(const Texture2D& texture, const std::vector<RowSpa
 
 void GlBackend::Draw(const RenderFrame& f) {
     Impl& im = *impl_;
-    glViewport(0, 0, f.width, f.height);
+    // A scene smaller than the screen is drawn into its own target, then scaled up over the screen.
+    const bool scaled = f.sceneWidth > 0 && f.sceneHeight > 0 && (f.sceneWidth != f.width || f.sceneHeight != f.height);
+    if (scaled) {
+        im.BindSceneTarget(f.sceneWidth, f.sceneHeight);
+        glViewport(0, 0, f.sceneWidth, f.sceneHeight);
+    } else {
+        glViewport(0, 0, f.width, f.height);
+    }
     glDepthMask(GL_TRUE);
     glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, f.clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -998,6 +1078,7 @@ void GlBackend::Draw(const RenderFrame& f) {
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (scaled) im.Upscale(f);
     glUseProgram(0);
 }
 

@@ -1,8 +1,12 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <tuple>
 
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -89,6 +93,28 @@ void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullBackend>();
 }
 
+void Renderer::SetSceneScale(float scale, int64_t pixelBudget) {
+    if (!(scale > 0 && scale <= 1)) {
+        throw std::out_of_range("Renderer::SetSceneScale: scale " + std::to_string(scale) + " is outside (0, 1]");
+    }
+    if (pixelBudget < 0) {
+        throw std::out_of_range("Renderer::SetSceneScale: pixel budget " + std::to_string(pixelBudget) +
+                                " is negative");
+    }
+    sceneScale_ = scale;
+    scenePixelBudget_ = pixelBudget;
+}
+
+std::pair<int32_t, int32_t> Renderer::SceneSize(int32_t width, int32_t height) const {
+    double scale = sceneScale_;
+    const double pixels = static_cast<double>(width) * static_cast<double>(height);
+    if (scenePixelBudget_ > 0 && pixels * scale * scale > static_cast<double>(scenePixelBudget_))
+        scale = std::sqrt(static_cast<double>(scenePixelBudget_) / pixels);
+    if (scale >= 1) return {width, height};
+    auto side = [&](int32_t n) { return std::max(1, static_cast<int32_t>(std::lround(n * scale))); };
+    return {side(width), side(height)};
+}
+
 void Renderer::Run(FrameStage stage) {
     if (stage != FrameStage::Render) return;
     SimulateParticles(static_cast<float>(world_.clock().deltaTime));
@@ -126,6 +152,7 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
     f.Clear();
     f.width = Input::screenWidth() > 0 ? Input::screenWidth() : 540;
     f.height = Input::screenHeight() > 0 ? Input::screenHeight() : 960;
+    std::tie(f.sceneWidth, f.sceneHeight) = SceneSize(f.width, f.height);
     Ref<Camera> camera;
     for (auto& c : world_.FindAll<Camera>()) {
         if (c->enabled() && c->isMain) {

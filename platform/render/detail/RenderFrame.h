@@ -56,7 +56,9 @@ struct RenderFrame {
         float strength; // 0..1
     };
 
-    int32_t width = 0, height = 0;
+    int32_t width = 0, height = 0; // of the screen
+    // What the 3D scene is drawn at before it is scaled up to the screen: the Renderer's scene scale.
+    int32_t sceneWidth = 0, sceneHeight = 0;
     Color clearColor;
     glm::mat4 view{1}, projection{1};
     Vector3 cameraPosition{0}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
