@@ -582,7 +582,9 @@ struct GlBackend::Impl {
         const GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.filterLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+        // Bilinear in the nearest mip level: half the texels of blending two levels, which a software
+        // rasteriser pays for in every textured pixel; the level steps hide in the grain.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.filterLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.filterLinear ? GL_LINEAR : GL_NEAREST);
     }
 
