@@ -20,6 +20,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/detail/MeshShape.h"
 
 namespace Engine {
 namespace {
@@ -426,68 +427,6 @@ constexpr float RoughGlossiness = 0.2f; // and below: a highlight too faint and 
 // Radius on screen, in pixels, of the sphere around a placed box up to which it stands in as a rectangle.
 constexpr float MaxStandInPixels = 16;
 
-bool FacesAreFlat(const Mesh& m) {
-    const auto& n = m.normals();
-    if (n.size() < m.vertices().size()) return n.empty();
-    for (int32_t s = 0; s < m.subMeshCount(); ++s) {
-        const auto& tris = m.GetTriangles(s);
-        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-            const Vector3& a = n[static_cast<size_t>(tris[i])];
-            if (a != n[static_cast<size_t>(tris[i + 1])] || a != n[static_cast<size_t>(tris[i + 2])]) return false;
-        }
-    }
-    return true;
-}
-
-// A closed box that is its own bounds: one non-empty sub-mesh whose corners are all corners of the
-// bounds and whose triangles tile the six faces, each with its outward axis as normal.
-bool IsOwnBoundsBox(const Mesh& m) {
-    const auto& v = m.vertices();
-    const auto& n = m.normals();
-    if (n.size() < v.size()) return false;
-    int32_t subMesh = -1;
-    for (int32_t s = 0; s < m.subMeshCount(); ++s) {
-        if (m.GetTriangles(s).empty()) continue;
-        if (subMesh >= 0) return false;
-        subMesh = s;
-    }
-    if (subMesh < 0) return false;
-    const Bounds& b = m.bounds();
-    const Vector3 size = b.size();
-    const float tolerance = 1e-5f * std::max({size.x, size.y, size.z, 1e-6f});
-    if (!(std::min({size.x, size.y, size.z}) > tolerance)) return false;
-    auto at = [&](float x, float lo, float hi) {
-        return std::abs(x - lo) <= tolerance || std::abs(x - hi) <= tolerance;
-    };
-    for (const Vector3& p : v) {
-        if (!at(p.x, b.min.x, b.max.x) || !at(p.y, b.min.y, b.max.y) || !at(p.z, b.min.z, b.max.z)) return false;
-    }
-    double area[6] = {};
-    const auto& tris = m.GetTriangles(subMesh);
-    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-        const Vector3& normal = n[static_cast<size_t>(tris[t])];
-        int axis = -1;
-        for (int a = 0; a < 3; ++a) {
-            if (std::abs(std::abs(normal[a]) - 1) < 1e-5f) axis = a;
-        }
-        if (axis < 0) return false;
-        const bool positive = normal[axis] > 0;
-        const float plane = positive ? b.max[axis] : b.min[axis];
-        for (size_t c = 0; c < 3; ++c) {
-            if (std::abs(v[static_cast<size_t>(tris[t + c])][axis] - plane) > tolerance) return false;
-        }
-        const Vector3 &p0 = v[static_cast<size_t>(tris[t])], &p1 = v[static_cast<size_t>(tris[t + 1])],
-                      &p2 = v[static_cast<size_t>(tris[t + 2])];
-        area[axis * 2 + (positive ? 1 : 0)] += 0.5 * glm::length(glm::cross(p1 - p0, p2 - p0));
-    }
-    for (int f = 0; f < 6; ++f) {
-        const int a = f / 2;
-        const double face = static_cast<double>(size[(a + 1) % 3]) * size[(a + 2) % 3];
-        if (std::abs(area[f] - face) > 1e-4 * face) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 struct GlBackend::Impl {
@@ -661,8 +600,8 @@ struct GlBackend::Impl {
             glVertexAttribDivisor(a, 1);
         }
         glBindVertexArray(0);
-        g->flat = FacesAreFlat(m);
-        g->box = g->flat && IsOwnBoundsBox(m);
+        g->flat = MeshShape::FacesAreFlat(m);
+        g->box = g->flat && MeshShape::IsOwnBoundsBox(m);
         g->version = m.version();
         return *g;
     }
@@ -865,13 +804,64 @@ struct GlBackend::Impl {
             quads.push_back({p[i].x, p[i].y, p[i].z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
     }
 
-    // The triangle around the blob's disc: its centre, half sizes along two axes, and a colour.
-    void AddBlob(const Vector3& c, const Vector3& right, const Vector3& up, const Color& col) {
+    // The triangle around the blob's disc: its centre, half sizes along two axes, and a colour. With a
+    // hole (its corners in the disc's units), an octagon around the disc in the eight cells around the
+    // hole instead: cells clipped in one order, so neighbours meet at the very same corners.
+    void AddBlob(const Vector3& c, const Vector3& right, const Vector3& up, const Color& col, const Vector2& holeMin,
+                 const Vector2& holeMax) {
+        auto corner = [&](const Vector2& l) {
+            const Vector3 p = c + right * l.x + up * l.y;
+            quads.push_back({p.x, p.y, p.z, l.x, l.y, col.r, col.g, col.b, col.a});
+        };
+        if (holeMin.x < holeMax.x && holeMin.y < holeMax.y) {
+            constexpr int Sides = 8;
+            const float radius = 1 / std::cos(3.14159265f / Sides); // the edges touch the disc
+            std::vector<Vector2> octagon;
+            for (int i = 0; i < Sides; ++i) {
+                const float a = (static_cast<float>(i) + 0.5f) * 6.2831853f / Sides;
+                octagon.emplace_back(radius * std::cos(a), radius * std::sin(a));
+            }
+            constexpr float Far = 4; // beyond the octagon
+            const float us[4] = {-Far, holeMin.x, holeMax.x, Far}, vs[4] = {-Far, holeMin.y, holeMax.y, Far};
+            for (int row = 0; row < 3; ++row) {
+                for (int col = 0; col < 3; ++col) {
+                    if (row == 1 && col == 1) continue;
+                    std::vector<Vector2> cell = octagon;
+                    ClipAxis(cell, 0, us[col], us[col + 1]);
+                    ClipAxis(cell, 1, vs[row], vs[row + 1]);
+                    for (size_t k = 1; k + 1 < cell.size(); ++k) {
+                        corner(cell[0]);
+                        corner(cell[k]);
+                        corner(cell[k + 1]);
+                    }
+                }
+            }
+            return;
+        }
         constexpr float Root3 = 1.7320508f;
         const float local[3][2] = {{0, 2}, {-Root3, -1}, {Root3, -1}}; // the disc's inscribing triangle
-        for (const auto& l : local) {
-            const Vector3 p = c + right * l[0] + up * l[1];
-            quads.push_back({p.x, p.y, p.z, l[0], l[1], col.r, col.g, col.b, col.a});
+        for (const auto& l : local)
+            corner({l[0], l[1]});
+    }
+
+    // Keeps the part of a convex polygon with lo <= p[axis] <= hi; points on a cut take the cut's
+    // value exactly.
+    static void ClipAxis(std::vector<Vector2>& poly, int axis, float lo, float hi) {
+        for (const bool keepBelow : {false, true}) {
+            const float bound = keepBelow ? hi : lo;
+            std::vector<Vector2> out;
+            auto inside = [&](const Vector2& p) { return keepBelow ? p[axis] <= bound : p[axis] >= bound; };
+            for (size_t i = 0; i < poly.size(); ++i) {
+                const Vector2& a = poly[i];
+                const Vector2& b = poly[(i + 1) % poly.size()];
+                if (inside(a)) out.push_back(a);
+                if (inside(a) != inside(b)) {
+                    Vector2 cut = a + (b - a) * ((bound - a[axis]) / (b[axis] - a[axis]));
+                    cut[axis] = bound;
+                    out.push_back(cut);
+                }
+            }
+            poly = std::move(out);
         }
     }
 
@@ -1050,8 +1040,11 @@ void GlBackend::Draw(const RenderFrame& f) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
+    static const float skipAbove = getenv("WL_SKIPBIG") ? std::strtof(getenv("WL_SKIPBIG"), nullptr) : 1e30f;
     for (const auto& b : f.blobs) {
-        im.AddBlob(b.center, {b.size.x * 0.5f, 0, 0}, {0, 0, b.size.y * 0.5f}, {0, 0, 0, 0.55f * b.strength});
+        if (std::max(b.size.x, b.size.y) > skipAbove) continue;
+        im.AddBlob(b.center, {b.size.x * 0.5f, 0, 0}, {0, 0, b.size.y * 0.5f}, {0, 0, 0, 0.55f * b.strength}, b.holeMin,
+                   b.holeMax);
     }
     im.FlushQuads(f, nullptr);
     glDisable(GL_POLYGON_OFFSET_FILL);

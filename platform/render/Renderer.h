@@ -58,13 +58,21 @@ private:
     // Scratch of the frame build, kept so a frame allocates nothing once warm.
     struct Scratch {
         ShadowGrid grid;
-        std::vector<std::pair<int32_t, Bounds>> casters;        // object index, world bounds
-        std::unordered_map<const Material*, int32_t> surfaceOf; // this frame's surface of each material
+        struct Caster {
+            int32_t object;
+            Bounds bounds; // in the world
+            const Mesh* mesh;
+        };
+        std::vector<Caster> casters;
+        std::unordered_map<uint64_t, std::pair<uint64_t, bool>> boxes; // by mesh: its version, whether a box
+        std::unordered_map<const Material*, int32_t> surfaceOf;        // this frame's surface of each material
         std::unordered_map<size_t, std::vector<int32_t>> surfacesByHash;
         std::vector<float> surfaceNearest, programNearest;
         std::vector<int32_t> surfaceOrder, surfaceRank;
     };
     void BuildFrame(RenderFrame& f, Scratch& scratch) const;
+    // Whether the object's mesh is a box placed square to the world's axes, so it covers its bounds' footprint.
+    static bool CoversItsFootprint(const RenderFrame& f, int32_t object, const Mesh& mesh, Scratch& scratch);
 
     World& world_;
     std::unique_ptr<RenderBackend> backend_;

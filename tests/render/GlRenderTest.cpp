@@ -442,4 +442,32 @@ TEST_F(RenderGl, AScaledSceneFillsTheScreenAsTheWholeOneDoes) {
     EXPECT_EQ(MaxDifference(Frame(), whole), 0) << "whole again: drawn straight to the screen";
 }
 
+TEST_F(RenderGl, ABlobLeavingOutWhatItsBoxHidesLooksTheSame) {
+    auto& cam = *world.FindFirst<Camera>();
+    cam.transform().SetPosition({0, 3, -4});
+    cam.transform().SetEulerAngles({35, 0, 0});
+    Material floor(Shader::Lit(), "Floor"), wood(Shader::Lit(), "Wood");
+    floor.SetColor({0.9f, 0.88f, 0.82f, 1});
+    wood.SetColor({0.76f, 0.58f, 0.38f, 1});
+    Add(MeshPrimitives::Cube(), floor, {0, -1, 0}).transform().SetLocalScale({8, 0.2f, 8});
+    auto& box = Add(MeshPrimitives::Cube(), wood, {0, -0.35f, 0.5f});
+    box.transform().SetLocalScale({1.5f, 0.5f, 1.5f});
+    box.castShadows = true;
+    const RenderFrame f = renderer->BuildFrame();
+    ASSERT_EQ(f.blobs.size(), 1u);
+    ASSERT_LT(f.blobs[0].holeMin.x, f.blobs[0].holeMax.x) << "a box 0.3 over the floor: its blob has a hole";
+    const auto holed = Frame();
+    // The same box with one more, degenerate face is no longer a box, and its blob is drawn whole.
+    box.GetComponent<MeshFilter>()->mesh = meshes.emplace_back(WithDegenerateFace(*meshes.back())).get();
+    EXPECT_EQ(renderer->BuildFrame().blobs[0].holeMin, renderer->BuildFrame().blobs[0].holeMax);
+    const auto whole = Frame();
+    EXPECT_LE(MaxDifference(holed, whole), 1);
+    box.castShadows = false;
+    const auto unshaded = Frame();
+    int32_t shaded = 0;
+    for (size_t i = 0; i < whole.size(); i += 4)
+        shaded += whole[i] + 8 < unshaded[i];
+    EXPECT_GT(shaded, 300) << "the blob shows around the box";
+}
+
 } // namespace
