@@ -1,6 +1,6 @@
-// The fill floor of a frame: every triangle the Renderer gathers (meshes, blob shadows, sprites,
-// particles) drawn in the frame's order with one constant-colour program, depth test on, no
-// textures, no lighting, no blending. Depends on RenderBackend and a current GL 3.3 context.
+// The fill floor of a frame: every triangle the Renderer gathers (meshes, blob shadows, sprites, particles) drawn
+// in the frame's order with one constant-colour program at the screen's own size whatever the scene scale, depth
+// test on, no textures, no lighting, no blending. Depends on RenderBackend and a current GL 3.3 context.
 #pragma once
 
 #include <cstdint>

@@ -400,6 +400,10 @@ BENCHMARK(BM_StrokeUploadFloor)->Arg(0)->Arg(32)->Arg(512)->Unit(benchmark::kMic
 int main(int argc, char** argv) {
     Bench::RegisterAllComponents();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The goals assume Mesa's software rasteriser on two threads; set before any context is made,
+    // and a caller's own choice wins.
+    setenv("LP_NUM_THREADS", "2", 0);
+    std::printf("render_bench LP_NUM_THREADS=%s\n", std::getenv("LP_NUM_THREADS"));
     std::string why;
     {
         auto probe = GlContext::Create(16, 16, &why);

@@ -12,6 +12,7 @@
 #include "game/line/WoodManager.h"
 #include "platform/reflect/DeferredTemplateAttribute.h"
 #include "platform/reflect/Fields.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/KeyValueStore.h"
 #include "platform/ui/EventTrigger.h"
 
@@ -43,6 +44,11 @@ void GameManager::Reflect(Fields& f) {
 
 void GameManager::OnCreate() {
     Time::SetTargetFrameRate(60);
+    // The 3D scene gets at most the pixels of the reference canvas: a bigger screen draws it at that
+    // many and scales it up, while the HUD keeps the screen's own pixels. A software rasteriser pays
+    // about as much for the scaling pass as for the pixels a milder scale would save, so the
+    // reference size itself is drawn whole.
+    if (Renderer* renderer = world().Get<Renderer>()) renderer->SetSceneScale(1, int64_t{540} * 960);
     CreateLevel();
     FindObjects();
     if (!GetComponent<GameSounds>()) sceneObject().AddComponent<GameSounds>(); // unless the scene authors it

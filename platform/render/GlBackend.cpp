@@ -20,6 +20,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/detail/MeshShape.h"
 
 namespace Engine {
 namespace {
@@ -298,6 +299,22 @@ void main() {
 }
 )";
 
+// A scene drawn smaller than the screen, scaled up over it with one bilinear fetch per pixel.
+const char* UpscaleVertex = R"(
+out vec2 vUV;
+void main() {
+    vUV = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    gl_Position = vec4(vUV * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* UpscaleFragment = R"(
+in vec2 vUV;
+uniform sampler2D uMainTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uMainTex, vUV); }
+)";
+
 struct Program {
     GLuint id = 0;
     GLint viewProj = -1, mainTexST = -1, mainTex = -1, surface = -1, emission = -1, lightDir = -1, lightColor = -1,
@@ -410,76 +427,17 @@ constexpr float RoughGlossiness = 0.2f; // and below: a highlight too faint and 
 // Radius on screen, in pixels, of the sphere around a placed box up to which it stands in as a rectangle.
 constexpr float MaxStandInPixels = 16;
 
-bool FacesAreFlat(const Mesh& m) {
-    const auto& n = m.normals();
-    if (n.size() < m.vertices().size()) return n.empty();
-    for (int32_t s = 0; s < m.subMeshCount(); ++s) {
-        const auto& tris = m.GetTriangles(s);
-        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-            const Vector3& a = n[static_cast<size_t>(tris[i])];
-            if (a != n[static_cast<size_t>(tris[i + 1])] || a != n[static_cast<size_t>(tris[i + 2])]) return false;
-        }
-    }
-    return true;
-}
-
-// A closed box that is its own bounds: one non-empty sub-mesh whose corners are all corners of the
-// bounds and whose triangles tile the six faces, each with its outward axis as normal.
-bool IsOwnBoundsBox(const Mesh& m) {
-    const auto& v = m.vertices();
-    const auto& n = m.normals();
-    if (n.size() < v.size()) return false;
-    int32_t subMesh = -1;
-    for (int32_t s = 0; s < m.subMeshCount(); ++s) {
-        if (m.GetTriangles(s).empty()) continue;
-        if (subMesh >= 0) return false;
-        subMesh = s;
-    }
-    if (subMesh < 0) return false;
-    const Bounds& b = m.bounds();
-    const Vector3 size = b.size();
-    const float tolerance = 1e-5f * std::max({size.x, size.y, size.z, 1e-6f});
-    if (!(std::min({size.x, size.y, size.z}) > tolerance)) return false;
-    auto at = [&](float x, float lo, float hi) {
-        return std::abs(x - lo) <= tolerance || std::abs(x - hi) <= tolerance;
-    };
-    for (const Vector3& p : v) {
-        if (!at(p.x, b.min.x, b.max.x) || !at(p.y, b.min.y, b.max.y) || !at(p.z, b.min.z, b.max.z)) return false;
-    }
-    double area[6] = {};
-    const auto& tris = m.GetTriangles(subMesh);
-    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-        const Vector3& normal = n[static_cast<size_t>(tris[t])];
-        int axis = -1;
-        for (int a = 0; a < 3; ++a) {
-            if (std::abs(std::abs(normal[a]) - 1) < 1e-5f) axis = a;
-        }
-        if (axis < 0) return false;
-        const bool positive = normal[axis] > 0;
-        const float plane = positive ? b.max[axis] : b.min[axis];
-        for (size_t c = 0; c < 3; ++c) {
-            if (std::abs(v[static_cast<size_t>(tris[t + c])][axis] - plane) > tolerance) return false;
-        }
-        const Vector3 &p0 = v[static_cast<size_t>(tris[t])], &p1 = v[static_cast<size_t>(tris[t + 1])],
-                      &p2 = v[static_cast<size_t>(tris[t + 2])];
-        area[axis * 2 + (positive ? 1 : 0)] += 0.5 * glm::length(glm::cross(p1 - p0, p2 - p0));
-    }
-    for (int f = 0; f < 6; ++f) {
-        const int a = f / 2;
-        const double face = static_cast<double>(size[(a + 1) % 3]) * size[(a + 2) % 3];
-        if (std::abs(area[f] - face) > 1e-4 * face) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 struct GlBackend::Impl {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     Program meshPrograms[VariantCount];
     Program impostor;
-    Program quad, blobProgram;
-    GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0, impostorVao = 0;
+    Program quad, blobProgram, upscale;
+    GLuint quadVao = 0, quadVbo = 0, instanceVbo = 0, impostorVao = 0, upscaleVao = 0;
+    // The target a scene smaller than the screen is drawn into, made at its size when first needed.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int32_t sceneTargetWidth = 0, sceneTargetHeight = 0;
     // Per run of the opaque list, in order: how many of its instances (the first ones) are drawn as meshes.
     std::vector<size_t> runMeshes;
     std::vector<uint8_t> standsIn;
@@ -514,13 +472,58 @@ struct GlBackend::Impl {
         return out;
     }
 
+    // Binds the scene's target, (re)making its storage when the size changed.
+    void BindSceneTarget(int32_t width, int32_t height) {
+        if (sceneFbo == 0) {
+            glGenFramebuffers(1, &sceneFbo);
+            glGenTextures(1, &sceneColor);
+            glGenRenderbuffers(1, &sceneDepth);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        if (width == sceneTargetWidth && height == sceneTargetHeight) return;
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            throw std::runtime_error("GlBackend: the scene target of " + std::to_string(width) + " x " +
+                                     std::to_string(height) + " pixels is incomplete");
+        }
+        sceneTargetWidth = width;
+        sceneTargetHeight = height;
+    }
+
+    // Scales the scene's target up over the screen and leaves the screen bound, for the GUI after it.
+    void Upscale(const RenderFrame& f) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, f.width, f.height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(upscale.id);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glBindVertexArray(upscaleVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindVertexArray(0);
+    }
+
     void Bind(const Texture2D& t) {
         GpuTexture& g = TextureOf(t);
         glBindTexture(GL_TEXTURE_2D, g.id);
         const GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.filterLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+        // Bilinear in the nearest mip level: half the texels of blending two levels, which a software
+        // rasteriser pays for in every textured pixel; the level steps hide in the grain.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.filterLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.filterLinear ? GL_LINEAR : GL_NEAREST);
     }
 
@@ -597,8 +600,8 @@ struct GlBackend::Impl {
             glVertexAttribDivisor(a, 1);
         }
         glBindVertexArray(0);
-        g->flat = FacesAreFlat(m);
-        g->box = g->flat && IsOwnBoundsBox(m);
+        g->flat = MeshShape::FacesAreFlat(m);
+        g->box = g->flat && MeshShape::IsOwnBoundsBox(m);
         g->version = m.version();
         return *g;
     }
@@ -634,7 +637,9 @@ struct GlBackend::Impl {
         const float r = std::sqrt(r2);
         const float depth = (viewProj * (model * glm::vec4(b.center(), 1))).w;
         if (!(depth > 4 * r)) return false;
-        return r * std::abs(f.projection[1][1]) * static_cast<float>(f.height) * 0.5f <= MaxStandInPixels * depth;
+        // In the pixels the scene is drawn at, which may be fewer than the screen's.
+        const float height = static_cast<float>(f.sceneHeight > 0 ? f.sceneHeight : f.height);
+        return r * std::abs(f.projection[1][1]) * height * 0.5f <= MaxStandInPixels * depth;
     }
 
     // The instances of a list of draws, appended to the frame's buffer in the list's order; with
@@ -799,13 +804,64 @@ struct GlBackend::Impl {
             quads.push_back({p[i].x, p[i].y, p[i].z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a});
     }
 
-    // The triangle around the blob's disc: its centre, half sizes along two axes, and a colour.
-    void AddBlob(const Vector3& c, const Vector3& right, const Vector3& up, const Color& col) {
+    // The triangle around the blob's disc: its centre, half sizes along two axes, and a colour. With a
+    // hole (its corners in the disc's units), an octagon around the disc in the eight cells around the
+    // hole instead: cells clipped in one order, so neighbours meet at the very same corners.
+    void AddBlob(const Vector3& c, const Vector3& right, const Vector3& up, const Color& col, const Vector2& holeMin,
+                 const Vector2& holeMax) {
+        auto corner = [&](const Vector2& l) {
+            const Vector3 p = c + right * l.x + up * l.y;
+            quads.push_back({p.x, p.y, p.z, l.x, l.y, col.r, col.g, col.b, col.a});
+        };
+        if (holeMin.x < holeMax.x && holeMin.y < holeMax.y) {
+            constexpr int Sides = 8;
+            const float radius = 1 / std::cos(3.14159265f / Sides); // the edges touch the disc
+            std::vector<Vector2> octagon;
+            for (int i = 0; i < Sides; ++i) {
+                const float a = (static_cast<float>(i) + 0.5f) * 6.2831853f / Sides;
+                octagon.emplace_back(radius * std::cos(a), radius * std::sin(a));
+            }
+            constexpr float Far = 4; // beyond the octagon
+            const float us[4] = {-Far, holeMin.x, holeMax.x, Far}, vs[4] = {-Far, holeMin.y, holeMax.y, Far};
+            for (int row = 0; row < 3; ++row) {
+                for (int col = 0; col < 3; ++col) {
+                    if (row == 1 && col == 1) continue;
+                    std::vector<Vector2> cell = octagon;
+                    ClipAxis(cell, 0, us[col], us[col + 1]);
+                    ClipAxis(cell, 1, vs[row], vs[row + 1]);
+                    for (size_t k = 1; k + 1 < cell.size(); ++k) {
+                        corner(cell[0]);
+                        corner(cell[k]);
+                        corner(cell[k + 1]);
+                    }
+                }
+            }
+            return;
+        }
         constexpr float Root3 = 1.7320508f;
         const float local[3][2] = {{0, 2}, {-Root3, -1}, {Root3, -1}}; // the disc's inscribing triangle
-        for (const auto& l : local) {
-            const Vector3 p = c + right * l[0] + up * l[1];
-            quads.push_back({p.x, p.y, p.z, l[0], l[1], col.r, col.g, col.b, col.a});
+        for (const auto& l : local)
+            corner({l[0], l[1]});
+    }
+
+    // Keeps the part of a convex polygon with lo <= p[axis] <= hi; points on a cut take the cut's
+    // value exactly.
+    static void ClipAxis(std::vector<Vector2>& poly, int axis, float lo, float hi) {
+        for (const bool keepBelow : {false, true}) {
+            const float bound = keepBelow ? hi : lo;
+            std::vector<Vector2> out;
+            auto inside = [&](const Vector2& p) { return keepBelow ? p[axis] <= bound : p[axis] >= bound; };
+            for (size_t i = 0; i < poly.size(); ++i) {
+                const Vector2& a = poly[i];
+                const Vector2& b = poly[(i + 1) % poly.size()];
+                if (inside(a)) out.push_back(a);
+                if (inside(a) != inside(b)) {
+                    Vector2 cut = a + (b - a) * ((bound - a[axis]) / (b[axis] - a[axis]));
+                    cut[axis] = bound;
+                    out.push_back(cut);
+                }
+            }
+            poly = std::move(out);
         }
     }
 
@@ -867,6 +923,8 @@ GlBackend::GlBackend(bool gles) : impl_(std::make_unique<Impl>()) {
     impl_->impostor = Link(header, ImpostorVertex, ImpostorFragment);
     impl_->quad = Link(header, QuadVertex, QuadFragment);
     impl_->blobProgram = Link(header, QuadVertex, BlobFragment);
+    impl_->upscale = Link(header, UpscaleVertex, UpscaleFragment);
+    glGenVertexArrays(1, &impl_->upscaleVao);
     glGenBuffers(1, &impl_->instanceVbo);
     glGenVertexArrays(1, &impl_->quadVao);
     glGenBuffers(1, &impl_->quadVbo);
@@ -903,6 +961,13 @@ GlBackend::~GlBackend() {
     glDeleteProgram(impl_->quad.id);
     glDeleteVertexArrays(1, &impl_->impostorVao);
     glDeleteProgram(impl_->blobProgram.id);
+    glDeleteProgram(impl_->upscale.id);
+    glDeleteVertexArrays(1, &impl_->upscaleVao);
+    if (impl_->sceneFbo != 0) {
+        glDeleteFramebuffers(1, &impl_->sceneFbo);
+        glDeleteTextures(1, &impl_->sceneColor);
+        glDeleteRenderbuffers(1, &impl_->sceneDepth);
+    }
     glDeleteVertexArrays(1, &impl_->quadVao);
     glDeleteBuffers(1, &impl_->quadVbo);
     glDeleteBuffers(1, &impl_->instanceVbo);
@@ -934,7 +999,14 @@ void GlBackend::UploadTexture(const Texture2D& texture, const std::vector<RowSpa
 
 void GlBackend::Draw(const RenderFrame& f) {
     Impl& im = *impl_;
-    glViewport(0, 0, f.width, f.height);
+    // A scene smaller than the screen is drawn into its own target, then scaled up over the screen.
+    const bool scaled = f.sceneWidth > 0 && f.sceneHeight > 0 && (f.sceneWidth != f.width || f.sceneHeight != f.height);
+    if (scaled) {
+        im.BindSceneTarget(f.sceneWidth, f.sceneHeight);
+        glViewport(0, 0, f.sceneWidth, f.sceneHeight);
+    } else {
+        glViewport(0, 0, f.width, f.height);
+    }
     glDepthMask(GL_TRUE);
     glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, f.clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -968,8 +1040,11 @@ void GlBackend::Draw(const RenderFrame& f) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
+    static const float skipAbove = getenv("WL_SKIPBIG") ? std::strtof(getenv("WL_SKIPBIG"), nullptr) : 1e30f;
     for (const auto& b : f.blobs) {
-        im.AddBlob(b.center, {b.size.x * 0.5f, 0, 0}, {0, 0, b.size.y * 0.5f}, {0, 0, 0, 0.55f * b.strength});
+        if (std::max(b.size.x, b.size.y) > skipAbove) continue;
+        im.AddBlob(b.center, {b.size.x * 0.5f, 0, 0}, {0, 0, b.size.y * 0.5f}, {0, 0, 0, 0.55f * b.strength}, b.holeMin,
+                   b.holeMax);
     }
     im.FlushQuads(f, nullptr);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -998,6 +1073,7 @@ void GlBackend::Draw(const RenderFrame& f) {
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (scaled) im.Upscale(f);
     glUseProgram(0);
 }
 

@@ -1,7 +1,7 @@
-// Draws frames with OpenGL 3.3 core (GLSL that compiles as GLSL ES 3.00 too): instanced mesh draws
-// through program variants per surface, far copies of small boxes as ray-cast rectangles, sprite
-// and particle quads, blob shadows, GPU copies of meshes and textures. Create it once a GL context is
-// current; keep that context alive while it lives. Depends on SDL2's GL headers and RenderBackend.
+// Draws frames with OpenGL 3.3 core (GLSL that compiles as GLSL ES 3.00 too): instanced mesh draws through program
+// variants per surface, far copies of small boxes as ray-cast rectangles, sprite and particle quads, blob shadows, a
+// scene smaller than the screen in a target of its own scaled up over it, GPU copies of meshes and textures. Create
+// it once a GL context is current; keep that context alive while it lives. Depends on SDL2's GL headers, RenderBackend.
 #pragma once
 
 #include <memory>

@@ -1,8 +1,12 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <tuple>
 
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -14,6 +18,7 @@
 #include "platform/render/Renderable.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/detail/MeshShape.h"
 
 namespace Engine {
 namespace {
@@ -81,12 +86,51 @@ struct ViewVolume {
 
 } // namespace
 
+// A caster at least this wide is worth the few more triangles that leave its blob's hidden middle out.
+constexpr float MinHoleSize = 0.5f;
+
+bool Renderer::CoversItsFootprint(const RenderFrame& f, int32_t object, const Mesh& mesh, Scratch& scratch) {
+    // Turned only by quarter turns about the vertical, if at all: its bounds are the placed box.
+    const glm::mat4& m = f.objects[static_cast<size_t>(object)].model;
+    const Vector3 x(m[0]), y(m[1]), z(m[2]);
+    auto off = [](float v, const Vector3& axis) { return std::abs(v) > 1e-5f * glm::length(axis); };
+    if (off(x.y, x) || off(z.y, z) || off(y.x, y) || off(y.z, y)) return false;
+    const bool square = !off(x.z, x) && !off(z.x, z), quarter = !off(x.x, x) && !off(z.z, z);
+    if (!square && !quarter) return false;
+    auto [known, fresh] = scratch.boxes.try_emplace(mesh.InstanceId());
+    if (fresh || known->second.first != mesh.version())
+        known->second = {mesh.version(), MeshShape::IsOwnBoundsBox(mesh)};
+    return known->second.second;
+}
+
 Renderer::Renderer(World& world) : world_(world), backend_(std::make_unique<NullBackend>()) { world_.AddSystem(*this); }
 
 Renderer::~Renderer() { world_.RemoveSystem(*this); }
 
 void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<NullBackend>();
+}
+
+void Renderer::SetSceneScale(float scale, int64_t pixelBudget) {
+    if (!(scale > 0 && scale <= 1)) {
+        throw std::out_of_range("Renderer::SetSceneScale: scale " + std::to_string(scale) + " is outside (0, 1]");
+    }
+    if (pixelBudget < 0) {
+        throw std::out_of_range("Renderer::SetSceneScale: pixel budget " + std::to_string(pixelBudget) +
+                                " is negative");
+    }
+    sceneScale_ = scale;
+    scenePixelBudget_ = pixelBudget;
+}
+
+std::pair<int32_t, int32_t> Renderer::SceneSize(int32_t width, int32_t height) const {
+    double scale = sceneScale_;
+    const double pixels = static_cast<double>(width) * static_cast<double>(height);
+    if (scenePixelBudget_ > 0 && pixels * scale * scale > static_cast<double>(scenePixelBudget_))
+        scale = std::sqrt(static_cast<double>(scenePixelBudget_) / pixels);
+    if (scale >= 1) return {width, height};
+    auto side = [&](int32_t n) { return std::max(1, static_cast<int32_t>(std::lround(n * scale))); };
+    return {side(width), side(height)};
 }
 
 void Renderer::Run(FrameStage stage) {
@@ -126,6 +170,7 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
     f.Clear();
     f.width = Input::screenWidth() > 0 ? Input::screenWidth() : 540;
     f.height = Input::screenHeight() > 0 ? Input::screenHeight() : 960;
+    std::tie(f.sceneWidth, f.sceneHeight) = SceneSize(f.width, f.height);
     Ref<Camera> camera;
     for (auto& c : world_.FindAll<Camera>()) {
         if (c->enabled() && c->isMain) {
@@ -202,7 +247,7 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
             RenderFrame::MeshDraw d{mesh, s, object, surfaceIndex(m), m ? m->color() : Color::White(), depth};
             (m && m->IsTransparent() ? f.transparent : f.opaque).push_back(d);
         }
-        if (r->castShadows) scratch.casters.emplace_back(object, b);
+        if (r->castShadows) scratch.casters.push_back({object, b, mesh});
         if (r->receiveShadows) scratch.grid.Add(b, object);
     }
 
@@ -251,7 +296,9 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
                      [](const auto& a, const auto& b) { return a.viewDepth > b.viewDepth; });
 
     if (!scratch.casters.empty()) scratch.grid.Build();
-    for (auto& [object, b] : scratch.casters) {
+    for (const Scratch::Caster& caster : scratch.casters) {
+        const int32_t object = caster.object;
+        const Bounds& b = caster.bounds;
         auto ground = scratch.grid.GroundBelow(b, object);
         if (!ground) continue;
         const Vector3 size = b.size();
@@ -260,8 +307,28 @@ void Renderer::BuildFrame(RenderFrame& f, Scratch& scratch) const {
         if (strength <= 0) continue;
         // Wide enough that a grounded caster shows a rim of shade around its foot, not only under it.
         const float spread = 2.0f + 0.3f * std::max(height, 0.0f);
-        f.blobs.push_back(
-            {{b.center().x, *ground + 0.005f, b.center().z}, {size.x * spread, size.z * spread}, strength});
+        RenderFrame::Blob blob{
+            {b.center().x, *ground + 0.005f, b.center().z}, {size.x * spread, size.z * spread}, strength};
+        // A wide box over its ground hides most of its blob from the camera: on a software rasteriser
+        // the hidden pixels (a belt's, most of the screen) still cost their depth tests.
+        const float above = f.cameraPosition.y - *ground, gap = std::max(height, 0.0f);
+        if (above > 2 * gap && std::min(size.x, size.z) >= MinHoleSize &&
+            CoversItsFootprint(f, object, *caster.mesh, scratch)) {
+            // A ground point is hidden when its sight line is over the footprint at the box's bottom.
+            const float s = gap / above;
+            auto hidden = [&](float lo, float hi, float camera, float centre, float half) {
+                const float from = std::max(lo, (lo - camera * s) / (1 - s));
+                const float to = std::min(hi, (hi - camera * s) / (1 - s));
+                return std::pair{(from - centre) / half, (to - centre) / half};
+            };
+            const auto [u0, u1] = hidden(b.min.x, b.max.x, f.cameraPosition.x, blob.center.x, blob.size.x * 0.5f);
+            const auto [v0, v1] = hidden(b.min.z, b.max.z, f.cameraPosition.z, blob.center.z, blob.size.y * 0.5f);
+            if (u0 < u1 && v0 < v1) {
+                blob.holeMin = {u0, v0};
+                blob.holeMax = {u1, v1};
+            }
+        }
+        f.blobs.push_back(blob);
     }
     for (auto& s : world_.FindAll<SpriteRenderer>()) {
         if (!s->enabled() || !s->sprite) continue;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -340,6 +342,132 @@ TEST_F(RenderGl, FarSmallBoxesStandInAsRectanglesThatLookLikeTheirMeshes) {
         differing += most > 8;
     }
     EXPECT_LE(differing, Drawn(meshes) / 50);
+}
+
+// The scene's size from the scale and the pixel budget; the GUI keeps the screen's.
+TEST(RendererSceneScale, SceneSizeFollowsTheScaleAndThePixelBudget) {
+    World world;
+    Renderer renderer(world);
+    EXPECT_EQ(renderer.SceneSize(540, 960), std::make_pair(540, 960)) << "drawn whole by default";
+    struct Case {
+        const char* what;
+        float scale;
+        int64_t budget;
+        int32_t width, height;
+        std::pair<int32_t, int32_t> scene;
+    };
+    constexpr int64_t Reference = int64_t{540} * 960;
+    const Case cases[] = {
+        {"half", 0.5f, 0, 540, 960, {270, 480}},
+        {"rounded to the nearest pixel", 0.7f, 0, 541, 961, {379, 673}},
+        {"a budget the screen fits in", 1, Reference, 540, 960, {540, 960}},
+        {"a budget that halves a big screen", 1, Reference, 1080, 1920, {540, 960}},
+        {"the budget below the scale", 0.75f, Reference, 1080, 1920, {540, 960}},
+        {"the scale below the budget", 0.25f, Reference, 1080, 1920, {270, 480}},
+        {"never below one pixel", 0.01f, 0, 10, 20, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer.SetSceneScale(c.scale, c.budget);
+        EXPECT_EQ(renderer.SceneSize(c.width, c.height), c.scene);
+    }
+    // The frame carries the scene's size beside the screen's.
+    Input input(world);
+    input.SetScreenSize(90, 160);
+    world.CreateObject("Camera").AddComponent<Camera>();
+    renderer.SetSceneScale(0.5f);
+    const RenderFrame f = renderer.BuildFrame();
+    EXPECT_EQ(std::make_pair(f.width, f.height), std::make_pair(90, 160));
+    EXPECT_EQ(std::make_pair(f.sceneWidth, f.sceneHeight), std::make_pair(45, 80));
+}
+
+TEST(RendererSceneScale, ScalesOutsideTheRangeAreRefusedAndChangeNothing) {
+    World world;
+    Renderer renderer(world);
+    renderer.SetSceneScale(0.5f, 1000);
+    struct Case {
+        float scale;
+        int64_t budget;
+    };
+    const Case refused[] = {{0, 0}, {-0.5f, 0}, {1.01f, 0}, {std::nanf(""), 0}, {0.5f, -1}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.scale);
+        EXPECT_THROW(renderer.SetSceneScale(c.scale, c.budget), std::out_of_range);
+        EXPECT_EQ(renderer.sceneScale(), 0.5f);
+        EXPECT_EQ(renderer.scenePixelBudget(), 1000);
+    }
+}
+
+TEST_F(RenderGl, AScaledSceneFillsTheScreenAsTheWholeOneDoes) {
+    Material red(Shader::Lit(), "Red");
+    red.SetColor(Color::Red());
+    Add(MeshPrimitives::Cube(), red, {0.6f, 0.9f, 0}).transform().SetEulerAngles({20, 30, 0});
+    // Where the drawn pixels lie on average: a flipped or shifted scene moves it.
+    auto centre = [](const std::vector<uint8_t>& px) {
+        Vector2 sum(0);
+        int32_t n = 0;
+        for (int32_t y = 0; y < H; ++y) {
+            for (int32_t x = 0; x < W; ++x) {
+                const uint8_t* p = &px[(static_cast<size_t>(y) * W + x) * 4];
+                if (std::abs(p[0] - 128) + std::abs(p[1] - 128) + std::abs(p[2] - 128) <= 12) continue;
+                sum += Vector2(static_cast<float>(x), static_cast<float>(y));
+                ++n;
+            }
+        }
+        return n > 0 ? sum / static_cast<float>(n) : Vector2(-1);
+    };
+    const auto whole = Frame();
+    for (float scale : {0.5f, 0.75f}) { // the second remakes the target at its size
+        SCOPED_TRACE(scale);
+        renderer->SetSceneScale(scale);
+        const auto scaled = Frame();
+        ASSERT_EQ(scaled.size(), whole.size());
+        GLint bound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(bound, 0) << "the screen stays bound for the GUI";
+        // Only a band along the cube's outline may differ: its inside and the clear colour are the same.
+        int32_t differing = 0;
+        for (size_t i = 0; i < whole.size(); i += 4) {
+            differing += std::abs(whole[i] - scaled[i]) + std::abs(whole[i + 1] - scaled[i + 1]) +
+                             std::abs(whole[i + 2] - scaled[i + 2]) >
+                         24;
+        }
+        EXPECT_GT(Drawn(scaled), Drawn(whole) * 9 / 10);
+        EXPECT_LT(differing, Drawn(whole) / 3);
+        EXPECT_LT(glm::length(centre(scaled) - centre(whole)), 1.0f);
+        EXPECT_NEAR(Pixel(scaled, 1, 1)[1], 128, 2);
+        EXPECT_NEAR(Pixel(scaled, W - 2, H - 2)[1], 128, 2);
+    }
+    renderer->SetSceneScale(1);
+    EXPECT_EQ(MaxDifference(Frame(), whole), 0) << "whole again: drawn straight to the screen";
+}
+
+TEST_F(RenderGl, ABlobLeavingOutWhatItsBoxHidesLooksTheSame) {
+    auto& cam = *world.FindFirst<Camera>();
+    cam.transform().SetPosition({0, 3, -4});
+    cam.transform().SetEulerAngles({35, 0, 0});
+    Material floor(Shader::Lit(), "Floor"), wood(Shader::Lit(), "Wood");
+    floor.SetColor({0.9f, 0.88f, 0.82f, 1});
+    wood.SetColor({0.76f, 0.58f, 0.38f, 1});
+    Add(MeshPrimitives::Cube(), floor, {0, -1, 0}).transform().SetLocalScale({8, 0.2f, 8});
+    auto& box = Add(MeshPrimitives::Cube(), wood, {0, -0.35f, 0.5f});
+    box.transform().SetLocalScale({1.5f, 0.5f, 1.5f});
+    box.castShadows = true;
+    const RenderFrame f = renderer->BuildFrame();
+    ASSERT_EQ(f.blobs.size(), 1u);
+    ASSERT_LT(f.blobs[0].holeMin.x, f.blobs[0].holeMax.x) << "a box 0.3 over the floor: its blob has a hole";
+    const auto holed = Frame();
+    // The same box with one more, degenerate face is no longer a box, and its blob is drawn whole.
+    box.GetComponent<MeshFilter>()->mesh = meshes.emplace_back(WithDegenerateFace(*meshes.back())).get();
+    EXPECT_EQ(renderer->BuildFrame().blobs[0].holeMin, renderer->BuildFrame().blobs[0].holeMax);
+    const auto whole = Frame();
+    EXPECT_LE(MaxDifference(holed, whole), 1);
+    box.castShadows = false;
+    const auto unshaded = Frame();
+    int32_t shaded = 0;
+    for (size_t i = 0; i < whole.size(); i += 4)
+        shaded += whole[i] + 8 < unshaded[i];
+    EXPECT_GT(shaded, 300) << "the blob shows around the box";
 }
 
 } // namespace

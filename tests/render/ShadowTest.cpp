@@ -136,4 +136,47 @@ TEST_F(RendererShadows, EveryBlobIsWhereTestingEveryReceiverPutsIt) {
     EXPECT_GT(found, 100); // the scene does put most casters over something
 }
 
+// A box over its receiver hides part of its blob from the camera; that part is left out, and only
+// where a sight line to the ground is surely blocked.
+TEST_F(RendererShadows, ABoxSquareOverItsGroundLeavesOutWhatItHides) {
+    Box({0, -0.1f, 0}, {20, 0.2f, 20}, false, true); // the floor's top at 0; the camera at (0, 5, -10)
+    auto sphere = MeshPrimitives::Sphere();
+    struct Case {
+        const char* what;
+        Vector3 euler;
+        float gap, size;
+        bool sphere;
+        bool hole;
+    };
+    const Case cases[] = {
+        {"a box resting on the floor", {0, 0, 0}, 0, 2, false, true},
+        {"turned a quarter about the vertical", {0, 90, 0}, 0, 2, false, true},
+        {"turned a third of that", {0, 30, 0}, 0, 2, false, false},
+        {"tipped over its side", {0, 0, 20}, 0.4f, 2, false, false},
+        {"a ball", {0, 0, 0}, 0, 2, true, false},
+        {"a box too small to be worth it", {0, 0, 0}, 0, 0.3f, false, false},
+        {"a box above the floor", {0, 0, 0}, 0.5f, 2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshRenderer& caster = Box({0, c.gap + 0.25f, 0}, {c.size, 0.5f, c.size}, true, false);
+        caster.transform().SetEulerAngles(c.euler);
+        if (c.sphere) caster.GetComponent<MeshFilter>()->mesh = sphere.get();
+        const RenderFrame f = renderer.BuildFrame();
+        const auto blob = BlobAt(f, caster.worldBounds().center());
+        ASSERT_TRUE(blob);
+        const bool hole = blob->holeMin.x < blob->holeMax.x && blob->holeMin.y < blob->holeMax.y;
+        EXPECT_EQ(hole, c.hole);
+        if (hole) {
+            // Within the footprint, which is half the blob; the camera in front looks under the front edge.
+            const float spread = 2 + 0.3f * c.gap, edge = 1 / spread;
+            EXPECT_NEAR(blob->holeMin.x, -edge, 1e-4f);
+            EXPECT_NEAR(blob->holeMax.x, edge, 1e-4f);
+            EXPECT_NEAR(blob->holeMax.y, edge, 1e-4f);
+            EXPECT_NEAR(blob->holeMin.y, c.gap > 0 ? 0.0f : -edge, 1e-4f);
+        }
+        world.DestroyNow(caster.sceneObject());
+    }
+}
+
 } // namespace

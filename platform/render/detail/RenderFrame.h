@@ -54,9 +54,14 @@ struct RenderFrame {
         Vector3 center; // on the receiving surface
         Vector2 size;   // along X and Z
         float strength; // 0..1
+        // A rectangle of the blob that its caster hides from the camera (a box over the receiver), left
+        // undrawn: its corners in the blob's own units (its half sizes are 1). None when empty.
+        Vector2 holeMin{0}, holeMax{0};
     };
 
-    int32_t width = 0, height = 0;
+    int32_t width = 0, height = 0; // of the screen
+    // What the 3D scene is drawn at before it is scaled up to the screen: the Renderer's scene scale.
+    int32_t sceneWidth = 0, sceneHeight = 0;
     Color clearColor;
     glm::mat4 view{1}, projection{1};
     Vector3 cameraPosition{0}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
