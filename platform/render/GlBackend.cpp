@@ -926,17 +926,19 @@ void GlBackend::UploadTexture(const Texture2D& texture, const std::vector<RowSpa
     }
     if (!updateMipmaps) return;
     std::vector<Texture2D::RowSource>& sources = impl_->rowSources;
+    GLint rowLength = 0; // the unpack row length set, 0 (rows end to end) outside this loop
     for (int32_t level = 1; level < texture.MipLevelCount(); ++level) {
         const int32_t w = texture.MipWidth(level);
         for (const RowSpan& r : texture.SendingMipSpans(level)) {
             texture.MipRowSources(level, r, sources);
             for (const Texture2D::RowSource& s : sources) {
-                glPixelStorei(GL_UNPACK_ROW_LENGTH, s.rowPixels == w ? 0 : s.rowPixels);
+                const GLint wanted = s.rowPixels == w ? 0 : s.rowPixels;
+                if (wanted != rowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength = wanted);
                 glTexSubImage2D(GL_TEXTURE_2D, level, 0, s.first, w, s.count, GL_RGBA, GL_UNSIGNED_BYTE, s.data);
             }
         }
     }
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (rowLength != 0) glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 void GlBackend::Draw(const RenderFrame& f) {

@@ -211,7 +211,14 @@ void Texture2D::FillRows(int32_t firstRow, int32_t rowCount, const Color& c) {
         std::fill(rowFill_.begin() + runStart, rowFill_.begin() + end, filled);
         runStart = -1;
     };
+    const uint64_t* fills = rowFill_.data();
     for (int32_t y = y0; y < y1; ++y) {
+        if (runStart < 0) {
+            // Rows known to hold the colour, as most of a repainted band does, in one sweep.
+            while (y < y1 && fills[y] == filled)
+                ++y;
+            if (y == y1) break;
+        }
         uint64_t& known = rowFill_[static_cast<size_t>(y)];
         if (known == filled || (known == 0 && RowHolds(y, packed))) {
             known = filled;
@@ -404,11 +411,13 @@ void Texture2D::BuildMipChain() const {
 }
 
 void Texture2D::UpdateMipChain() {
-    std::vector<RowSpan> below; // the changed rows of the level above the one being rebuilt
-    TakeRuns(mipStale_, mipStaleLow_, mipStaleHigh_, below);
+    staleRuns_.clear();
+    TakeRuns(mipStale_, mipStaleLow_, mipStaleHigh_, staleRuns_);
     mipStaleLow_ = 0;
     mipStaleHigh_ = -1;
     for (int32_t level = 1; level < MipLevelCount(); ++level) {
+        // The changed rows of the level above.
+        const std::vector<RowSpan>& below = level == 1 ? staleRuns_ : mipSpans_[static_cast<size_t>(level) - 2];
         std::vector<RowSpan>& spans = mipSpans_[static_cast<size_t>(level) - 1];
         spans.clear();
         const int32_t h = MipHeight(level);
@@ -426,7 +435,6 @@ void Texture2D::UpdateMipChain() {
             for (int32_t y = s.first; y < s.first + s.count; ++y)
                 DownsampleRow(level, y);
         }
-        below = spans;
     }
 }
 

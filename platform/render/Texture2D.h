@@ -160,6 +160,7 @@ private:
     mutable std::vector<uint8_t> mipStale_;
     mutable int32_t mipStaleLow_ = 0, mipStaleHigh_ = -1;
     mutable std::vector<std::vector<RowSpan>> mipSpans_;
+    std::vector<RowSpan> staleRuns_; // UpdateMipChain's level-0 rows, kept for their storage
     // What the next send carries: level-0 rows and, per level 1.., mip rows of the Applies since the last one.
     std::vector<RowSpan> sendSpans_;
     std::vector<std::vector<RowSpan>> sendMipSpans_;
