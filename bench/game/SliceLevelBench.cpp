@@ -271,7 +271,8 @@ RunFigures OneRun(int round) {
 int main() {
     Bench::RegisterAllComponents();
     constexpr int Runs = 3;
-    std::vector<double> ratio, longest, median, request, applyFrame, mainPerWorker, floor, floorRatio, wait, overFloor;
+    std::vector<double> ratio, longest, median, request, applyFrame, mainPerWorker, floor, floorRatio, wait, overFloor,
+        cutOverFloor;
     size_t triangles = 0;
     for (int r = 0; r < Runs; ++r) {
         const RunFigures f = OneRun(r);
@@ -285,6 +286,7 @@ int main() {
         floor.push_back(f.floor);
         floorRatio.push_back(f.floor / f.median);
         overFloor.push_back(f.longest / f.floor);
+        cutOverFloor.push_back(std::max(f.requestFrame, f.applyFrame) / f.floor);
         wait.push_back(f.timing.wait);
     }
     std::printf("level 1 with a knife cutting a closed %zu-triangle post, %d runs\n", triangles, Runs);
@@ -303,5 +305,7 @@ int main() {
     overTheFloor.floor = report.ValueOf(floorName);
     overTheFloor.floorUnit = "ms";
     report.Add("floor frame / median frame", floorRatio, 1, "x");
+    // The cut's own frames alone: the longest frame above can be any frame of the run.
+    report.Add("longer of the request and apply frames / floor frame", cutOverFloor, 1, "x");
     return report.Finish();
 }
