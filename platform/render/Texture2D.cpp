@@ -350,6 +350,17 @@ void Texture2D::MipRowSources(int32_t level, const RowSpan& rows, std::vector<Ro
             ++next;
         if (image) {
             out.push_back({y, next - y, Row(y << level), width_ << level});
+            // Rows of one colour over level-0 rows of that colour long enough for all of them read
+            // end to end, as one block.
+            const int32_t w = MipWidth(level), count = next - y;
+            const uint64_t f = fill[static_cast<size_t>(y)];
+            const auto sources = static_cast<int32_t>((static_cast<int64_t>(count) * w + width_ - 1) / width_);
+            bool block = (y << level) + sources <= height_;
+            for (int32_t i = 0; block && i < count; ++i)
+                block = fill[static_cast<size_t>(y) + static_cast<size_t>(i)] == f;
+            for (int32_t i = 0; block && i < sources; ++i)
+                block = rowFill_[static_cast<size_t>(y << level) + static_cast<size_t>(i)] == f;
+            if (block) out.back().rowPixels = w;
         } else {
             out.push_back({y, next - y, MipRows(level, y, next - y), MipWidth(level)});
         }

@@ -117,7 +117,8 @@ public:
         int32_t rowPixels = 0;
     };
     // Sources for `rows` of `level` (1 and up), bottom to top, into `out` (cleared first). A row of one
-    // colour reads from a level-0 row holding that colour, so a painted band's mip rows are never written out.
+    // colour reads from a level-0 row holding that colour (a band of them end to end from the band above
+    // when it is tall enough), so a painted band's mip rows are never written out.
     void MipRowSources(int32_t level, const RowSpan& rows, std::vector<RowSource>& out) const;
     // Rows of `level` (1 and up) that the last Apply rebuilt; empty without a chain or a rebuild.
     const std::vector<RowSpan>& LastMipSpans(int32_t level) const;
