@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -45,6 +46,7 @@ constexpr int MaxFrames = 1200;
 constexpr float KnifeAhead = 2.0f; // along the track from the post's holder at the start of the run
 constexpr int FloorFrames = 15;    // floor frames per run, each after FloorEvery - 1 plain ones
 constexpr int FloorEvery = 6;
+constexpr int FloorAfterCut = 10; // the floor frames start this many frames after the cut is in place
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -91,79 +93,149 @@ SceneObject& FloorFrame(World& world, SceneObject& left, SceneObject& right, con
     return copy;
 }
 
+// Level 1 from a fresh data folder with the post in a holder of its own behind the level's last piece,
+// as a template would place it, and a knife on the track ahead of it; the run just started.
+struct CutLevel {
+    std::unique_ptr<Application> app;
+    SceneObject* piece = nullptr;
+    Slice* slice = nullptr;
+    size_t triangles = 0;
+};
+
+void StartLevel(CutLevel& out, const std::filesystem::path& data) {
+    AppSettings settings;
+    settings.seed = 1;
+    settings.dataDir = data.string();
+    out.app = std::make_unique<Application>(settings);
+    if (!out.app->Start()) {
+        std::fprintf(stderr, "the main scene did not load\n");
+        std::exit(1);
+    }
+    World& world = out.app->world();
+    for (int i = 0; i < SettleFrames; ++i)
+        world.RunFrame(FrameStep);
+
+    GameManager& gm = GameManager::Instance();
+    if (gm.woods.empty() || !gm.woodManager) {
+        std::fprintf(stderr, "level 1 has no workpieces or no conveyor\n");
+        std::exit(1);
+    }
+    Transform* level = gm.woods.back()->transform().parent()->parent();
+    float lastZ = 0;
+    for (const auto& w : gm.woods)
+        lastZ = std::max(lastZ, w->transform().parent()->localPosition().z);
+    RenderAssets& assets = RenderAssets::Of(world);
+    auto& holder = world.CreateObject("Holder Post");
+    holder.transform().SetParent(level, false);
+    holder.transform().SetLocalPosition({0, 0, lastZ + gm.woodManager->woodDistance});
+    auto& piece = world.CreateObject("Piece");
+    piece.SetTag("Player");
+    piece.transform().SetParent(&holder.transform(), false);
+    piece.transform().SetLocalPosition({0, 0.45f, 0});
+    piece.transform().SetLocalScale({0.55f, 0.9f, 0.55f});
+    Ref<Mesh> mesh(&assets.Keep(Post()));
+    out.triangles = mesh->triangles().size() / 3;
+    piece.AddComponent<MeshFilter>().mesh = mesh;
+    piece.AddComponent<MeshRenderer>().SetSharedMaterial(assets.LoadMaterial("materials/wood-pine.material.json"));
+    piece.AddComponent<MeshCollider>();
+    piece.AddComponent<Wood>().timer = 0.5f;
+    Slice& slice = piece.AddComponent<Slice>();
+    slice.cutMaterial = assets.LoadMaterial("materials/wood-walnut.material.json");
+    // Its first frames: it registers, takes its texture copy and gets its collider, as a piece of
+    // the level's own would while the level loads.
+    for (int i = 0; i < SettleFrames; ++i)
+        world.RunFrame(FrameStep);
+
+    // The start of the run, as the player's first press gives it; the conveyor collects the post.
+    gm.StartGame();
+    const Vector3 at = piece.transform().position();
+    auto& knifeObj = world.CreateObject("Knife");
+    knifeObj.transform().SetPosition({at.x + 0.07f, 0.6f, holder.transform().position().z + KnifeAhead});
+    auto& blade = knifeObj.AddComponent<BoxCollider>();
+    blade.size = {0.02f, 1.2f, 0.3f};
+    blade.isTrigger = true;
+    knifeObj.AddComponent<Knife>();
+    out.piece = &piece;
+    out.slice = &slice;
+}
+
+// Frames start on a 60 Hz wall clock, as the windowed game's do.
+void WaitForFrameStart(double& next) {
+    while (Now() < next)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    next += FrameStep;
+}
+
+// The floor frames, in a second run of the same level and seed, which puts the cut's parts in place in
+// the same frame: from FloorAfterCut frames after it, while the level is still doing what it did when
+// the cut landed. (Later the front piece reaches the paint station and its chips' contacts would count
+// in the floor.) The post keeps the left part; the copy holds the right one.
+double MedianFloorFrame(int round, int apply) {
+    const ScratchDir scratch{"woodline-bench-slice-floor-" + std::to_string(round)};
+    CutLevel level;
+    StartLevel(level, scratch / "data");
+    World& world = level.app->world();
+    // Not timed, so not paced: the slicer waits for its worker when the cut is due, whatever the clock.
+    int applied = -1;
+    for (int f = 0; f < MaxFrames && applied < 0; ++f) {
+        world.RunFrame(FrameStep);
+        if (world.FindAll<Slice>().size() > 1) applied = f;
+    }
+    if (applied != apply) {
+        std::fprintf(stderr, "the second run put the cut in place at frame %d, the first at %d\n", applied, apply);
+        std::exit(1);
+    }
+    for (int f = 0; f < FloorAfterCut; ++f)
+        world.RunFrame(FrameStep);
+    SceneObject& left = *level.piece;
+    SceneObject* right = nullptr;
+    for (const Ref<Slice>& part : world.FindAll<Slice>()) {
+        if (&part->sceneObject() != &left) right = &part->sceneObject();
+    }
+    std::vector<double> floors;
+    double next = Now();
+    for (int f = 0; f < FloorFrames * FloorEvery; ++f) {
+        // Made before the clock starts, as a worker would have made it.
+        std::shared_ptr<PixelCopy> pixels;
+        if (f % FloorEvery == 0) {
+            pixels = std::make_shared<PixelCopy>(*left.GetComponent<Wood>()->texture);
+            pixels->Run();
+        }
+        WaitForFrameStart(next);
+        const double t0 = Now();
+        if (!pixels) {
+            world.RunFrame(FrameStep);
+            continue;
+        }
+        SceneObject& copy = FloorFrame(world, left, *right, pixels);
+        floors.push_back(Now() - t0);
+        world.DestroyNow(copy);
+    }
+    std::sort(floors.begin(), floors.end());
+    return floors[floors.size() / 2];
+}
+
 RunFigures OneRun(int round) {
     const ScratchDir scratch{"woodline-bench-slice-" + std::to_string(round)};
-    const auto data = scratch / "data";
     RunFigures out;
+    int apply = -1;
     {
-        AppSettings settings;
-        settings.seed = 1;
-        settings.dataDir = data.string();
-        Application app(settings);
-        if (!app.Start()) {
-            std::fprintf(stderr, "the main scene did not load\n");
-            std::exit(1);
-        }
-        World& world = app.world();
-        for (int i = 0; i < SettleFrames; ++i)
-            world.RunFrame(FrameStep);
-
-        GameManager& gm = GameManager::Instance();
-        if (gm.woods.empty() || !gm.woodManager) {
-            std::fprintf(stderr, "level 1 has no workpieces or no conveyor\n");
-            std::exit(1);
-        }
-        // The post in a holder of its own behind the level's last one, as a template would place it.
-        Transform* level = gm.woods.back()->transform().parent()->parent();
-        float lastZ = 0;
-        for (const auto& w : gm.woods)
-            lastZ = std::max(lastZ, w->transform().parent()->localPosition().z);
-        RenderAssets& assets = RenderAssets::Of(world);
-        auto& holder = world.CreateObject("Holder Post");
-        holder.transform().SetParent(level, false);
-        holder.transform().SetLocalPosition({0, 0, lastZ + gm.woodManager->woodDistance});
-        auto& piece = world.CreateObject("Piece");
-        piece.SetTag("Player");
-        piece.transform().SetParent(&holder.transform(), false);
-        piece.transform().SetLocalPosition({0, 0.45f, 0});
-        piece.transform().SetLocalScale({0.55f, 0.9f, 0.55f});
-        Ref<Mesh> mesh(&assets.Keep(Post()));
-        out.triangles = mesh->triangles().size() / 3;
-        piece.AddComponent<MeshFilter>().mesh = mesh;
-        piece.AddComponent<MeshRenderer>().SetSharedMaterial(assets.LoadMaterial("materials/wood-pine.material.json"));
-        piece.AddComponent<MeshCollider>();
-        piece.AddComponent<Wood>().timer = 0.5f;
-        Slice& slice = piece.AddComponent<Slice>();
-        slice.cutMaterial = assets.LoadMaterial("materials/wood-walnut.material.json");
-        // Its first frames: it registers, takes its texture copy and gets its collider, as a piece of
-        // the level's own would while the level loads.
-        for (int i = 0; i < SettleFrames; ++i)
-            world.RunFrame(FrameStep);
-
-        // The start of the run, as the player's first press gives it; the conveyor collects the post.
-        gm.StartGame();
-        const Vector3 at = piece.transform().position();
-        auto& knifeObj = world.CreateObject("Knife");
-        knifeObj.transform().SetPosition({at.x + 0.07f, 0.6f, holder.transform().position().z + KnifeAhead});
-        auto& blade = knifeObj.AddComponent<BoxCollider>();
-        blade.size = {0.02f, 1.2f, 0.3f};
-        blade.isTrigger = true;
-        knifeObj.AddComponent<Knife>();
-
+        CutLevel level;
+        StartLevel(level, scratch / "data");
+        World& world = level.app->world();
+        out.triangles = level.triangles;
         Slicer& slicer = Slicer::Of(world);
         std::vector<double> frames;
-        int request = -1, apply = -1;
-        // Frames start on a 60 Hz wall clock, as the windowed game's do: an unpaced headless loop
-        // would run hundreds of frames (and end the level) while the worker cuts.
+        int request = -1;
+        // Paced: an unpaced headless loop would run hundreds of frames (and end the level) while the
+        // worker cuts, and no frame would meet the worker still busy.
         double next = Now();
         for (int f = 0; f < MaxFrames && (apply < 0 || f < apply + FramesAfterCut); ++f) {
-            while (Now() < next)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            next += FrameStep;
+            WaitForFrameStart(next);
             const double t0 = Now();
             world.RunFrame(FrameStep);
             frames.push_back(Now() - t0);
-            if (request < 0 && slicer.IsCutting(slice)) request = f;
+            if (request < 0 && slicer.IsCutting(*level.slice)) request = f;
             if (apply < 0 && world.FindAll<Slice>().size() > 1) apply = f;
         }
         if (request < 0 || apply < 0) {
@@ -173,36 +245,6 @@ RunFigures OneRun(int round) {
         std::vector<double> sorted = frames;
         std::sort(sorted.begin(), sorted.end());
         out.median = sorted[sorted.size() / 2];
-
-        // The floor, in the same level and on the same clock, once the cut's parts have settled.
-        // The post keeps the left part; the copy holds the right one.
-        SceneObject& left = piece;
-        SceneObject* right = nullptr;
-        for (const Ref<Slice>& part : world.FindAll<Slice>()) {
-            if (&part->sceneObject() != &piece) right = &part->sceneObject();
-        }
-        std::vector<double> floors;
-        for (int f = 0; f < FloorFrames * FloorEvery; ++f) {
-            // Made before the clock starts, as a worker would have made it.
-            std::shared_ptr<PixelCopy> pixels;
-            if (f % FloorEvery == 0) {
-                pixels = std::make_shared<PixelCopy>(*left.GetComponent<Wood>()->texture);
-                pixels->Run();
-            }
-            while (Now() < next)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            next += FrameStep;
-            const double t0 = Now();
-            if (!pixels) {
-                world.RunFrame(FrameStep);
-                continue;
-            }
-            SceneObject& copy = FloorFrame(world, left, *right, pixels);
-            floors.push_back(Now() - t0);
-            world.DestroyNow(copy);
-        }
-        std::sort(floors.begin(), floors.end());
-        out.floor = floors[floors.size() / 2];
         const auto longest = std::max_element(frames.begin(), frames.end());
         out.longest = *longest;
         out.longestAt = int(longest - frames.begin()) - apply;
@@ -216,9 +258,11 @@ RunFigures OneRun(int round) {
                     round, frames.size(), out.median * 1e3, out.longest * 1e3, out.longestAt, out.requestFrame * 1e3,
                     out.timing.copyOut * 1e3, out.applyFrame * 1e3, out.timing.apply * 1e3, out.timing.wait * 1e3,
                     out.requestToApply, (out.timing.cut + out.timing.shapes) * 1e3);
-        std::printf("  run %d: floor frame (copy and two ready bodies only), median of %d: %.3f ms\n", round,
-                    FloorFrames, out.floor * 1e3);
-    }
+    } // one application at a time: the game's managers are the process's
+    out.floor = MedianFloorFrame(round, apply);
+    std::printf("  run %d: floor frame (copy and two ready bodies only), median of %d from %d frames after the "
+                "cut: %.3f ms\n",
+                round, FloorFrames, FloorAfterCut, out.floor * 1e3);
     return out;
 }
 
@@ -227,7 +271,8 @@ RunFigures OneRun(int round) {
 int main() {
     Bench::RegisterAllComponents();
     constexpr int Runs = 3;
-    std::vector<double> ratio, longest, median, request, applyFrame, mainPerWorker, floor, floorRatio, wait, overFloor;
+    std::vector<double> ratio, longest, median, request, applyFrame, mainPerWorker, floor, floorRatio, wait, overFloor,
+        cutOverFloor;
     size_t triangles = 0;
     for (int r = 0; r < Runs; ++r) {
         const RunFigures f = OneRun(r);
@@ -241,6 +286,7 @@ int main() {
         floor.push_back(f.floor);
         floorRatio.push_back(f.floor / f.median);
         overFloor.push_back(f.longest / f.floor);
+        cutOverFloor.push_back(std::max(f.requestFrame, f.applyFrame) / f.floor);
         wait.push_back(f.timing.wait);
     }
     std::printf("level 1 with a knife cutting a closed %zu-triangle post, %d runs\n", triangles, Runs);
@@ -259,5 +305,7 @@ int main() {
     overTheFloor.floor = report.ValueOf(floorName);
     overTheFloor.floorUnit = "ms";
     report.Add("floor frame / median frame", floorRatio, 1, "x");
+    // The cut's own frames alone: the longest frame above can be any frame of the run.
+    report.Add("longer of the request and apply frames / floor frame", cutOverFloor, 1, "x");
     return report.Finish();
 }

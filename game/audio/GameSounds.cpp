@@ -84,6 +84,9 @@ void GameSounds::OnFirstFrame() {
     belt_->clip = audio.LoadClip(BeltLoop);
     belt_->loop = true;
     shots_ = Ref<AudioSource>(&sceneObject().AddComponent<AudioSource>());
+    // Decoded while the level starts, not in the frame that first plays them (the run's first one).
+    for (const char* clip : {Start, Snap, Win, Lose, Tap})
+        audio.LoadClip(clip);
     ui_ = world().FindFirst<UIManager>();
     line_ = GetComponent<GameManager>() ? GetComponent<GameManager>()->woodManager : Ref<WoodManager>();
     if (!line_) line_ = world().FindFirst<WoodManager>();

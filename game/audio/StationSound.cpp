@@ -1,6 +1,7 @@
 #include "game/audio/StationSound.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "game/audio/GameSounds.h"
 #include "game/flow/GameManager.h"
@@ -23,6 +24,37 @@ void StationSound::OnCreate() {
     // Made here, not while a trigger callback is being delivered.
     Source(loop_);
     Source(shots_);
+}
+
+void StationSound::OnFirstFrame() {
+    // Decoded while the level starts, not in the frame a piece first meets the station.
+    std::vector<const char*> clips;
+    switch (kind) {
+    case Kind::Saw:
+        clips = {GameSounds::SawLoop, GameSounds::Sawdust};
+        break;
+    case Kind::Polisher:
+        clips = {GameSounds::PolishLoop};
+        break;
+    case Kind::Knife:
+        clips = {GameSounds::Knife};
+        break;
+    case Kind::Carver:
+        clips = {GameSounds::Chip};
+        break;
+    case Kind::Door:
+        clips = {GameSounds::Door};
+        break;
+    case Kind::Shaper:
+        clips = {GameSounds::Press, GameSounds::Discard};
+        break;
+    case Kind::Painter:
+        clips = {GameSounds::PaintLoop};
+        break;
+    }
+    AudioSystem& audio = AudioSystem::Of(world());
+    for (const char* clip : clips)
+        audio.LoadClip(clip);
 }
 
 AudioSource& StationSound::Source(Ref<AudioSource>& slot) {

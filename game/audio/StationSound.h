@@ -21,6 +21,7 @@ public:
 
     void Reflect(Engine::Fields& f) override;
     void OnCreate() override;
+    void OnFirstFrame() override;
     void OnFrame() override;
     void OnDeactivate() override;
     void OnTriggerBegin(Engine::Ref<Engine::Collider> other) override;

@@ -444,6 +444,7 @@ struct GlBackend::Impl {
     std::unique_ptr<Texture2D> dot;
     std::vector<QuadVertexData> quads;
     std::vector<InstanceData> instances;
+    std::vector<Texture2D::RowSource> rowSources; // a mip span's pieces as UploadTexture sends them
     uint64_t frameSerial = 0;
     const Texture2D* boundTexture = nullptr; // on unit 0 by the mesh passes
     int32_t meshCalls = 0;
@@ -465,7 +466,7 @@ struct GlBackend::Impl {
         t.BuildMipChain();
         for (int32_t level = 1; level < t.MipLevelCount(); ++level) {
             glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, t.MipWidth(level), t.MipHeight(level), 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, t.MipRow(level, 0));
+                         GL_UNSIGNED_BYTE, t.MipRows(level, 0, t.MipHeight(level)));
         }
         GpuTexture& out = *fresh;
         t.gpu() = std::move(fresh);
@@ -989,12 +990,20 @@ void GlBackend::UploadTexture(const Texture2D& texture, const std::vector<RowSpa
                         texture.Row(r.first));
     }
     if (!updateMipmaps) return;
+    std::vector<Texture2D::RowSource>& sources = impl_->rowSources;
+    GLint rowLength = 0; // the unpack row length set, 0 (rows end to end) outside this loop
     for (int32_t level = 1; level < texture.MipLevelCount(); ++level) {
+        const int32_t w = texture.MipWidth(level);
         for (const RowSpan& r : texture.SendingMipSpans(level)) {
-            glTexSubImage2D(GL_TEXTURE_2D, level, 0, r.first, texture.MipWidth(level), r.count, GL_RGBA,
-                            GL_UNSIGNED_BYTE, texture.MipRow(level, r.first));
+            texture.MipRowSources(level, r, sources);
+            for (const Texture2D::RowSource& s : sources) {
+                const GLint wanted = s.rowPixels == w ? 0 : s.rowPixels;
+                if (wanted != rowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength = wanted);
+                glTexSubImage2D(GL_TEXTURE_2D, level, 0, s.first, w, s.count, GL_RGBA, GL_UNSIGNED_BYTE, s.data);
+            }
         }
     }
+    if (rowLength != 0) glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 void GlBackend::Draw(const RenderFrame& f) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <stdexcept>
 
 #include <stb_image.h>
@@ -21,12 +22,17 @@ uint32_t Packed(const uint8_t* px) {
     return v;
 }
 
-// `count` pixels of one colour, by doubling copies.
-void FillPixels(uint8_t* out, int32_t count, uint32_t packed) {
-    std::memcpy(out, &packed, 4);
-    const size_t total = static_cast<size_t>(count) * 4;
-    for (size_t done = 4; done < total; done *= 2)
-        std::memcpy(out + done, out, std::min(done, total - done));
+// `count` pixels of one colour (`out` 4-byte aligned, as every row is): the library's wide 32-bit fill
+// where wchar_t is 32 bits, else doubling copies.
+void FillPixels(uint8_t* out, size_t count, uint32_t packed) {
+    if constexpr (sizeof(wchar_t) == 4) {
+        std::wmemset(reinterpret_cast<wchar_t*>(out), static_cast<wchar_t>(packed), count);
+    } else {
+        std::memcpy(out, &packed, 4);
+        const size_t total = count * 4;
+        for (size_t done = 4; done < total; done *= 2)
+            std::memcpy(out + done, out, std::min(done, total - done));
+    }
 }
 
 // Moves the runs of set flags in [low, high] into `out`, bottom to top, and clears them.
@@ -82,11 +88,7 @@ Texture2D::Texture2D(int32_t width, int32_t height, const Color& fill, std::stri
       dirty_(static_cast<size_t>(height_), 0), rowFill_(static_cast<size_t>(height_), 0) {
     uint8_t px[4];
     Encode(fill, px);
-    const size_t rowBytes = static_cast<size_t>(width_) * 4;
-    uint8_t* pixels = pixels_->data();
-    FillPixels(pixels, width_, Packed(px));
-    for (int32_t y = 1; y < height_; ++y)
-        std::memcpy(pixels + y * rowBytes, pixels, rowBytes);
+    FillPixels(pixels_->data(), static_cast<size_t>(width_) * height_, Packed(px));
     MarkRows(0, height_ - 1); // a new texture uploads whole
     std::fill(rowFill_.begin(), rowFill_.end(), FilledBit | Packed(px));
 }
@@ -197,31 +199,31 @@ void Texture2D::FillRows(int32_t firstRow, int32_t rowCount, const Color& c) {
     Encode(c, px);
     const uint32_t packed = Packed(px);
     const uint64_t filled = FilledBit | packed;
-    const size_t rowBytes = static_cast<size_t>(width_) * 4;
-    int32_t model = -1;        // a row known to hold the colour, copied whole
     uint8_t* pixels = nullptr; // taken for writing at the first row that changes
     int32_t runStart = -1;
+    // Rows that change are filled a run at a time: the run's rows lie end to end.
     auto endRun = [&](int32_t end) {
         if (runStart < 0) return;
+        if (!pixels) pixels = WritablePixels();
+        FillPixels(pixels + static_cast<size_t>(runStart) * width_ * 4, static_cast<size_t>(end - runStart) * width_,
+                   packed);
         MarkRows(runStart, end - 1);
         std::fill(rowFill_.begin() + runStart, rowFill_.begin() + end, filled);
         runStart = -1;
     };
+    const uint64_t* fills = rowFill_.data();
     for (int32_t y = y0; y < y1; ++y) {
+        if (runStart < 0) {
+            // Rows known to hold the colour, as most of a repainted band does, in one sweep.
+            while (y < y1 && fills[y] == filled)
+                ++y;
+            if (y == y1) break;
+        }
         uint64_t& known = rowFill_[static_cast<size_t>(y)];
         if (known == filled || (known == 0 && RowHolds(y, packed))) {
             known = filled;
-            if (model < 0) model = y;
             endRun(y);
             continue;
-        }
-        if (!pixels) pixels = WritablePixels();
-        uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
-        if (model >= 0) {
-            std::memcpy(row, pixels + static_cast<size_t>(model) * rowBytes, rowBytes);
-        } else {
-            FillPixels(row, width_, packed);
-            model = y;
         }
         if (runStart < 0) runStart = y;
     }
@@ -287,6 +289,7 @@ void Texture2D::CopyLayout(const Texture2D& other) {
         StopWaiting(); // rows of the old size mean nothing to the new one
         mips_.clear();
         mipFill_.clear();
+        mipUnwritten_.clear();
         mipSpans_.clear();
         mipStale_.clear();
         mipStaleLow_ = 0;
@@ -315,9 +318,54 @@ int32_t Texture2D::LastUploadRowCount() const {
     return n;
 }
 
-const uint8_t* Texture2D::MipRow(int32_t level, int32_t y) const {
-    if (level == 0) return Row(y);
-    return mips_[static_cast<size_t>(level) - 1].data() + static_cast<size_t>(y) * MipWidth(level) * 4;
+const uint8_t* Texture2D::MipRows(int32_t level, int32_t first, int32_t count) const {
+    if (level == 0) return Row(first);
+    const auto l = static_cast<size_t>(level) - 1;
+    const int32_t w = MipWidth(level);
+    uint8_t* rows = mips_[l].data() + static_cast<size_t>(first) * w * 4;
+    std::vector<uint8_t>& unwritten = mipUnwritten_[l];
+    for (int32_t y = first; y < first + count; ++y) {
+        if (!unwritten[static_cast<size_t>(y)]) continue;
+        FillPixels(rows + static_cast<size_t>(y - first) * w * 4, w,
+                   static_cast<uint32_t>(mipFill_[l][static_cast<size_t>(y)]));
+        unwritten[static_cast<size_t>(y)] = 0;
+    }
+    return rows;
+}
+
+void Texture2D::MipRowSources(int32_t level, const RowSpan& rows, std::vector<RowSource>& out) const {
+    out.clear();
+    const std::vector<uint64_t>& fill = mipFill_[static_cast<size_t>(level) - 1];
+    // Level-0 row y << level lies under mip row y; when it holds the row's one colour, its first
+    // MipWidth(level) pixels are the row.
+    auto fromImage = [&](int32_t y) {
+        const uint64_t f = fill[static_cast<size_t>(y)];
+        return f != 0 && rowFill_[static_cast<size_t>(y) << level] == f;
+    };
+    const int32_t end = rows.first + rows.count;
+    for (int32_t y = rows.first; y < end;) {
+        const bool image = fromImage(y);
+        int32_t next = y + 1;
+        while (next < end && fromImage(next) == image)
+            ++next;
+        if (image) {
+            out.push_back({y, next - y, Row(y << level), width_ << level});
+            // Rows of one colour over level-0 rows of that colour long enough for all of them read
+            // end to end, as one block.
+            const int32_t w = MipWidth(level), count = next - y;
+            const uint64_t f = fill[static_cast<size_t>(y)];
+            const auto sources = static_cast<int32_t>((static_cast<int64_t>(count) * w + width_ - 1) / width_);
+            bool block = (y << level) + sources <= height_;
+            for (int32_t i = 0; block && i < count; ++i)
+                block = fill[static_cast<size_t>(y) + static_cast<size_t>(i)] == f;
+            for (int32_t i = 0; block && i < sources; ++i)
+                block = rowFill_[static_cast<size_t>(y << level) + static_cast<size_t>(i)] == f;
+            if (block) out.back().rowPixels = w;
+        } else {
+            out.push_back({y, next - y, MipRows(level, y, next - y), MipWidth(level)});
+        }
+        y = next;
+    }
 }
 
 const std::vector<RowSpan>& Texture2D::LastMipSpans(int32_t level) const {
@@ -331,12 +379,12 @@ void Texture2D::DownsampleRow(int32_t level, int32_t y) const {
     const std::vector<uint64_t>& srcFill = level == 1 ? rowFill_ : mipFill_[static_cast<size_t>(level) - 2];
     uint64_t& fill = mipFill_[static_cast<size_t>(level) - 1][static_cast<size_t>(y)];
     uint8_t* out = mips_[static_cast<size_t>(level) - 1].data() + static_cast<size_t>(y) * w * 4;
-    // Two rows of one colour make a row of that colour: painted bands cost a fill per level.
+    // Two rows of one colour make a row of that colour: painted bands are only tagged, and their
+    // bytes written when something reads them.
     fill = srcFill[static_cast<size_t>(y0)] == srcFill[static_cast<size_t>(y1)] ? srcFill[static_cast<size_t>(y0)] : 0;
-    if (fill != 0) {
-        FillPixels(out, w, static_cast<uint32_t>(fill));
-        return;
-    }
+    uint8_t& unwritten = mipUnwritten_[static_cast<size_t>(level) - 1][static_cast<size_t>(y)];
+    unwritten = fill != 0 ? 1 : 0;
+    if (fill != 0) return;
     const uint8_t* a = MipRow(level - 1, y0);
     const uint8_t* b = MipRow(level - 1, y1);
     if (srcW == 1) { // a one-pixel column repeats its pixel
@@ -359,10 +407,12 @@ void Texture2D::BuildMipChain() const {
         ++levels;
     mips_.resize(static_cast<size_t>(levels));
     mipFill_.resize(static_cast<size_t>(levels));
+    mipUnwritten_.resize(static_cast<size_t>(levels));
     mipSpans_.assign(static_cast<size_t>(levels), {});
     for (int32_t level = 1; level <= levels; ++level) {
         mips_[static_cast<size_t>(level) - 1].resize(static_cast<size_t>(MipWidth(level)) * MipHeight(level) * 4);
         mipFill_[static_cast<size_t>(level) - 1].assign(static_cast<size_t>(MipHeight(level)), 0);
+        mipUnwritten_[static_cast<size_t>(level) - 1].assign(static_cast<size_t>(MipHeight(level)), 0);
         for (int32_t y = 0; y < MipHeight(level); ++y)
             DownsampleRow(level, y);
     }
@@ -372,11 +422,13 @@ void Texture2D::BuildMipChain() const {
 }
 
 void Texture2D::UpdateMipChain() {
-    std::vector<RowSpan> below; // the changed rows of the level above the one being rebuilt
-    TakeRuns(mipStale_, mipStaleLow_, mipStaleHigh_, below);
+    staleRuns_.clear();
+    TakeRuns(mipStale_, mipStaleLow_, mipStaleHigh_, staleRuns_);
     mipStaleLow_ = 0;
     mipStaleHigh_ = -1;
     for (int32_t level = 1; level < MipLevelCount(); ++level) {
+        // The changed rows of the level above.
+        const std::vector<RowSpan>& below = level == 1 ? staleRuns_ : mipSpans_[static_cast<size_t>(level) - 2];
         std::vector<RowSpan>& spans = mipSpans_[static_cast<size_t>(level) - 1];
         spans.clear();
         const int32_t h = MipHeight(level);
@@ -394,7 +446,6 @@ void Texture2D::UpdateMipChain() {
             for (int32_t y = s.first; y < s.first + s.count; ++y)
                 DownsampleRow(level, y);
         }
-        below = spans;
     }
 }
 

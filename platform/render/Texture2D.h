@@ -107,7 +107,19 @@ public:
     int32_t MipWidth(int32_t level) const { return std::max(width_ >> level, 1); }
     int32_t MipHeight(int32_t level) const { return std::max(height_ >> level, 1); }
     // Row y of `level` (0 is the image itself); `level` below MipLevelCount().
-    const uint8_t* MipRow(int32_t level, int32_t y) const;
+    const uint8_t* MipRow(int32_t level, int32_t y) const { return MipRows(level, y, 1); }
+    // Rows [first, first + count) of `level`, one after another.
+    const uint8_t* MipRows(int32_t level, int32_t first, int32_t count) const;
+    // Where a send reads mip rows from: `count` rows from `data`, `rowPixels` apart.
+    struct RowSource {
+        int32_t first = 0, count = 0;
+        const uint8_t* data = nullptr;
+        int32_t rowPixels = 0;
+    };
+    // Sources for `rows` of `level` (1 and up), bottom to top, into `out` (cleared first). A row of one
+    // colour reads from a level-0 row holding that colour (a band of them end to end from the band above
+    // when it is tall enough), so a painted band's mip rows are never written out.
+    void MipRowSources(int32_t level, const RowSpan& rows, std::vector<RowSource>& out) const;
     // Rows of `level` (1 and up) that the last Apply rebuilt; empty without a chain or a rebuild.
     const std::vector<RowSpan>& LastMipSpans(int32_t level) const;
 
@@ -144,9 +156,12 @@ private:
     // Levels 1.. of the chain, and per level-0 row whether the chain is stale under it.
     mutable std::vector<std::vector<uint8_t>> mips_;
     mutable std::vector<std::vector<uint64_t>> mipFill_; // as rowFill_, per level
+    // Per level and row: its bytes not written yet, its colour the one mipFill_ holds. Written when read.
+    mutable std::vector<std::vector<uint8_t>> mipUnwritten_;
     mutable std::vector<uint8_t> mipStale_;
     mutable int32_t mipStaleLow_ = 0, mipStaleHigh_ = -1;
     mutable std::vector<std::vector<RowSpan>> mipSpans_;
+    std::vector<RowSpan> staleRuns_; // UpdateMipChain's level-0 rows, kept for their storage
     // What the next send carries: level-0 rows and, per level 1.., mip rows of the Applies since the last one.
     std::vector<RowSpan> sendSpans_;
     std::vector<std::vector<RowSpan>> sendMipSpans_;

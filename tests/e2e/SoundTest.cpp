@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "apps/woodline/AutoPlayer.h"
@@ -14,6 +15,7 @@
 #include "game/flow/GameManager.h"
 #include "platform/app/Application.h"
 #include "platform/app/HeadlessRunner.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/services/KeyValueStore.h"
@@ -123,6 +125,23 @@ TEST_F(Sounds, ALevelPlaysItsStartStationsOneRisingSnapPerBaseAndTheJingleOnce) 
         if (played[i].clip == "sounds/win.ogg") winAt = i;
     }
     EXPECT_LT(lastSnap, winAt) << "the jingle comes after the last snap";
+}
+
+// Decoding a clip takes most of a frame: the level's first frames decode every clip its run plays, so the
+// frame the run starts in and the frame a piece first meets a station decode none.
+TEST_F(Sounds, EveryClipOfTheRunIsDecodedBeforeTheRunStarts) {
+    Application app(Settings(5));
+    KeyValueStore::SetInt("LEVEL", 16); // level 17: every kind of station but the shaper
+    ASSERT_TRUE(app.Start());
+    HeadlessRunner(app.world()).Run(3);
+    AudioSystem& audio = AudioSystem::Of(app.world());
+    for (const char* clip : {"start", "snap", "win", "lose", "tap", "knife", "saw-loop", "sawdust", "paint-loop",
+                             "chip", "polish-loop", "door"}) {
+        // Keep answers with the clip already held under the name, if there is one.
+        auto marker = std::make_unique<AudioClip>("sounds/" + std::string(clip) + ".ogg");
+        const AudioClip* fresh = marker.get();
+        EXPECT_NE(audio.Keep(std::move(marker)).Get(), fresh) << clip << " is decoded only when first played";
+    }
 }
 
 TEST_F(Sounds, TheShaperPressesAndThrowsAway) {

@@ -167,8 +167,27 @@ TEST_F(RenderGl, PaintedMipLevelsOnTheDeviceMatchTheChain) {
     for (int32_t level = 0; level < t.MipLevelCount(); ++level) {
         std::vector<uint8_t> device(static_cast<size_t>(t.MipWidth(level)) * t.MipHeight(level) * 4);
         glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, device.data());
-        const std::vector<uint8_t> expected(fresh.MipRow(level, 0), fresh.MipRow(level, 0) + device.size());
-        EXPECT_EQ(device, expected) << "level " << level;
+        const uint8_t* rows = fresh.MipRows(level, 0, fresh.MipHeight(level));
+        EXPECT_EQ(device, std::vector<uint8_t>(rows, rows + device.size())) << "level " << level;
+    }
+
+    // A band repainted, whole or one row of it, and sent without its mips: the mip rows an earlier Apply
+    // queued still hold the old colour, and the device must get them from the chain, not from the
+    // repainted rows above them. (Row 1 is the source row of no mip row, but read end to end, level 1's
+    // rows 2 and 3 would come from it.)
+    for (const int32_t repainted : {0, 1}) {
+        t.FillRows(0, 8, {0, 1, 0, 1});
+        t.Apply(true);
+        t.FillRows(repainted, repainted == 0 ? 8 : 1, Color::White());
+        t.Apply(false);
+        renderer->SendTextures();
+        for (int32_t level = 1; level < t.MipLevelCount(); ++level) {
+            std::vector<uint8_t> device(static_cast<size_t>(t.MipWidth(level)) * t.MipHeight(level) * 4);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, device.data());
+            const uint8_t* rows = t.MipRows(level, 0, t.MipHeight(level));
+            EXPECT_EQ(device, std::vector<uint8_t>(rows, rows + device.size()))
+                << "repainted from row " << repainted << ", level " << level;
+        }
     }
 }
 

@@ -216,8 +216,23 @@ void ExpectChainMatchesAFreshOne(const Texture2D& t, const std::string& label) {
     fresh.CopyFrom(t);
     fresh.BuildMipChain();
     ASSERT_EQ(t.MipLevelCount(), fresh.MipLevelCount()) << label;
+    std::vector<Texture2D::RowSource> sources;
     for (int32_t level = 1; level < t.MipLevelCount(); ++level) {
         const size_t rowBytes = static_cast<size_t>(t.MipWidth(level)) * 4;
+        // What a send reads for the whole level, wherever it reads it from.
+        t.MipRowSources(level, {0, t.MipHeight(level)}, sources);
+        int32_t next = 0;
+        for (const Texture2D::RowSource& s : sources) {
+            ASSERT_EQ(s.first, next) << label << ": level " << level;
+            for (int32_t i = 0; i < s.count; ++i) {
+                ASSERT_EQ(std::memcmp(s.data + static_cast<size_t>(i) * s.rowPixels * 4,
+                                      fresh.MipRow(level, s.first + i), rowBytes),
+                          0)
+                    << label << ": level " << level << " row " << s.first + i << " as sent";
+            }
+            next += s.count;
+        }
+        ASSERT_EQ(next, t.MipHeight(level)) << label << ": level " << level;
         for (int32_t y = 0; y < t.MipHeight(level); ++y) {
             ASSERT_EQ(std::memcmp(t.MipRow(level, y), fresh.MipRow(level, y), rowBytes), 0)
                 << label << ": level " << level << " row " << y;
@@ -261,6 +276,11 @@ TEST(RenderTexture, StrokesRebuildOnlyTheMipRowsUnderThemAndMatchAFullRebuild) {
         t.FillRows(h / 3, h / 4 + 1, Color::Red());
         t.Apply(true);
         ExpectChainMatchesAFreshOne(t, label + " band");
+        // Stripes over the band: neighbouring mip rows of one colour come from level-0 rows far apart.
+        for (int32_t y = 0; y < h; y += 8)
+            t.FillRows(y, 4, Color::Black());
+        t.Apply(true);
+        ExpectChainMatchesAFreshOne(t, label + " stripes");
         t.SetPixel(size.w - 1, h - 1, {0, 0, 1, 1});
         t.FillRect(size.w / 2, 0, 3, 2, Color::Black());
         t.Apply(false); // sent without mips: the chain catches up at the next Apply(true)

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -18,6 +23,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/slicer/Slicer.h"
+#include "platform/slicer/detail/WorkerPool.h"
 
 using namespace Engine;
 
@@ -157,6 +163,22 @@ TEST_F(Slicing, ACutLandsInTheNextFrameEvenWhenItsWorkerIsSlow) {
     EXPECT_EQ(Slicer::Of(world).PendingCount(), 0u);
     EXPECT_GT(Slicer::Of(world).lastTiming().wait, 0.0);
 }
+
+#if defined(__linux__)
+// Workers are batch threads: one woken mid-frame on the main thread's core waits for the frame instead
+// of taking the core from it.
+TEST(SlicerWorkers, RunAsBatchThreads) {
+    detail::WorkerPool pool(1);
+    ASSERT_EQ(pool.ThreadCount(), 1u);
+    int policy = -1;
+    pool.Post([&policy] {
+        sched_param param{};
+        pthread_getschedparam(pthread_self(), &policy, &param);
+    });
+    pool.WaitIdle();
+    EXPECT_EQ(policy, SCHED_BATCH);
+}
+#endif
 
 TEST_F(Slicing, TheAttemptsWorkerTaskRunsWithTheCutBeforeTheAnswer) {
     for (bool asynchronous : {true, false}) {

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <system_error>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace Engine::detail {
 
 WorkerPool& WorkerPool::Shared() {
@@ -45,6 +50,12 @@ void WorkerPool::WaitIdle() {
 }
 
 void WorkerPool::Loop() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // A batch thread never preempts the one that wakes it: a cut's worker, woken mid-frame on the main
+    // thread's core, waits for that frame to end instead of pushing it back by a time slice or two.
+    const sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+#endif
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
