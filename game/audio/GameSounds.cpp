@@ -86,7 +86,7 @@ void GameSounds::OnFirstFrame() {
     shots_ = Ref<AudioSource>(&sceneObject().AddComponent<AudioSource>());
     // Decoded while the level starts, not in the frame that first plays them (the run's first one).
     for (const char* clip : {Start, Snap, Win, Lose, Tap})
-        audio.LoadClip(clip);
+        audio.Prepare(clip);
     ui_ = world().FindFirst<UIManager>();
     line_ = GetComponent<GameManager>() ? GetComponent<GameManager>()->woodManager : Ref<WoodManager>();
     if (!line_) line_ = world().FindFirst<WoodManager>();

@@ -54,7 +54,7 @@ void StationSound::OnFirstFrame() {
     }
     AudioSystem& audio = AudioSystem::Of(world());
     for (const char* clip : clips)
-        audio.LoadClip(clip);
+        audio.Prepare(clip);
 }
 
 AudioSource& StationSound::Source(Ref<AudioSource>& slot) {

@@ -32,6 +32,8 @@ public:
     size_t frames() const { return frames_; }
     double seconds() const { return sampleRate_ > 0 ? static_cast<double>(frames()) / sampleRate_ : 0; }
     bool empty() const { return frames_ == 0; }
+    // False while an Ogg stream waits for its first samples().
+    bool decoded() const { return encoded_.empty(); }
 
 private:
     // Decodes encoded_ into samples_ and lets it go; the frames it made.

@@ -65,6 +65,12 @@ Ref<AudioClip> AudioSystem::LoadClip(const std::string& path) {
     return Keep(std::move(clip));
 }
 
+Ref<AudioClip> AudioSystem::Prepare(const std::string& path) {
+    Ref<AudioClip> clip = LoadClip(path);
+    if (!nullDevice()) (void)clip->samples();
+    return clip;
+}
+
 Ref<AudioClip> AudioSystem::Keep(std::unique_ptr<AudioClip> clip) {
     auto& slot = clips_[clip->name()];
     if (!slot) slot = std::move(clip);

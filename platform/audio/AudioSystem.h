@@ -37,6 +37,9 @@ public:
     // "sounds/x.ogg" (or .wav) under the assets folder, decoded on the first load. A file that is
     // missing or cannot be decoded is logged once, naming it, and gives an empty clip that plays silence.
     Ref<AudioClip> LoadClip(const std::string& path);
+    // LoadClip, and its samples decoded now when a real device will play it, so the frame that
+    // first plays it does not decode; on the null device (headless) nothing is decoded.
+    Ref<AudioClip> Prepare(const std::string& path);
     // Adds a clip made in code under its name, replacing none: the first of a name stays.
     Ref<AudioClip> Keep(std::unique_ptr<AudioClip> clip);
 

@@ -273,4 +273,16 @@ TEST_F(AudioFiles, TheMixerPlaysOnARealOutputAndConvertsAClipOncePerPitch) {
     EXPECT_FALSE(Source("Quiet")->isPlaying());
 }
 
+TEST(OggClip, IsDecodedAheadOnlyWhereARealDevicePlaysIt) {
+    World world;
+    AudioSystem& audio = AudioSystem::Of(world);
+    EXPECT_FALSE(audio.Prepare("sounds/belt-loop.ogg")->decoded()) << "the null device plays lengths, not samples";
+    AudioDriver dummy("dummy");
+    audio.OpenOutput();
+    ASSERT_EQ(audio.nullDevice(), nullptr) << "no output opened";
+    EXPECT_FALSE(audio.LoadClip("sounds/start.ogg")->decoded());
+    for (const char* path : {"sounds/belt-loop.ogg", "sounds/start.ogg"})
+        EXPECT_TRUE(audio.Prepare(path)->decoded()) << path;
+}
+
 } // namespace
