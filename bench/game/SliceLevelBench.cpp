@@ -14,9 +14,9 @@
 #include <memory>
 #include <numbers>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/common/FramePacer.h"
 #include "bench/common/SampleReport.h"
 #include "bench/game/AllComponents.h"
 #include "game/flow/GameManager.h"
@@ -48,7 +48,7 @@ constexpr int FloorFrames = 15;    // floor frames per run, each after FloorEver
 constexpr int FloorEvery = 6;
 constexpr int FloorAfterCut = 10; // the floor frames start this many frames after the cut is in place
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+using Bench::Now;
 
 // A turned post: 50 profile points around in 100 segments, 2 * 49 * 100 side triangles plus both
 // end discs, about 10,000 in all; a smooth, slightly waisted outline, so vertices are shared.
@@ -159,13 +159,6 @@ void StartLevel(CutLevel& out, const std::filesystem::path& data) {
     out.slice = &slice;
 }
 
-// Frames start on a 60 Hz wall clock, as the windowed game's do.
-void WaitForFrameStart(double& next) {
-    while (Now() < next)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    next += FrameStep;
-}
-
 // The floor frames, in a second run of the same level and seed, which puts the cut's parts in place in
 // the same frame: from FloorAfterCut frames after it, while the level is still doing what it did when
 // the cut landed. (Later the front piece reaches the paint station and its chips' contacts would count
@@ -193,7 +186,7 @@ double MedianFloorFrame(int round, int apply) {
         if (&part->sceneObject() != &left) right = &part->sceneObject();
     }
     std::vector<double> floors;
-    double next = Now();
+    Bench::FramePacer pacer(FrameStep);
     for (int f = 0; f < FloorFrames * FloorEvery; ++f) {
         // Made before the clock starts, as a worker would have made it.
         std::shared_ptr<PixelCopy> pixels;
@@ -201,7 +194,7 @@ double MedianFloorFrame(int round, int apply) {
             pixels = std::make_shared<PixelCopy>(*left.GetComponent<Wood>()->texture);
             pixels->Run();
         }
-        WaitForFrameStart(next);
+        pacer.WaitForFrameStart();
         const double t0 = Now();
         if (!pixels) {
             world.RunFrame(FrameStep);
@@ -229,9 +222,9 @@ RunFigures OneRun(int round) {
         int request = -1;
         // Paced: an unpaced headless loop would run hundreds of frames (and end the level) while the
         // worker cuts, and no frame would meet the worker still busy.
-        double next = Now();
+        Bench::FramePacer pacer(FrameStep); // 60 Hz, as the windowed game's frames
         for (int f = 0; f < MaxFrames && (apply < 0 || f < apply + FramesAfterCut); ++f) {
-            WaitForFrameStart(next);
+            pacer.WaitForFrameStart();
             const double t0 = Now();
             world.RunFrame(FrameStep);
             frames.push_back(Now() - t0);

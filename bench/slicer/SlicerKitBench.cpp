@@ -1,7 +1,8 @@
 // Main-thread cost of an asynchronous cut of a closed 10,000-triangle piece (copy out, then the
 // frame that puts the parts in place and swaps the ready shapes in) against the worker's time for
-// the same cut, the collider shapes' build time for the two parts, and the longest frame of a busy
-// test scene in which such a piece is cut, against its median frame. Min and median of the runs.
+// the same cut, the collider shapes' build time for the two parts, and the cut's frames in a busy
+// test scene paced at its physics step (and its longest frame), against its median frame. Min and
+// median of the runs.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/common/FramePacer.h"
 #include "bench/common/SampleReport.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
@@ -79,7 +81,7 @@ std::unique_ptr<Mesh> Sphere(int rings, int segments) {
     return m;
 }
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+using Bench::Now;
 
 BenchSliceable& MakePiece(World& world, Ref<Mesh> mesh, const Vector3& at) {
     auto& o = world.CreateObject("piece");
@@ -126,7 +128,14 @@ CutFigures OneCut(int round) {
     return {request + applyFrame, timing.cut + timing.shapes, timing.shapes, rebuild};
 }
 
-double BusySceneRatio(int round) {
+constexpr int CutFrame = 120;
+
+struct BusyFigures {
+    double cutPerMedian = 0;     // the longer of the request's and the apply's frames / the median
+    double longestPerMedian = 0; // any frame: on a shared machine, frames of 0.2 ms are as long as a preemption
+};
+
+BusyFigures BusyScene(int round) {
     World world;
     world.clock().fixedDeltaTime = 0.02;
     Ref<Mesh> mesh(&RenderAssets::Of(world).Keep(Sphere(51, 100)));
@@ -141,23 +150,30 @@ double BusySceneRatio(int round) {
         movers.push_back(&o.transform());
     }
     std::vector<double> frames;
+    // Paced at the physics step, as the game's frames are: unpaced, a frame of 0.1 ms would meet
+    // the worker still cutting and wait for it, which no frame of the game does.
+    Bench::FramePacer pacer(0.02);
     for (int f = 0; f < 240; ++f) {
+        pacer.WaitForFrameStart();
         for (size_t i = 0; i < movers.size(); ++i) {
             Vector3 p = movers[i]->position();
             p.y = 0.5f * std::sin(0.1f * float(f) + float(i));
             movers[i]->SetPosition(p);
         }
         const double t0 = Now();
-        if (f == 120) s.SliceAsync(Plane({1, 0, 0}, 0.01f * float(round)), 1, {});
         world.RunFrame(0.02);
+        // Asked for at the end of a frame's work, as a station's trigger asks in the physics step;
+        // it lands at the next frame's start.
+        if (f == CutFrame) s.SliceAsync(Plane({1, 0, 0}, 0.01f * float(round)), 1, {});
         frames.push_back(Now() - t0);
     }
+    const double cut = std::max(frames[CutFrame], frames[CutFrame + 1]);
     std::vector<double> sorted(frames.begin() + 20, frames.end()); // past the first build
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
-    std::printf("  busy scene run %d: median frame %.3f ms, longest %.3f ms\n", round, median * 1e3,
-                sorted.back() * 1e3);
-    return sorted.back() / median;
+    std::printf("  busy scene run %d: median frame %.3f ms, the cut's %.3f ms, longest %.3f ms\n", round, median * 1e3,
+                cut * 1e3, sorted.back() * 1e3);
+    return {cut / median, sorted.back() / median};
 }
 
 } // namespace
@@ -170,7 +186,7 @@ int main() {
     // One cut first: the workers start and the allocator warms up, as in a game past its first cut.
     OneCut(0);
     constexpr int Runs = 3;
-    std::vector<double> main, worker, ratio, shapes, rebuild, frames;
+    std::vector<double> main, worker, ratio, shapes, rebuild, cutFrames, longest;
     for (int r = 0; r < Runs; ++r) {
         const CutFigures c = OneCut(r);
         main.push_back(c.main);
@@ -178,7 +194,9 @@ int main() {
         ratio.push_back(c.main / c.worker);
         shapes.push_back(c.shapes);
         rebuild.push_back(c.mainRebuild);
-        frames.push_back(BusySceneRatio(r));
+        const BusyFigures busy = BusyScene(r);
+        cutFrames.push_back(busy.cutPerMedian);
+        longest.push_back(busy.longestPerMedian);
     }
     std::printf("asynchronous cut of a closed 10,000-triangle piece, %d runs\n", Runs);
     Bench::SampleReport report("slicer_kit_bench");
@@ -187,6 +205,7 @@ int main() {
     report.Add("ratio main / worker", ratio, 1, "x", 0.1);
     report.Add("collider shapes of the two parts, on the worker", shapes, 1e3, "ms");
     report.Add("for reference: the same shapes rebuilt in the physics step", rebuild, 1e3, "ms");
-    report.Add("busy scene with a cut: longest / median frame", frames, 1, "x", 1.5);
+    report.Add("busy scene with a cut: the cut's frames / median frame", cutFrames, 1, "x", 1.5);
+    report.Add("busy scene with a cut: longest / median frame", longest, 1, "x");
     return report.Finish();
 }
