@@ -2,13 +2,14 @@
 // it, gzip- or brotli-compressed but for the already compressed images; the sounds are in the data file), and
 // over RUNS fresh browsers (default 3) the time from navigation to the first frame and the frame rate
 // of the built-in player's level 10, at full speed and with the CPU throttled 4x (a mid-range
-// phone's), min and median. With --profile, each run also samples the page's main thread for a few
-// seconds of the level and prints what its time went to (a build with WOODLINE_WEB_PROFILING=ON names
-// the game's own functions). Usage: node tests/web/measure.mjs [build/web] [runs] [--profile]
+// phone's), min and median, beside an empty page's frame rate in the same browser right after (the
+// most the machine gives then). With --profile, each run also samples the page's main thread over the
+// level and prints what its time went to (a build with WOODLINE_WEB_PROFILING=ON names the game's own
+// functions). Usage: node tests/web/measure.mjs [build/web] [runs] [--profile]
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { extname, join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
-import { firstFrame, launch, lines, phonePage, serve, sleep } from './browser.mjs';
+import { firstFrame, launch, lines, phonePage, serve } from './browser.mjs';
 
 const profiling = process.argv.includes('--profile');
 const positional = process.argv.slice(2).filter((a) => !a.startsWith('--'));
@@ -65,33 +66,44 @@ const summary = (v) => {
   return `min ${s[0].toFixed(1)}, median ${s[Math.floor(s.length / 2)].toFixed(1)}`;
 };
 for (const throttle of [1, 4]) {
-  const firsts = [], rates = [];
+  const firsts = [], rates = [], blanks = [];
   for (let i = 0; i < runs; ++i) {
     const browser = await launch();
     const { page } = await phonePage(browser);
     if (throttle > 1) await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: throttle });
     await page.goto(server.url + '?autoplay=1&levels=1&level=10&seed=3');
     firsts.push(await firstFrame(page, 120000));
-    if (profiling) {
-      const cdp = await page.createCDPSession();
+    const cdp = profiling ? await page.createCDPSession() : null;
+    if (cdp) {
       await cdp.send('Profiler.enable');
       await cdp.send('Profiler.setSamplingInterval', { interval: 500 });
-      await sleep(2000); // past the level's start
       await cdp.send('Profiler.start');
-      await sleep(6000);
-      const { profile } = await cdp.send('Profiler.stop');
-      console.log(`main thread${throttle > 1 ? `, CPU throttled ${throttle}x` : ''}: ${breakdown(profile)}`);
     }
     await page.waitForFunction(() => window.woodlineLines.some((l) => l.includes('"wallTime"')),
                                { timeout: 300000, polling: 250 });
+    if (cdp) {
+      const { profile } = await cdp.send('Profiler.stop');
+      console.log(`main thread over the level${throttle > 1 ? `, CPU throttled ${throttle}x` : ''}: ${breakdown(profile)}`);
+    }
     const [level] = await lines(page, 'level');
     if (level.level !== 10) throw new Error(`measure.mjs: the player played level ${level.level}, not 10`);
     const [report] = await lines(page, 'wallTime');
     rates.push(report.frames / report.wallTime);
+    // The floor: the frame rate this browser gives an empty page right after, as loaded as the game's.
+    await page.setContent('<html><body></body></html>');
+    blanks.push(await page.evaluate(() => new Promise((done) => {
+      let n = 0, t0 = 0;
+      const tick = (t) => {
+        if (!t0) t0 = t;
+        if (t - t0 < 3000) { ++n; requestAnimationFrame(tick); } else done((n - 1) / ((t - t0) / 1000));
+      };
+      requestAnimationFrame(tick);
+    })));
     await browser.close();
   }
   const label = throttle > 1 ? `, CPU throttled ${throttle}x` : '';
   console.log(`load to first frame (ms${label}): ${summary(firsts)}`);
-  console.log(`level 10 frames per second${label}: ${summary(rates)}`);
+  console.log(`level 10 frames per second${label}: ${summary(rates)}; an empty page's: ${summary(blanks)}; ` +
+              `ratio ${summary(rates.map((r, k) => r / blanks[k]).map((x) => x * 100))}%`);
 }
 await server.close();
