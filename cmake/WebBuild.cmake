@@ -6,6 +6,22 @@ if(NOT EXISTS "${WOODLINE_WEB_DEPS}/lib/libSDL2.a" OR NOT EXISTS "${WOODLINE_WEB
   message(FATAL_ERROR "No web dependencies in ${WOODLINE_WEB_DEPS}: run scripts/build-web-deps.sh (make web does)")
 endif()
 
+# A new prefix (its inputs changed) must not link what the finds cached from the last one: those entries go.
+if(NOT DEFINED WOODLINE_WEB_DEPS_SEEN AND DEFINED CACHE{SDL2_LIBRARY}) # a tree from before this was kept
+  get_filename_component(libDir "$CACHE{SDL2_LIBRARY}" DIRECTORY)
+  get_filename_component(WOODLINE_WEB_DEPS_SEEN "${libDir}" DIRECTORY)
+endif()
+if(DEFINED WOODLINE_WEB_DEPS_SEEN AND NOT WOODLINE_WEB_DEPS_SEEN STREQUAL WOODLINE_WEB_DEPS)
+  get_cmake_property(cachedNames CACHE_VARIABLES)
+  foreach(name IN LISTS cachedNames)
+    string(FIND "$CACHE{${name}}" "${WOODLINE_WEB_DEPS_SEEN}" at)
+    if(NOT name STREQUAL "WOODLINE_WEB_DEPS" AND at GREATER -1)
+      unset(${name} CACHE)
+    endif()
+  endforeach()
+endif()
+set(WOODLINE_WEB_DEPS_SEEN "${WOODLINE_WEB_DEPS}" CACHE INTERNAL "The prefix the cached finds come from")
+
 list(PREPEND CMAKE_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}/web")
 list(APPEND CMAKE_FIND_ROOT_PATH "${WOODLINE_WEB_DEPS}")
 set(ENV{PKG_CONFIG_LIBDIR} "${WOODLINE_WEB_DEPS}/lib/pkgconfig")

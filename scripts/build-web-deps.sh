@@ -11,7 +11,7 @@ deps="${1:-$root/build/web-deps}"
 jobs="${JOBS:-4}"
 src="$deps/src"
 prefix="$deps/prefix"
-stamp="$prefix/.complete-v2"
+stamp="$prefix/.complete-v3"
 
 # pkg-config files for the libraries whose Debian build writes its own (imgui, stb).
 write_pc() { # name, cflags, libs
@@ -102,12 +102,19 @@ mkdir -p "$prefix/include/imgui/backends" "$obj/imgui"
 cp "$imgui"/*.h "$prefix/include/imgui/"
 cp "$imgui"/backends/imgui_impl_sdl.h "$imgui"/backends/imgui_impl_opengl3.h "$imgui"/backends/imgui_impl_opengl3_loader.h \
   "$prefix/include/imgui/backends/"
+# Its OpenGL 3 backend reads the GL state back every frame, which a browser answers only once the
+# frame's drawing is done; the patch in web-patches drops those reads.
+patched="$obj/imgui/patched"
+rm -rf "$patched"
+mkdir -p "$patched/backends"
+cp "$imgui"/backends/imgui_impl_opengl3.cpp "$patched/backends/"
+patch -s -d "$patched" -p1 <"$root/scripts/web-patches/imgui-gl3-no-state-reads.patch"
 imgui_objs=()
 for f in "$imgui"/imgui.cpp "$imgui"/imgui_draw.cpp "$imgui"/imgui_tables.cpp "$imgui"/imgui_widgets.cpp \
-         "$imgui"/imgui_demo.cpp "$imgui"/backends/imgui_impl_sdl.cpp "$imgui"/backends/imgui_impl_opengl3.cpp; do
+         "$imgui"/imgui_demo.cpp "$imgui"/backends/imgui_impl_sdl.cpp "$patched"/backends/imgui_impl_opengl3.cpp; do
   o="$obj/imgui/$(basename "${f%.cpp}").o"
   # The same stb choices as Debian's own build: stb's headers, implementations in libstb.
-  em++ $flags -I"$imgui" -I"$prefix/include" -I"$prefix/include/SDL2" -DIMGUI_IMPL_OPENGL_ES3 \
+  em++ $flags -I"$imgui" -I"$imgui/backends" -I"$prefix/include" -I"$prefix/include/SDL2" -DIMGUI_IMPL_OPENGL_ES3 \
     -DIMGUI_DISABLE_STB_RECT_PACK_IMPLEMENTATION -DIMGUI_STB_RECT_PACK_FILENAME="<stb/stb_rect_pack.h>" \
     -DIMGUI_DISABLE_STB_TRUETYPE_IMPLEMENTATION -DIMGUI_STB_TRUETYPE_FILENAME="<stb/stb_truetype.h>" \
     -c "$f" -o "$o" &

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the browser build and its tests need: Debian's emscripten and Chromium, dpkg-dev
-# for `apt-get source`, and a deb-src list so the web dependencies can be built from Debian's
+# for `apt-get source`, patch for the libraries' web patches, fonttools to cut the fonts down to the
+# glyphs the GUI draws, and a deb-src list so the web dependencies can be built from Debian's
 # sources. Does nothing when all are present.
 set -euo pipefail
 
-packages=(emscripten binaryen chromium dpkg-dev python3 gzip)
+packages=(emscripten binaryen chromium dpkg-dev python3 gzip patch fonttools)
 # A machine whose Node.js already brings npm keeps it (Debian's npm conflicts with such builds).
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 # The web dependencies are built from these source packages (see scripts/build-web-deps.sh).

@@ -2,7 +2,7 @@
 # Prints the folder that holds (or will hold) the web dependencies for this machine: one per set of
 # inputs, under the user's cache folder, so every checkout and CI run shares one build. The key is
 # a hash of the Debian source versions built, the header packages copied, emscripten's version and
-# the build script itself. WOODLINE_WEB_DEPS_CACHE moves the cache (default $XDG_CACHE_HOME/woodline-web-deps).
+# the build script itself with its patches. WOODLINE_WEB_DEPS_CACHE moves the cache (default $XDG_CACHE_HOME/woodline-web-deps).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${WOODLINE_WEB_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/woodline-web-deps}"
@@ -15,5 +15,5 @@ cache="${WOODLINE_WEB_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/woodline-web-d
     printf '%s %s\n' "$pkg" "$(dpkg-query -W -f='${Version}' "$pkg" 2>/dev/null || true)"
   done
   emcc --version 2>/dev/null | head -n1 || true
-  cat "$root/scripts/build-web-deps.sh"
+  cat "$root/scripts/build-web-deps.sh" "$root"/scripts/web-patches/*.patch
 } | sha256sum | cut -c1-16 | sed "s|^|$cache/|"

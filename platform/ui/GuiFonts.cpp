@@ -16,12 +16,15 @@ namespace {
 // Large glyphs keep HUD captions sharp at 1080 x 1920; smaller sizes are scaled down from them.
 constexpr float LargeFontPixels = 64;
 constexpr float WidgetFontPixels = 20;
+// Pairs of first and last character, zero-ended, as ImGui takes them.
+constexpr ImWchar GlyphRanges[] = {0x0020, 0x00FF, 0};
 
 // Touches no ImGui context, so it may run while none exists on another thread.
 void Build(ImFontAtlas& atlas) {
     ImFontConfig config;
     config.OversampleH = 1; // the large sizes need no horizontal oversampling, and the atlas builds faster
     config.OversampleV = 1;
+    config.GlyphRanges = GlyphRanges;
     ImFont* widgets = atlas.AddFontFromFileTTF(WOODLINE_UI_FONT, WidgetFontPixels, &config);
     if (!widgets) {
         Log::Warning(std::string("GuiLayer: cannot read ") + WOODLINE_UI_FONT + "; using ImGui's built-in font");
@@ -80,6 +83,13 @@ ImFontAtlas& GuiFonts::Atlas() {
         s.built = true;
     }
     return *s.atlas;
+}
+
+bool GuiFonts::Draws(char32_t codepoint) {
+    if (codepoint == U'\n') return true;
+    for (const ImWchar* r = GlyphRanges; r[0] != 0; r += 2)
+        if (codepoint >= r[0] && codepoint <= r[1]) return true;
+    return false;
 }
 
 } // namespace Engine

@@ -13,6 +13,9 @@ public:
     static void Prepare();
     // The built atlas: waits for Prepare's thread, or builds it now. It lives until the process exits.
     static ImFontAtlas& Atlas();
+    // Whether text may hold this character: a line break, or one the atlas rasterises (Basic Latin and
+    // Latin-1; the browser build ships the fonts cut to these, see apps/woodline/CMakeLists.txt).
+    static bool Draws(char32_t codepoint);
 };
 
 } // namespace Engine

@@ -1,9 +1,12 @@
-// The game's content: wood grain textures, their copies on disk and the authored materials that name them.
+// The game's content: wood grain textures, their copies on disk, the authored materials that name them, and
+// the authored strings the HUD's fonts must draw.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include "platform/core/World.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/services/AppPaths.h"
+#include "platform/ui/GuiFonts.h"
 #include "tests/common/DeadPid.h"
 #include "tests/common/MeshChecks.h"
 #include "tests/common/ScratchDir.h"
@@ -287,6 +291,67 @@ TEST(WoodContent, ShapesKeepTheirFrames) {
         EXPECT_LT(b.max.y, 0.95f) << path << " must stay shorter than a workpiece";
         EXPECT_LT(b.size().x, 0.65f) << path << " must fit its holder";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The characters of valid UTF-8 text (the JSON parser has checked it).
+std::vector<char32_t> CodepointsOf(const std::string& s) {
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (size_t k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+void CollectUndrawable(const nlohmann::json& j, const std::string& where, std::vector<std::string>& bad) {
+    if (j.is_string()) {
+        for (char32_t cp : CodepointsOf(j.get<std::string>())) {
+            if (GuiFonts::Draws(cp)) continue;
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+            bad.push_back(where + " holds " + code);
+        }
+    } else if (j.is_object()) {
+        for (auto& [key, value] : j.items())
+            CollectUndrawable(value, where + "/" + key, bad);
+    } else if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i)
+            CollectUndrawable(j[i], where + "/" + std::to_string(i), bad);
+    }
+}
+
+// Any authored string may reach the HUD (labels, goals, hints, level names), and the GUI's fonts hold only
+// the characters GuiFonts draws; the browser build ships nothing else of them.
+TEST(WoodContent, EveryAuthoredStringIsDrawnByTheGuiFonts) {
+    EXPECT_TRUE(GuiFonts::Draws(U'A'));
+    EXPECT_TRUE(GuiFonts::Draws(U'\n'));
+    EXPECT_TRUE(GuiFonts::Draws(U'\u00e9')); // Latin-1
+    EXPECT_FALSE(GuiFonts::Draws(U'\u2192'));
+    EXPECT_FALSE(GuiFonts::Draws(U'\t'));
+
+    std::vector<std::string> bad;
+    CollectUndrawable(nlohmann::json{{"text", "Level 1 \u2192 2"}}, "fixture", bad);
+    EXPECT_EQ(bad, std::vector<std::string>{"fixture/text holds U+2192"});
+
+    bad.clear();
+    int32_t files = 0;
+    for (auto& entry : fs::recursive_directory_iterator(AssetPaths::Root())) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        CollectUndrawable(nlohmann::json::parse(in), fs::relative(entry.path(), AssetPaths::Root()).string(), bad);
+        ++files;
+    }
+    EXPECT_GT(files, 20);
+    EXPECT_EQ(bad, std::vector<std::string>{});
 }
 
 } // namespace
