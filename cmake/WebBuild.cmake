@@ -15,7 +15,8 @@ if(DEFINED WOODLINE_WEB_DEPS_SEEN AND NOT WOODLINE_WEB_DEPS_SEEN STREQUAL WOODLI
   get_cmake_property(cachedNames CACHE_VARIABLES)
   foreach(name IN LISTS cachedNames)
     string(FIND "$CACHE{${name}}" "${WOODLINE_WEB_DEPS_SEEN}" at)
-    if(NOT name STREQUAL "WOODLINE_WEB_DEPS" AND at GREATER -1)
+    # pkg_check_modules skips a module it has checked once, so its marks go too.
+    if((NOT name STREQUAL "WOODLINE_WEB_DEPS" AND at GREATER -1) OR name MATCHES "^__pkg_config_checked_")
       unset(${name} CACHE)
     endif()
   endforeach()
