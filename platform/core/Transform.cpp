@@ -10,9 +10,13 @@
 namespace Engine {
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    if (!(fresh_ & MatrixFresh)) {
+        const glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                                glm::scale(glm::mat4(1), localScale_);
+        worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        fresh_ |= MatrixFresh;
+    }
+    return worldMatrix_;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
@@ -22,10 +26,22 @@ Vector3 Transform::position() const {
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    if (!(fresh_ & RotationFresh)) {
+        worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+        fresh_ |= RotationFresh;
+    }
+    return worldRotation_;
 }
 
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vector3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    if (!(fresh_ & ScaleFresh)) {
+        worldScale_ = parent_->lossyScale() * localScale_;
+        fresh_ |= ScaleFresh;
+    }
+    return worldScale_;
+}
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
@@ -45,8 +61,16 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 
 void Transform::TellWatchers() {
     if (watcher_) watcher_->PoseChanged(*this);
-    for (Transform* child : children_)
+    for (Transform* child : children_) {
+        child->fresh_ = 0;
         child->TellWatchers();
+    }
+}
+
+void Transform::ForgetWorldPose() {
+    fresh_ = 0;
+    for (Transform* child : children_)
+        child->ForgetWorldPose();
 }
 
 Vector3 Transform::forward() const { return rotation() * Vector3(0, 0, 1); }
@@ -91,6 +115,7 @@ void Transform::Reparent(Transform* parent, bool worldPositionStays) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = parent;
+    ForgetWorldPose();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(wp);

@@ -1,8 +1,10 @@
 // Position, rotation and scale of a scene object, local to its parent, with
-// the parent and the ordered children. World poses are computed on demand; a
-// watcher hears when one may have changed. Depends on Component and the engine math.
+// the parent and the ordered children. World poses are computed on demand and kept until this
+// transform or an ancestor changes; a watcher hears when one may have changed. Depends on
+// Component and the engine math.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -85,9 +87,16 @@ private:
     friend class SceneObject;
     // The world pose of this transform and of everything below it may have changed.
     void Moved() {
+        fresh_ = 0;
         if (watcher_ || !children_.empty()) TellWatchers();
     }
     void TellWatchers();
+    // Drops the kept world poses of this transform and everything below it, telling no watcher.
+    void ForgetWorldPose();
+
+    // Which kept world values still hold: every change of this transform or an ancestor clears them
+    // all (Moved), so a fresh value is the one the parent chain would give now, to the bit.
+    static constexpr uint8_t MatrixFresh = 1, RotationFresh = 2, ScaleFresh = 4;
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
@@ -95,6 +104,10 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Watcher* watcher_ = nullptr;
+    mutable uint8_t fresh_ = 0;
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable glm::mat4 worldMatrix_{1};
 };
 
 } // namespace Engine

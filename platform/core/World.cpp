@@ -87,6 +87,7 @@ SceneObject& World::CloneTree(const SceneObject& src, Scene& scene, Transform* p
     t.localPosition_ = src.transform_->localPosition_;
     t.localRotation_ = src.transform_->localRotation_;
     t.localScale_ = src.transform_->localScale_;
+    t.ForgetWorldPose();
     if (parent) {
         t.parent_ = parent;
         parent->children_.push_back(&t);
@@ -235,6 +236,7 @@ void World::RemoveObjectTree(SceneObject& root) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), root.transform_), sib.end());
         root.transform_->parent_ = nullptr;
+        root.transform_->ForgetWorldPose();
     }
     for (SceneObject* o : tree)
         Retire(*o);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/core/World.h"
 
 using namespace Engine;
@@ -72,6 +75,85 @@ TEST(TransformPose, ChildrenKeepTheirOrder) {
     EXPECT_EQ(p.transform().GetChild(1).sceneObject().name(), "b");
     EXPECT_EQ(p.transform().Find("c")->GetSiblingIndex(), 2u);
     EXPECT_THROW(p.transform().GetChild(3), std::out_of_range);
+}
+
+// The world pose from the locals up the chain, computed afresh as the transform once did on every call.
+struct ChainPose {
+    glm::mat4 matrix{1};
+    Quaternion rotation{1, 0, 0, 0};
+    Vector3 scale{1, 1, 1};
+};
+ChainPose PoseFromLocals(const Transform& t) {
+    const glm::mat4 local = glm::translate(glm::mat4(1), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                            glm::scale(glm::mat4(1), t.localScale());
+    if (!t.parent()) return {local, t.localRotation(), t.localScale()};
+    const ChainPose up = PoseFromLocals(*t.parent());
+    return {up.matrix * local, glm::normalize(up.rotation * t.localRotation()), up.scale * t.localScale()};
+}
+
+// Every change above a transform reaches the world pose it keeps, to the bit, however it came.
+TEST(TransformPose, KeptWorldPoseFollowsEveryChangeUpTheChain) {
+    World world;
+    auto& top = world.CreateObject("top");
+    auto& mid = world.CreateObject("mid");
+    auto& leaf = world.CreateObject("leaf");
+    auto& other = world.CreateObject("other");
+    mid.transform().SetParent(&top.transform(), false);
+    leaf.transform().SetParent(&mid.transform(), false);
+    leaf.transform().SetLocalPosition({1, 2, 3});
+    leaf.transform().SetLocalEulerAngles({10, 20, 30});
+    other.transform().SetPosition({0, -4, 1});
+    other.transform().SetLocalScale({3, 1, 1});
+    Transform& t = leaf.transform();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"top moves",
+         [&] {
+             top.transform().SetLocalPosition({5, 0, -2});
+         }},
+        {"top turns",
+         [&] {
+             top.transform().SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"top scales",
+         [&] {
+             top.transform().SetLocalScale({2, 0.5f, 2});
+         }},
+        {"mid turns in world",
+         [&] {
+             mid.transform().SetRotation(Math::Euler({45, 0, 0}));
+         }},
+        {"mid moves and turns",
+         [&] {
+             mid.transform().SetPositionAndRotation({1, 1, 1}, Math::Euler({0, 0, 60}));
+         }},
+        {"mid translates",
+         [&] {
+             mid.transform().Translate({0, 3, 0});
+         }},
+        {"mid leaves top, keeping local", [&] { mid.transform().SetParent(nullptr, false); }},
+        {"mid back under top, keeping world", [&] { mid.transform().SetParent(&top.transform()); }},
+        {"leaf under other, keeping local", [&] { t.SetParent(&other.transform(), false); }},
+        {"other scales",
+         [&] {
+             other.transform().SetLocalScale({1, 2, 1});
+         }},
+        {"leaf back under mid", [&] { t.SetParent(&mid.transform(), false); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        // Read first, so what the change must reach is the kept pose.
+        (void)t.position();
+        (void)t.rotation();
+        (void)t.lossyScale();
+        change();
+        const ChainPose want = PoseFromLocals(t);
+        EXPECT_EQ(t.localToWorldMatrix(), want.matrix);
+        const Vector3 at = t.parent() ? Vector3(PoseFromLocals(*t.parent()).matrix * glm::vec4(t.localPosition(), 1))
+                                      : t.localPosition();
+        EXPECT_EQ(t.position(), at);
+        EXPECT_EQ(t.rotation(), want.rotation);
+        EXPECT_EQ(t.lossyScale(), want.scale);
+    }
 }
 
 } // namespace
