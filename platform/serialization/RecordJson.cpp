@@ -815,15 +815,159 @@ private:
                     if (*c == '"' || *c == '\\' || static_cast<unsigned char>(*c) < 0x20)
                         return false; // written escaped
                 }
-                known.keys.emplace_back("\"" + std::string(slots[i].name) + "\":");
+                // The comma before a member is part of its key: one compare takes both.
+                known.keys.emplace_back((i ? ",\"" : "\"") + std::string(slots[i].name) + "\":");
             }
         }
         for (size_t i = 0; i < count; ++i) {
-            if ((i && !Take(p, ",")) || !TakeKey(p, known.keys[i])) return false;
+            if (!TakeKey(p, known.keys[i])) return false;
             const FieldSlot& f = slots[i];
-            if (!Value(p, *f.type, base ? FieldLayout::At(base, f) : f.value, depth)) return false;
+            void* const at = base ? FieldLayout::At(base, f) : f.value;
+            if (Plain(p, *f.type, at)) continue;
+            if (f.type->kind == FieldKind::Record) {
+                if (!Record(p, *f.type, at, depth + 1)) return false;
+            } else if (!Value(p, *f.type, at, depth)) {
+                return false;
+            }
         }
         return Take(p, "}");
+    }
+
+    using Scanner = detail::JsonScanner<Scalar>;
+
+    // A number as the writer writes most: -?(0|[1-9][0-9]{0,15})(\.[0-9]{1,7})? and then ',', '}' or ']',
+    // its digits read as one whole number, eight bytes at a time.
+    struct PlainNumber {
+        uint64_t digits = 0;
+        int fraction = -1; // digits after the dot; -1: no dot
+        bool negative = false;
+    };
+    // False, with `p` unmoved, for any other number or text, which Value then reads as the scanner does.
+    [[gnu::always_inline]] bool TakePlainNumber(const char*& p, PlainNumber& n) const {
+        if (end_ - p < 32) return false; // room for every load below
+        const char* q = p;
+        n.negative = *q == '-';
+        q += n.negative;
+        uint64_t w;
+        std::memcpy(&w, q, 8);
+        int whole = Scanner::DigitRun(w);
+        if (whole == 0) return false;
+        n.digits = Scanner::DigitsValue(w, whole);
+        if (whole == 8) {
+            std::memcpy(&w, q + 8, 8);
+            const int more = Scanner::DigitRun(w);
+            if (more == 8) return false;
+            if (more) n.digits = n.digits * Scanner::Tens[more] + Scanner::DigitsValue(w, more);
+            whole += more;
+        }
+        if (*q == '0' && whole > 1) return false; // a leading zero: not JSON
+        q += whole;
+        n.fraction = -1;
+        if (*q == '.') {
+            std::memcpy(&w, q + 1, 8);
+            const int fraction = Scanner::DigitRun(w);
+            if (fraction == 0 || fraction == 8 || whole + fraction > 19) return false; // 19 digits fit 64 bits
+            n.digits = n.digits * Scanner::Tens[fraction] + Scanner::DigitsValue(w, fraction);
+            n.fraction = fraction;
+            q += 1 + fraction;
+        }
+        if (*q != ',' && *q != '}' && *q != ']') return false;
+        p = q;
+        return true;
+    }
+
+    // The fields most records are made of, taken from the writer's plain numbers, literals and strings
+    // without the scanner's events; each value as the scanner and Value would give it. False, with `p`
+    // unmoved, for Value to read.
+    [[gnu::always_inline]] bool Plain(const char*& p, const FieldType& type, void* value) {
+        if (p == end_) return false;
+        PlainNumber n;
+        switch (type.kind) {
+        case FieldKind::Int:
+        case FieldKind::Int64: {
+            const char* const first = p;
+            if (!TakePlainNumber(p, n)) return false;
+            const bool wide = type.kind == FieldKind::Int64;
+            if (n.fraction >= 0 || (!wide && n.digits > (n.negative ? 0x80000000u : 0x7FFFFFFFu))) {
+                p = first;
+                return false;
+            }
+            if (wide)
+                *static_cast<int64_t*>(value) = Whole(n);
+            else
+                *static_cast<int32_t*>(value) = static_cast<int32_t>(Whole(n));
+            return true;
+        }
+        case FieldKind::Double: {
+            const char* const first = p;
+            if (!TakePlainNumber(p, n)) return false;
+            if (n.fraction < 0) {
+                *static_cast<double*>(value) = static_cast<double>(Whole(n)); // as an integer's: "-0" is 0
+                return true;
+            }
+            // Both operands exact, so the one division rounds the text's value as the scanner does.
+            if (n.digits > (uint64_t{1} << 53)) {
+                p = first;
+                return false;
+            }
+            const double d = static_cast<double>(n.digits) / Scanner::Powers[n.fraction];
+            *static_cast<double*>(value) = n.negative ? -d : d;
+            return true;
+        }
+        case FieldKind::Float: {
+            const char* const first = p;
+            if (!TakePlainNumber(p, n)) return false;
+            if (n.fraction < 0) {
+                *static_cast<float*>(value) = static_cast<float>(Whole(n));
+                return true;
+            }
+            // Both exact floats: the one division is the nearest float to the text, as NearestFloat finds.
+            if (n.digits <= (uint64_t{1} << 24)) {
+                static constexpr float Tenths[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+                const float f = static_cast<float>(n.digits) / Tenths[n.fraction];
+                *static_cast<float*>(value) = n.negative ? -f : f;
+                return true;
+            }
+            if (n.digits > (uint64_t{1} << 53)) {
+                p = first;
+                return false;
+            }
+            const double d = static_cast<double>(n.digits) / Scanner::Powers[n.fraction];
+            const std::optional<float> f = RecordFiller::NearestFloat(
+                n.negative ? -d : d, std::string_view(first, static_cast<size_t>(p - first)));
+            if (!f) {
+                p = first;
+                return false;
+            }
+            *static_cast<float*>(value) = *f;
+            return true;
+        }
+        case FieldKind::Bool:
+            if (end_ - p >= 5 && std::memcmp(p, "true", 4) == 0) {
+                *static_cast<bool*>(value) = true;
+                p += 4;
+                return true;
+            }
+            if (end_ - p >= 5 && std::memcmp(p, "false", 5) == 0) {
+                *static_cast<bool*>(value) = false;
+                p += 5;
+                return true;
+            }
+            return false;
+        case FieldKind::String: {
+            std::string_view s;
+            const char* q = p;
+            if (*q != '"' || !scanner_.ScanString(q, s)) return false;
+            static_cast<std::string*>(value)->assign(s);
+            p = q;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    static int64_t Whole(const PlainNumber& n) {
+        return n.negative ? -static_cast<int64_t>(n.digits) : static_cast<int64_t>(n.digits);
     }
 
     bool Value(const char*& p, const FieldType& type, void* value, int depth) {
