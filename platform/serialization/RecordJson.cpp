@@ -207,9 +207,51 @@ private:
             Put(buf);
         }
 #else
-        else
+        else if (!Dyadic(r))
             Number(r); // the shortest text that reads back as the same value
 #endif
+    }
+
+    // A real that is a multiple of 2^-10 from 0.001 to below 10^5 (most authored values) is its exact
+    // decimal, written here from two integers without to_chars's search. That is the shortest text when
+    // it has no more digits than the type keeps (a text of fewer digits is at least a unit of its last
+    // digit away, more than half the real's spacing), and it is fixed notation, as to_chars's choice of
+    // the shorter form (fixed on a tie) makes it in that range. False for every other real.
+    template <class R> bool Dyadic(R r) {
+        const R a = std::fabs(r);
+        if (!(a >= static_cast<R>(0.001) && a < static_cast<R>(100000))) return false;
+        const R scaled = a * 1024; // exact: a power of two
+        const auto n = static_cast<uint64_t>(scaled);
+        if (static_cast<R>(n) != scaled) return false;
+        const uint64_t whole = n >> 10;
+        uint64_t fraction = (n & 1023) * 9765625; // 1024ths as ten decimal digits: 5^10 / 10^10
+        int fractionDigits = fraction ? 10 : 0;
+        while (fraction && fraction % 10 == 0) {
+            fraction /= 10;
+            --fractionDigits;
+        }
+        auto digitsOf = [](uint64_t v) {
+            int d = 1;
+            while (v >= 10) {
+                v /= 10;
+                ++d;
+            }
+            return d;
+        };
+        const int significant = whole ? digitsOf(whole) + fractionDigits : digitsOf(fraction);
+        if (significant > (sizeof(R) == 4 ? 7 : 15)) return false;
+        char* const start = Room(32);
+        char* p = start;
+        if (r < 0) *p++ = '-';
+        p = std::to_chars(p, start + 32, whole).ptr;
+        if (fractionDigits) {
+            *p++ = '.';
+            for (int i = fractionDigits - 1; i >= 0; --i, fraction /= 10)
+                p[i] = static_cast<char>('0' + fraction % 10);
+            p += fractionDigits;
+        }
+        used_ -= static_cast<size_t>(start + 32 - p); // give back what the text did not take
+        return true;
     }
 
     void Text(std::string_view s, const Where* w) {
