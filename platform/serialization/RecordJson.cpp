@@ -1,6 +1,7 @@
 #include "platform/serialization/RecordJson.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -224,31 +225,29 @@ private:
         const auto n = static_cast<uint64_t>(scaled);
         if (static_cast<R>(n) != scaled) return false;
         const uint64_t whole = n >> 10;
-        uint64_t fraction = (n & 1023) * 9765625; // 1024ths as ten decimal digits: 5^10 / 10^10
-        int fractionDigits = fraction ? 10 : 0;
-        while (fraction && fraction % 10 == 0) {
-            fraction /= 10;
-            --fractionDigits;
-        }
+        const auto ths = static_cast<uint32_t>(n & 1023);
+        // An odd number of 2^-k has k decimals: the 1024ths reduced, times 5^k.
+        static constexpr uint64_t Fives[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625};
+        const int decimals = ths ? 10 - std::countr_zero(ths) : 0;
+        const uint64_t fraction = ths ? (ths >> (10 - decimals)) * Fives[decimals] : 0;
         auto digitsOf = [](uint64_t v) {
             int d = 1;
-            while (v >= 10) {
-                v /= 10;
+            for (uint64_t ten = 10; d < 10 && v >= ten; ten *= 10)
                 ++d;
-            }
             return d;
         };
-        const int significant = whole ? digitsOf(whole) + fractionDigits : digitsOf(fraction);
+        const int fractionDigits = decimals ? digitsOf(fraction) : 0; // without the zeros before them
+        const int significant = whole ? digitsOf(whole) + decimals : fractionDigits;
         if (significant > (sizeof(R) == 4 ? 7 : 15)) return false;
         char* const start = Room(32);
         char* p = start;
         if (r < 0) *p++ = '-';
         p = std::to_chars(p, start + 32, whole).ptr;
-        if (fractionDigits) {
+        if (decimals) {
             *p++ = '.';
-            for (int i = fractionDigits - 1; i >= 0; --i, fraction /= 10)
-                p[i] = static_cast<char>('0' + fraction % 10);
-            p += fractionDigits;
+            for (int i = fractionDigits; i < decimals; ++i)
+                *p++ = '0';
+            p = std::to_chars(p, start + 32, fraction).ptr;
         }
         used_ -= static_cast<size_t>(start + 32 - p); // give back what the text did not take
         return true;
