@@ -100,13 +100,13 @@ public:
         case FieldKind::List: {
             void* list = const_cast<void*>(value);
             const size_t n = type.listSize(list);
-            Put("[");
+            Put('[');
             for (size_t i = 0; i < n; ++i) {
-                if (i) Put(",");
+                if (i) Put(',');
                 const Where here{w, nullptr, i};
                 Value(*type.element, type.listAt(list, i), &here);
             }
-            Put("]");
+            Put(']');
             return;
         }
         case FieldKind::Record: {
@@ -116,15 +116,14 @@ public:
             type.reflect(const_cast<void*>(value), fields);
             ++depth_;
             std::vector<Key>& keys = KeysOf(type);
-            Put("{");
+            Put('{');
             for (size_t i = 0; i < fields.slots.size(); ++i) {
                 const FieldSlot& f = fields.slots[i];
-                if (i) Put(",");
-                Put(KeyText(keys, i, f.name, w));
+                PutKey(KeyText(keys, i, f.name, w));
                 const Where here{w, f.name, 0};
                 Value(*f.type, f.value, &here);
             }
-            Put("}");
+            Put('}');
             --depth_;
             return;
         }
@@ -132,32 +131,34 @@ public:
             FailAt(w, "a reference to a scene object has no JSON form");
         case FieldKind::Vec2Int: {
             const auto& v = *static_cast<const glm::ivec2*>(value);
-            Put("[");
+            Put('[');
             Number(v.x);
-            Put(",");
+            Put(',');
             Number(v.y);
-            Put("]");
+            Put(']');
             return;
         }
         default: {
             const auto* c = static_cast<const float*>(value);
-            Put("[");
+            Put('[');
             for (int i = 0; i < VectorSize(type.kind); ++i) {
-                if (i) Put(",");
+                if (i) Put(',');
                 const Where here{w, nullptr, static_cast<size_t>(i)};
                 Real(c[i], &here);
             }
-            Put("]");
+            Put(']');
             return;
         }
         }
     }
 
 private:
-    // A member's name as the text writes it ("name":), made once per field of a record type.
+    // A member's name as the text writes it ("name":, with the comma before it but for the first), made
+    // once per field of a record type; `text` is padded with zeros to whole 16 bytes, copied whole.
     struct Key {
         const char* name;
         std::string text;
+        size_t size = 0;
     };
     std::vector<Key>& KeysOf(const FieldType& type) {
         for (auto& [t, keys] : keys_) {
@@ -166,16 +167,29 @@ private:
         keys_.emplace_back(&type, std::vector<Key>{});
         return keys_.back().second;
     }
-    std::string_view KeyText(std::vector<Key>& keys, size_t i, const char* name, const Where* w) {
-        if (i < keys.size() && keys[i].name == name) return keys[i].text;
+    const Key& KeyText(std::vector<Key>& keys, size_t i, const char* name, const Where* w) {
+        if (i < keys.size() && keys[i].name == name) [[likely]]
+            return keys[i];
         const size_t start = used_;
+        if (i) Put(',');
         Text(name, w);
-        Put(":");
+        Put(':');
         std::string text(out_.data() + start, used_ - start);
         used_ = start;
+        const size_t size = text.size();
+        text.resize((size + 15) / 16 * 16, '\0');
         if (i >= keys.size()) keys.resize(i + 1, Key{nullptr, {}});
-        keys[i] = {name, std::move(text)};
-        return keys[i].text;
+        keys[i] = {name, std::move(text), size};
+        return keys[i];
+    }
+    void PutKey(const Key& key) {
+        const size_t padded = key.text.size();
+        char* const at = Room(padded);
+        if (padded == 16)
+            std::memcpy(at, key.text.data(), 16); // most names: one copy of a size the compiler knows
+        else
+            std::memcpy(at, key.text.data(), padded);
+        used_ -= padded - key.size;
     }
 
     char* Room(size_t n) {
@@ -185,11 +199,13 @@ private:
         return at;
     }
     void Put(std::string_view s) { std::memcpy(Room(s.size()), s.data(), s.size()); }
+    void Put(char c) { *Room(1) = c; }
 
+    // Straight into the output, what the number did not take given back.
     template <class N> void Number(N n) {
-        char buf[32];
-        const auto r = std::to_chars(buf, buf + sizeof buf, n);
-        Put(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+        constexpr size_t Most = 32; // the longest integer or shortest real to_chars writes, and more
+        char* const at = Room(Most);
+        used_ -= static_cast<size_t>(at + Most - std::to_chars(at, at + Most, n).ptr);
     }
 
     template <class R> void Real(R r, const Where* w) {
