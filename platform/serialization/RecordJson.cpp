@@ -18,6 +18,10 @@
 #include "platform/serialization/detail/JsonScanner.h"
 #include "platform/serialization/detail/Utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Engine {
 namespace {
 
@@ -902,6 +906,21 @@ private:
     // False, with `p` unmoved, for any other number or text, which Value then reads as the scanner does.
     [[gnu::always_inline]] bool TakePlainNumber(const char*& p, PlainNumber& n) const {
         if (end_ - p < 32) return false; // room for every load below
+        // Where the number ends, from its bytes at once: the next field's key waits on this, not on
+        // the digits, whose checks below only say whether to take it.
+        const char* stop = nullptr;
+#if defined(__SSE2__)
+        auto ends = [](const char* at) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i end =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8(',')), _mm_cmpeq_epi8(w, _mm_set1_epi8('}'))),
+                             _mm_cmpeq_epi8(w, _mm_set1_epi8(']')));
+            return static_cast<uint32_t>(_mm_movemask_epi8(end));
+        };
+        const uint32_t marks = ends(p) | ends(p + 16) << 16;
+        if (!marks) return false;
+        stop = p + std::countr_zero(marks);
+#endif
         const char* q = p;
         n.negative = *q == '-';
         q += n.negative;
@@ -928,8 +947,14 @@ private:
             n.fraction = fraction;
             q += 1 + fraction;
         }
+#if defined(__SSE2__)
+        if (q != stop) return false;
+        p = stop;
+#else
         if (*q != ',' && *q != '}' && *q != ']') return false;
         p = q;
+        (void)stop;
+#endif
         return true;
     }
 
