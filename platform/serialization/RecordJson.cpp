@@ -192,7 +192,7 @@ private:
         if (padded == 16)
             std::memcpy(at, key.text.data(), 16); // most names: one copy of a size the compiler knows
         else
-            std::memcpy(at, key.text.data(), padded);
+            std::copy_n(key.text.data(), padded, at);
         used_ -= padded - key.size;
     }
 
