@@ -1,6 +1,7 @@
 #include "platform/serialization/RecordJson.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,10 @@
 #include "platform/reflect/Fields.h"
 #include "platform/serialization/detail/JsonScanner.h"
 #include "platform/serialization/detail/Utf8.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Engine {
 namespace {
@@ -99,13 +104,13 @@ public:
         case FieldKind::List: {
             void* list = const_cast<void*>(value);
             const size_t n = type.listSize(list);
-            Put("[");
+            Put('[');
             for (size_t i = 0; i < n; ++i) {
-                if (i) Put(",");
+                if (i) Put(',');
                 const Where here{w, nullptr, i};
                 Value(*type.element, type.listAt(list, i), &here);
             }
-            Put("]");
+            Put(']');
             return;
         }
         case FieldKind::Record: {
@@ -115,15 +120,14 @@ public:
             type.reflect(const_cast<void*>(value), fields);
             ++depth_;
             std::vector<Key>& keys = KeysOf(type);
-            Put("{");
+            Put('{');
             for (size_t i = 0; i < fields.slots.size(); ++i) {
                 const FieldSlot& f = fields.slots[i];
-                if (i) Put(",");
-                Put(KeyText(keys, i, f.name, w));
+                PutKey(KeyText(keys, i, f.name, w));
                 const Where here{w, f.name, 0};
                 Value(*f.type, f.value, &here);
             }
-            Put("}");
+            Put('}');
             --depth_;
             return;
         }
@@ -131,32 +135,34 @@ public:
             FailAt(w, "a reference to a scene object has no JSON form");
         case FieldKind::Vec2Int: {
             const auto& v = *static_cast<const glm::ivec2*>(value);
-            Put("[");
+            Put('[');
             Number(v.x);
-            Put(",");
+            Put(',');
             Number(v.y);
-            Put("]");
+            Put(']');
             return;
         }
         default: {
             const auto* c = static_cast<const float*>(value);
-            Put("[");
+            Put('[');
             for (int i = 0; i < VectorSize(type.kind); ++i) {
-                if (i) Put(",");
+                if (i) Put(',');
                 const Where here{w, nullptr, static_cast<size_t>(i)};
                 Real(c[i], &here);
             }
-            Put("]");
+            Put(']');
             return;
         }
         }
     }
 
 private:
-    // A member's name as the text writes it ("name":), made once per field of a record type.
+    // A member's name as the text writes it ("name":, with the comma before it but for the first), made
+    // once per field of a record type; `text` is padded with zeros to whole 16 bytes, copied whole.
     struct Key {
         const char* name;
         std::string text;
+        size_t size = 0;
     };
     std::vector<Key>& KeysOf(const FieldType& type) {
         for (auto& [t, keys] : keys_) {
@@ -165,16 +171,29 @@ private:
         keys_.emplace_back(&type, std::vector<Key>{});
         return keys_.back().second;
     }
-    std::string_view KeyText(std::vector<Key>& keys, size_t i, const char* name, const Where* w) {
-        if (i < keys.size() && keys[i].name == name) return keys[i].text;
+    const Key& KeyText(std::vector<Key>& keys, size_t i, const char* name, const Where* w) {
+        if (i < keys.size() && keys[i].name == name) [[likely]]
+            return keys[i];
         const size_t start = used_;
+        if (i) Put(',');
         Text(name, w);
-        Put(":");
+        Put(':');
         std::string text(out_.data() + start, used_ - start);
         used_ = start;
+        const size_t size = text.size();
+        text.resize((size + 15) / 16 * 16, '\0');
         if (i >= keys.size()) keys.resize(i + 1, Key{nullptr, {}});
-        keys[i] = {name, std::move(text)};
-        return keys[i].text;
+        keys[i] = {name, std::move(text), size};
+        return keys[i];
+    }
+    void PutKey(const Key& key) {
+        const size_t padded = key.text.size();
+        char* const at = Room(padded);
+        if (padded == 16)
+            std::memcpy(at, key.text.data(), 16); // most names: one copy of a size the compiler knows
+        else
+            std::copy_n(key.text.data(), padded, at);
+        used_ -= padded - key.size;
     }
 
     char* Room(size_t n) {
@@ -184,11 +203,13 @@ private:
         return at;
     }
     void Put(std::string_view s) { std::memcpy(Room(s.size()), s.data(), s.size()); }
+    void Put(char c) { *Room(1) = c; }
 
+    // Straight into the output, what the number did not take given back.
     template <class N> void Number(N n) {
-        char buf[32];
-        const auto r = std::to_chars(buf, buf + sizeof buf, n);
-        Put(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+        constexpr size_t Most = 32; // the longest integer or shortest real to_chars writes, and more
+        char* const at = Room(Most);
+        used_ -= static_cast<size_t>(at + Most - std::to_chars(at, at + Most, n).ptr);
     }
 
     template <class R> void Real(R r, const Where* w) {
@@ -207,9 +228,49 @@ private:
             Put(buf);
         }
 #else
-        else
+        else if (!Dyadic(r))
             Number(r); // the shortest text that reads back as the same value
 #endif
+    }
+
+    // A real that is a multiple of 2^-10 from 0.001 to below 10^5 (most authored values) is its exact
+    // decimal, written here from two integers without to_chars's search. That is the shortest text when
+    // it has no more digits than the type keeps (a text of fewer digits is at least a unit of its last
+    // digit away, more than half the real's spacing), and it is fixed notation, as to_chars's choice of
+    // the shorter form (fixed on a tie) makes it in that range. False for every other real.
+    template <class R> bool Dyadic(R r) {
+        const R a = std::fabs(r);
+        if (!(a >= static_cast<R>(0.001) && a < static_cast<R>(100000))) return false;
+        const R scaled = a * 1024; // exact: a power of two
+        const auto n = static_cast<uint64_t>(scaled);
+        if (static_cast<R>(n) != scaled) return false;
+        const uint64_t whole = n >> 10;
+        const auto ths = static_cast<uint32_t>(n & 1023);
+        // An odd number of 2^-k has k decimals: the 1024ths reduced, times 5^k.
+        static constexpr uint64_t Fives[] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625};
+        const int decimals = ths ? 10 - std::countr_zero(ths) : 0;
+        const uint64_t fraction = ths ? (ths >> (10 - decimals)) * Fives[decimals] : 0;
+        auto digitsOf = [](uint64_t v) {
+            int d = 1;
+            for (uint64_t ten = 10; d < 10 && v >= ten; ten *= 10)
+                ++d;
+            return d;
+        };
+        const int fractionDigits = decimals ? digitsOf(fraction) : 0; // without the zeros before them
+        const int significant = whole ? digitsOf(whole) + decimals : fractionDigits;
+        if (significant > (sizeof(R) == 4 ? 7 : 15)) return false;
+        char* const start = Room(32);
+        char* p = start;
+        if (r < 0) *p++ = '-';
+        p = std::to_chars(p, start + 32, whole).ptr;
+        if (decimals) {
+            *p++ = '.';
+            for (int i = fractionDigits; i < decimals; ++i)
+                *p++ = '0';
+            p = std::to_chars(p, start + 32, fraction).ptr;
+        }
+        used_ -= static_cast<size_t>(start + 32 - p); // give back what the text did not take
+        return true;
     }
 
     void Text(std::string_view s, const Where* w) {
@@ -815,15 +876,180 @@ private:
                     if (*c == '"' || *c == '\\' || static_cast<unsigned char>(*c) < 0x20)
                         return false; // written escaped
                 }
-                known.keys.emplace_back("\"" + std::string(slots[i].name) + "\":");
+                // The comma before a member is part of its key: one compare takes both.
+                known.keys.emplace_back((i ? ",\"" : "\"") + std::string(slots[i].name) + "\":");
             }
         }
         for (size_t i = 0; i < count; ++i) {
-            if ((i && !Take(p, ",")) || !TakeKey(p, known.keys[i])) return false;
+            if (!TakeKey(p, known.keys[i])) return false;
             const FieldSlot& f = slots[i];
-            if (!Value(p, *f.type, base ? FieldLayout::At(base, f) : f.value, depth)) return false;
+            void* const at = base ? FieldLayout::At(base, f) : f.value;
+            if (Plain(p, *f.type, at)) continue;
+            if (f.type->kind == FieldKind::Record) {
+                if (!Record(p, *f.type, at, depth + 1)) return false;
+            } else if (!Value(p, *f.type, at, depth)) {
+                return false;
+            }
         }
         return Take(p, "}");
+    }
+
+    using Scanner = detail::JsonScanner<Scalar>;
+
+    // A number as the writer writes most: -?(0|[1-9][0-9]{0,15})(\.[0-9]{1,7})? and then ',', '}' or ']',
+    // its digits read as one whole number, eight bytes at a time.
+    struct PlainNumber {
+        uint64_t digits = 0;
+        int fraction = -1; // digits after the dot; -1: no dot
+        bool negative = false;
+    };
+    // False, with `p` unmoved, for any other number or text, which Value then reads as the scanner does.
+    [[gnu::always_inline]] bool TakePlainNumber(const char*& p, PlainNumber& n) const {
+        if (end_ - p < 32) return false; // room for every load below
+        // Where the number ends, from its bytes at once: the next field's key waits on this, not on
+        // the digits, whose checks below only say whether to take it.
+        const char* stop = nullptr;
+#if defined(__SSE2__)
+        auto ends = [](const char* at) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i end =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8(',')), _mm_cmpeq_epi8(w, _mm_set1_epi8('}'))),
+                             _mm_cmpeq_epi8(w, _mm_set1_epi8(']')));
+            return static_cast<uint32_t>(_mm_movemask_epi8(end));
+        };
+        const uint32_t marks = ends(p) | ends(p + 16) << 16;
+        if (!marks) return false;
+        stop = p + std::countr_zero(marks);
+#endif
+        const char* q = p;
+        n.negative = *q == '-';
+        q += n.negative;
+        uint64_t w;
+        std::memcpy(&w, q, 8);
+        int whole = Scanner::DigitRun(w);
+        if (whole == 0) return false;
+        n.digits = Scanner::DigitsValue(w, whole);
+        if (whole == 8) {
+            std::memcpy(&w, q + 8, 8);
+            const int more = Scanner::DigitRun(w);
+            if (more == 8) return false;
+            if (more) n.digits = n.digits * Scanner::Tens[more] + Scanner::DigitsValue(w, more);
+            whole += more;
+        }
+        if (*q == '0' && whole > 1) return false; // a leading zero: not JSON
+        q += whole;
+        n.fraction = -1;
+        if (*q == '.') {
+            std::memcpy(&w, q + 1, 8);
+            const int fraction = Scanner::DigitRun(w);
+            if (fraction == 0 || fraction == 8 || whole + fraction > 19) return false; // 19 digits fit 64 bits
+            n.digits = n.digits * Scanner::Tens[fraction] + Scanner::DigitsValue(w, fraction);
+            n.fraction = fraction;
+            q += 1 + fraction;
+        }
+#if defined(__SSE2__)
+        if (q != stop) return false;
+        p = stop;
+#else
+        if (*q != ',' && *q != '}' && *q != ']') return false;
+        p = q;
+        (void)stop;
+#endif
+        return true;
+    }
+
+    // The fields most records are made of, taken from the writer's plain numbers, literals and strings
+    // without the scanner's events; each value as the scanner and Value would give it. False, with `p`
+    // unmoved, for Value to read.
+    [[gnu::always_inline]] bool Plain(const char*& p, const FieldType& type, void* value) {
+        if (p == end_) return false;
+        PlainNumber n;
+        switch (type.kind) {
+        case FieldKind::Int:
+        case FieldKind::Int64: {
+            const char* const first = p;
+            if (!TakePlainNumber(p, n)) return false;
+            const bool wide = type.kind == FieldKind::Int64;
+            if (n.fraction >= 0 || (!wide && n.digits > (n.negative ? 0x80000000u : 0x7FFFFFFFu))) {
+                p = first;
+                return false;
+            }
+            if (wide)
+                *static_cast<int64_t*>(value) = Whole(n);
+            else
+                *static_cast<int32_t*>(value) = static_cast<int32_t>(Whole(n));
+            return true;
+        }
+        case FieldKind::Double: {
+            const char* const first = p;
+            if (!TakePlainNumber(p, n)) return false;
+            if (n.fraction < 0) {
+                *static_cast<double*>(value) = static_cast<double>(Whole(n)); // as an integer's: "-0" is 0
+                return true;
+            }
+            // Both operands exact, so the one division rounds the text's value as the scanner does.
+            if (n.digits > (uint64_t{1} << 53)) {
+                p = first;
+                return false;
+            }
+            const double d = static_cast<double>(n.digits) / Scanner::Powers[n.fraction];
+            *static_cast<double*>(value) = n.negative ? -d : d;
+            return true;
+        }
+        case FieldKind::Float: {
+            const char* const first = p;
+            if (!TakePlainNumber(p, n)) return false;
+            if (n.fraction < 0) {
+                *static_cast<float*>(value) = static_cast<float>(Whole(n));
+                return true;
+            }
+            // Both exact floats: the one division is the nearest float to the text, as NearestFloat finds.
+            if (n.digits <= (uint64_t{1} << 24)) {
+                static constexpr float Tenths[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+                const float f = static_cast<float>(n.digits) / Tenths[n.fraction];
+                *static_cast<float*>(value) = n.negative ? -f : f;
+                return true;
+            }
+            if (n.digits > (uint64_t{1} << 53)) {
+                p = first;
+                return false;
+            }
+            const double d = static_cast<double>(n.digits) / Scanner::Powers[n.fraction];
+            const std::optional<float> f = RecordFiller::NearestFloat(
+                n.negative ? -d : d, std::string_view(first, static_cast<size_t>(p - first)));
+            if (!f) {
+                p = first;
+                return false;
+            }
+            *static_cast<float*>(value) = *f;
+            return true;
+        }
+        case FieldKind::Bool:
+            if (end_ - p >= 5 && std::memcmp(p, "true", 4) == 0) {
+                *static_cast<bool*>(value) = true;
+                p += 4;
+                return true;
+            }
+            if (end_ - p >= 5 && std::memcmp(p, "false", 5) == 0) {
+                *static_cast<bool*>(value) = false;
+                p += 5;
+                return true;
+            }
+            return false;
+        case FieldKind::String: {
+            std::string_view s;
+            const char* q = p;
+            if (*q != '"' || !scanner_.ScanString(q, s)) return false;
+            static_cast<std::string*>(value)->assign(s);
+            p = q;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    static int64_t Whole(const PlainNumber& n) {
+        return n.negative ? -static_cast<int64_t>(n.digits) : static_cast<int64_t>(n.digits);
     }
 
     bool Value(const char*& p, const FieldType& type, void* value, int depth) {

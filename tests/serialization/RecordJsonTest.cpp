@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,33 @@ TEST(RecordJson, WritesOneObjectInDeclarationOrder) {
     while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
         expected.pop_back();
     EXPECT_EQ(RecordJson::Write(settings), expected);
+}
+
+TEST(RecordJson, WritesRealsInTheirShortestForm) {
+    // Multiples of 2^-10 are written from their exact decimals, the rest by to_chars: either way the
+    // text must be to_chars's, about the edges of the fixed form and of each type's digits.
+    auto shortest = [](auto r) {
+        char buf[64];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, r).ptr);
+    };
+    std::vector<double> values = {0.001, 0.0009765625,     0.001953125, 0.0625,     0.5,       1,   10000, 20000,
+                                  99999, 99999.9990234375, 100000,      12345.6789, 1234.5678, 0.1, 3.25,  1e-5};
+    for (int i = 1; i < 4000; ++i) {
+        values.push_back(i / 1024.0);
+        values.push_back(i * 25.0009765625);
+        values.push_back(99999 - i / 512.0);
+    }
+    for (const double v : values) {
+        for (const double r : {v, -v}) {
+            Demo::Settings s;
+            s.volume = static_cast<float>(r);
+            s.sensitivity = r;
+            const std::string text = RecordJson::Write(s);
+            SCOPED_TRACE(text);
+            EXPECT_THAT(text, HasSubstr("\"volume\":" + shortest(s.volume) + ","));
+            EXPECT_THAT(text, HasSubstr("\"sensitivity\":" + shortest(s.sensitivity) + ","));
+        }
+    }
 }
 
 TEST(RecordJson, RoundTripsEveryFieldForm) {
@@ -306,6 +334,22 @@ TEST(RecordJson, TextInTheWritersFormReadsAsAnyOtherText) {
         text("0", "0.30000000000000004", "7309.269000000001", "1700000000000", "1", R"("x")"),
         // 2^53 + 2^29 + 1: rounded to a float at once, not through the double it is nearest to.
         text("0", "9007199791611905", "0", "0", "1", R"("x")"),
+        // The plain numbers' edges: digits either side of the dot, a sign on zero, a float's 2^24.
+        text("-0", "-0", "-0", "-0", "0", R"("x")"),
+        text("0", "0.1234567", "0.12345678", "1234567890123456", "1", R"("x")"),
+        text("0", "16777216.5", "1234567890123456.5", "12345678901234567", "1", R"("x")"),
+        text("0", "16777217.5", "9007199254740993", "-1234567890123456", "1", R"("x")"),
+        text("-2147483647", "1.6777217", "900719925474099.3", "0", "1", R"("x")"),
+        text("0", "0.0000001", "-0.0000001", "0", "1", R"("x")"),
+        text("-2147483649", "0", "0", "0", "0", R"("x")"),
+        text("0", "00.5", "0", "0", "0", R"("x")"),
+        text("0", "1.", "0", "0", "0", R"("x")"),
+        text("0", "0", "-.5", "0", "0", R"("x")"),
+        text("0", "0", "0", "1.0", "0", R"("x")"),
+        [&] {
+            std::string t = text("0", "0", "0", "0", "0", R"("x")");
+            return t.replace(t.find("true"), 4, "tru");
+        }(),
         // Refused, by either reader.
         text("2147483648", "0", "0", "0", "0", R"("x")"),
         text("1.5", "0", "0", "0", "0", R"("x")"),

@@ -506,6 +506,7 @@ private:
 
     static bool Digit(char c) { return c >= '0' && c <= '9'; }
 
+public: // for readers that convert the writer's plain numbers themselves
     // How many of the eight bytes of `w` (first in the lowest) are digits before the first that is not.
     static int DigitRun(uint64_t w) {
         // Per byte: its high nibble and that of the byte plus 6 are both 3 only for '0' to '9'. A carry out
@@ -525,6 +526,11 @@ private:
         return v;
     }
     static constexpr uint64_t Tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    // Powers of ten a double holds exactly.
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+private:
     size_t DigitsEnd(size_t at) const {
         const char* p = text_.data();
         const size_t n = text_.size();
@@ -532,10 +538,6 @@ private:
             ++at;
         return at;
     }
-
-    // Powers of ten a double holds exactly.
-    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
     // Checked and converted in one pass. A number of at most 19 significant digits that is a whole
     // number up to 2^53 times or divided by a power of ten up to 10^22 needs no more: both operands
