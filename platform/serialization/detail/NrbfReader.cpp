@@ -598,19 +598,24 @@ void NrbfReader::FillRecord(const FieldType& type, void* record, Object& o, int 
         o.busy = false;
         return;
     }
+    std::vector<FieldSlot>& slots = ReflectedFields(type, record, depth);
+    if (slots.size() != shape.memberNames.size()) {
+        throw NrbfError("the fields of " + shape.name + " differ between two instances");
+    }
+    layout.fields.Learn(record, slots);
+    o.busy = true;
+    Spend(slots.size(), o.at);
+    FillMembers(o, depth, slots.data(), slots.size(), nullptr);
+    o.busy = false;
+}
+
+std::vector<FieldSlot>& NrbfReader::ReflectedFields(const FieldType& type, void* record, int depth) {
     while (fields_.size() <= static_cast<size_t>(depth))
         fields_.emplace_back();
     FieldCollector& fields = fields_[static_cast<size_t>(depth)];
     fields.slots.clear();
     type.reflect(record, fields);
-    if (fields.slots.size() != shape.memberNames.size()) {
-        throw NrbfError("the fields of " + shape.name + " differ between two instances");
-    }
-    layout.fields.Learn(record, fields.slots);
-    o.busy = true;
-    Spend(fields.slots.size(), o.at);
-    FillMembers(o, depth, fields.slots.data(), fields.slots.size(), nullptr);
-    o.busy = false;
+    return fields.slots;
 }
 
 void NrbfReader::FillMembers(const Object& o, int depth, const FieldSlot* fields, size_t count, void* record) {
@@ -1203,15 +1208,11 @@ void NrbfReader::DirectRecord(uint8_t r, uint32_t at, const FieldType& type, voi
         RunPlan(meta, static_cast<char*>(record), depth);
         return;
     }
-    while (fields_.size() <= static_cast<size_t>(depth))
-        fields_.emplace_back();
-    FieldCollector& fields = fields_[static_cast<size_t>(depth)];
-    fields.slots.clear();
-    type.reflect(record, fields);
-    if (fields.slots.size() != layout.shape->memberNames.size()) Declined();
-    layout.fields.Learn(record, fields.slots);
-    Spend(fields.slots.size(), at);
-    DirectMembers(meta, fields.slots.data(), nullptr, depth);
+    std::vector<FieldSlot>& slots = ReflectedFields(type, record, depth);
+    if (slots.size() != layout.shape->memberNames.size()) Declined();
+    layout.fields.Learn(record, slots);
+    Spend(slots.size(), at);
+    DirectMembers(meta, slots.data(), nullptr, depth);
 }
 
 // A growable list's object: its items array is referred to, and its size says how much of it is the list.

@@ -128,6 +128,8 @@ private:
 
     // Filling the record.
     void FillRecord(const FieldType& type, void* record, Object& o, int depth);
+    // The record's fields as its type reflects them, collected in the collector kept for `depth`.
+    std::vector<FieldSlot>& ReflectedFields(const FieldType& type, void* record, int depth);
     void FillMember(const FieldType& type, void* value, const Value& v, int depth, const char* member);
     // A primitive member whose bytes start at `at`.
     void FillPrimitive(const FieldType& type, void* value, size_t at, NrbfPrimitive p, const char* member);
