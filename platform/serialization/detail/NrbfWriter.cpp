@@ -52,8 +52,15 @@ uint64_t HashText(std::string_view s) {
         h = (h ^ w) * 0x100000001b3ull;
         h ^= h >> 29;
     }
-    for (; i < s.size(); ++i)
-        h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001b3ull;
+    // The tail in one step: the last eight bytes again when there are eight, else the few bytes there are.
+    if (i < s.size()) {
+        uint64_t w = 0;
+        if (s.size() >= 8)
+            std::memcpy(&w, s.data() + s.size() - 8, 8);
+        else
+            std::memcpy(&w, s.data(), s.size());
+        h = (h ^ w) * 0x100000001b3ull;
+    }
     // The table takes the low bits: mix the high ones in (the finaliser of splitmix64).
     h ^= h >> 30;
     h *= 0xbf58476d1ce4e5b9ull;
@@ -110,7 +117,7 @@ NrbfWriter::RecordLayout& NrbfWriter::Layout(const FieldType& type, void* record
     for (RecordLayout& l : recordShapes_) {
         if (&l.fields.Type() == &type) return l;
     }
-    return recordShapes_.emplace_back(RecordLayout{FieldLayout(type), &shapes_.Class(type, record)});
+    return recordShapes_.emplace_back(RecordLayout{FieldLayout(type), &shapes_.Class(type, record), {}, 0});
 }
 
 std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
@@ -122,15 +129,18 @@ std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
     I32(-1); // header id
     I32(1);  // major version
     I32(0);  // minor version
+    // Every object is queued once, so the last record's count sizes the queue.
+    static thread_local size_t lastObjects = 0;
+    queue_.reserve(lastObjects);
     queue_.push_back({Next(), Job::Record, &rootType, root});
-    while (!queue_.empty()) {
-        const Pending p = queue_.front();
-        queue_.pop_front();
+    while (head_ < queue_.size()) {
+        const Pending p = queue_[head_++]; // a copy: writing it may queue more and move the queue
         WriteObject(p);
     }
     U8(static_cast<uint8_t>(NrbfRecord::MessageEnd));
     out_.resize(used_);
     lastSize = used_;
+    lastObjects = queue_.size();
     return std::move(out_);
 }
 
@@ -190,13 +200,13 @@ void NrbfWriter::WriteObject(const Pending& p) {
     }
 }
 
-void NrbfWriter::WriteClassHeader(int32_t id, const NrbfClassShape& shape) {
+int32_t NrbfWriter::WriteClassHeader(int32_t id, const NrbfClassShape& shape) {
     for (const auto& [known, metadataId] : metadata_) {
         if (known != &shape) continue;
         U8(static_cast<uint8_t>(NrbfRecord::ClassWithId));
         I32(id);
         I32(metadataId);
-        return;
+        return metadataId;
     }
     bool needsLibrary = !shape.system;
     for (const NrbfMemberType& m : shape.memberTypes)
@@ -230,6 +240,7 @@ void NrbfWriter::WriteClassHeader(int32_t id, const NrbfClassShape& shape) {
     }
     if (!shape.system) I32(libraryId_);
     metadata_.emplace_back(&shape, id);
+    return id;
 }
 
 void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* record) {
@@ -237,9 +248,14 @@ void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* reco
     RecordLayout& layout = Layout(type, r);
     const NrbfClassShape& shape = *layout.shape;
     if (layout.fields.Settled()) {
-        WriteClassHeader(id, shape);
-        for (const FieldSlot& f : layout.fields.Offsets())
-            WriteMember(*f.type, FieldLayout::At(r, f), f.name);
+        if (layout.metadataId) {
+            U8(static_cast<uint8_t>(NrbfRecord::ClassWithId));
+            I32(id);
+            I32(layout.metadataId);
+        } else {
+            layout.metadataId = WriteClassHeader(id, shape);
+        }
+        WritePlan(layout, r);
         return;
     }
     fields_.slots.clear();
@@ -251,6 +267,66 @@ void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* reco
     WriteClassHeader(id, shape);
     for (const FieldSlot& f : fields_.slots)
         WriteMember(*f.type, f.value, f.name);
+}
+
+void NrbfWriter::WritePlan(RecordLayout& layout, void* record) {
+    if (layout.plan.empty()) {
+        for (const FieldSlot& f : layout.fields.Offsets()) {
+            Op op = Op::Other;
+            switch (f.type->kind) {
+            case FieldKind::Bool:
+                op = Op::Bool;
+                break;
+            case FieldKind::Byte:
+                op = Op::Byte;
+                break;
+            case FieldKind::Int:
+            case FieldKind::Float:
+                op = Op::Four;
+                break;
+            case FieldKind::Int64:
+            case FieldKind::Double:
+                op = Op::Eight;
+                break;
+            case FieldKind::String:
+                op = Op::String;
+                break;
+            case FieldKind::Record:
+                op = Op::Record;
+                break;
+            default:
+                break;
+            }
+            layout.plan.push_back({op, &f});
+        }
+    }
+    for (const Step& step : layout.plan) {
+        const FieldSlot& f = *step.slot;
+        const void* value = FieldLayout::At(record, f);
+        switch (step.op) {
+        case Op::Bool:
+            U8(*static_cast<const bool*>(value) ? 1 : 0);
+            break;
+        case Op::Byte:
+            U8(*static_cast<const uint8_t*>(value));
+            break;
+        case Op::Four:
+            std::memcpy(Room(4), value, 4);
+            break;
+        case Op::Eight:
+            std::memcpy(Room(8), value, 8);
+            break;
+        case Op::String:
+            WriteString(*static_cast<const std::string*>(value), f.name);
+            break;
+        case Op::Record:
+            Defer(Job::Record, *f.type, value);
+            break;
+        case Op::Other:
+            WriteMember(*f.type, value, f.name);
+            break;
+        }
+    }
 }
 
 void NrbfWriter::WritePrimitive(FieldKind kind, const void* value) {
