@@ -129,9 +129,11 @@ std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
     I32(-1); // header id
     I32(1);  // major version
     I32(0);  // minor version
-    // Every object is queued once, so the last record's count sizes the queue.
+    // Every object is queued once and every new text kept once, so the last record's counts size both.
     static thread_local size_t lastObjects = 0;
+    static thread_local size_t lastTexts = 0;
     queue_.reserve(lastObjects);
+    texts_.reserve(lastTexts);
     queue_.push_back({Next(), Job::Record, &rootType, root});
     while (head_ < queue_.size()) {
         const Pending p = queue_[head_++]; // a copy: writing it may queue more and move the queue
@@ -141,6 +143,7 @@ std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
     out_.resize(used_);
     lastSize = used_;
     lastObjects = queue_.size();
+    lastTexts = texts_.size();
     return std::move(out_);
 }
 
