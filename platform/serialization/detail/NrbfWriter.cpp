@@ -43,30 +43,50 @@ void NrbfWriter::Text(std::string_view s) {
 }
 
 namespace {
+__extension__ using Wide = unsigned __int128;
+
+uint64_t Load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+uint64_t Load4(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// Both halves of a full product folded together: each output bit depends on most input bits.
+uint64_t Fold(uint64_t a, uint64_t b) {
+    const Wide r = static_cast<Wide>(a) * b;
+    return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+// Sixteen bytes a step, and the last sixteen (or fewer) read as two overlapping words, so a short text
+// costs a multiply or two. Equal texts are still compared whole: the hash only picks the slot.
 uint64_t HashText(std::string_view s) {
-    uint64_t h = 0xcbf29ce484222325ull ^ s.size(); // FNV-1a, eight bytes at a step
-    size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        h = (h ^ w) * 0x100000001b3ull;
-        h ^= h >> 29;
+    constexpr uint64_t K0 = 0xa0761d6478bd642full, K1 = 0xe7037ed1a0b428dbull, K2 = 0x8ebc6af09c88c6e3ull;
+    const char* p = s.data();
+    const size_t n = s.size();
+    uint64_t h = K0 ^ n;
+    uint64_t a = 0, b = 0;
+    if (n >= 16) {
+        for (size_t i = 0; i + 16 < n; i += 16)
+            h = Fold(Load8(p + i) ^ K1, Load8(p + i + 8) ^ h);
+        a = Load8(p + n - 16);
+        b = Load8(p + n - 8);
+    } else if (n >= 8) {
+        a = Load8(p);
+        b = Load8(p + n - 8);
+    } else if (n >= 4) {
+        a = Load4(p);
+        b = Load4(p + n - 4);
+    } else if (n > 0) {
+        a = static_cast<uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
+            static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 | static_cast<unsigned char>(p[n - 1]);
     }
-    // The tail in one step: the last eight bytes again when there are eight, else the few bytes there are.
-    if (i < s.size()) {
-        uint64_t w = 0;
-        if (s.size() >= 8)
-            std::memcpy(&w, s.data() + s.size() - 8, 8);
-        else
-            std::memcpy(&w, s.data(), s.size());
-        h = (h ^ w) * 0x100000001b3ull;
-    }
-    // The table takes the low bits: mix the high ones in (the finaliser of splitmix64).
-    h ^= h >> 30;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 27;
-    h *= 0x94d049bb133111ebull;
-    return h ^ (h >> 31);
+    return Fold(a ^ K1, b ^ h ^ K2);
 }
 } // namespace
 
