@@ -21,6 +21,7 @@
 #include "corekit/persistence/JsonSaver.h"
 #include "platform/reflect/Fields.h"
 #include "platform/reflect/List.h"
+#include "platform/serialization/NrbfCodec.h"
 #include "platform/serialization/NrbfFormat.h"
 #include "platform/serialization/RecordJson.h"
 #include "platform/services/AppPaths.h"
@@ -120,20 +121,38 @@ template <class Saver> void LoadThrough(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(saver.GetPath())));
 }
 
-// The bytes the saver writes, written with open, write, fsync and close.
+// The bytes the saver writes, put in place the way a safe save must: a new temporary file beside the
+// target, written, flushed to disk and closed, renamed over the target, and the folder flushed. That is
+// the file work of AtomicFile, so the ratio leaves the saver's own work: encoding, paths, stale temporaries.
 template <class Saver> void PlainWrite(benchmark::State& state) {
     Folder();
     Saver saver;
     saver.Save(Record());
     const std::string bytes(std::filesystem::file_size(saver.GetPath()), 'x');
     const std::string path = (Folder() / "plain.bin").string();
+    const std::string temp = path + ".tmp";
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) state.SkipWithError("write");
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            state.SkipWithError("write");
+        }
         ::fsync(fd);
         ::close(fd);
+        if (::rename(temp.c_str(), path.c_str()) != 0) state.SkipWithError("rename");
+        const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(folder);
+        ::close(folder);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+// The record encoded in memory, no file: the saver's own work, which a save adds to the plain write.
+void BinaryEncode(benchmark::State& state) {
+    const std::string library = Engine::NrbfCodec::LibraryOf<Ledger>();
+    for (auto _ : state) {
+        std::string bytes = Engine::NrbfCodec::Encode(Record(), library);
+        benchmark::DoNotOptimize(bytes);
+    }
 }
 
 // The saver's file read whole with open, read and close.
@@ -380,6 +399,7 @@ double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v
 
 void BM_BinarySave(benchmark::State& s) { SaveThrough<Binary>(s); }
 void BM_BinaryPlainWrite(benchmark::State& s) { PlainWrite<Binary>(s); }
+void BM_BinaryEncode(benchmark::State& s) { BinaryEncode(s); }
 void BM_BinaryLoad(benchmark::State& s) { LoadThrough<Binary>(s); }
 void BM_BinaryPlainRead(benchmark::State& s) { PlainRead<Binary>(s); }
 void BM_BinaryLoadFloorWalk(benchmark::State& s) { BinaryWalkFloor(s); }
@@ -393,6 +413,7 @@ void BM_JsonLoadFloorValidate(benchmark::State& s) { JsonValidateFloor(s); }
 #define PERSISTENCE_BENCH(fn) BENCHMARK(fn)->UseRealTime()->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min)
 PERSISTENCE_BENCH(BM_BinarySave);
 PERSISTENCE_BENCH(BM_BinaryPlainWrite);
+PERSISTENCE_BENCH(BM_BinaryEncode);
 PERSISTENCE_BENCH(BM_BinaryLoad);
 PERSISTENCE_BENCH(BM_BinaryPlainRead);
 PERSISTENCE_BENCH(BM_BinaryLoadFloorWalk);
@@ -423,6 +444,12 @@ int main(int argc, char** argv) {
         argc, argv,
         {
             {"binary save", "BM_BinarySave/real_time", "BM_BinaryPlainWrite/real_time", 2.0},
+            {.name = "binary encode (in memory)",
+             .candidate = "BM_BinaryEncode/real_time",
+             .baseline = "",
+             .goal = std::nullopt,
+             .scale = Ms,
+             .unit = "ms"},
             {.name = "binary load / walk floor + build floor",
              .candidate = "BM_BinaryLoad/real_time",
              .baseline = BinaryFloor,

@@ -212,6 +212,27 @@ TEST(Nrbf, RecordsWhoseFieldsSitOutsideThemRoundTrip) {
         EXPECT_EQ(*out.boxes[i].value, *in.boxes[i].value);
 }
 
+TEST(Nrbf, ManyRecordsOfOneTypeRoundTrip) {
+    // The first instances are reflected, the rest written from where their fields sit: both must agree.
+    Demo::SettingsLog in;
+    for (int32_t i = 0; i < 6; ++i) {
+        Demo::Settings& s = in.entries.emplace_back();
+        s.quality = -i;
+        s.volume = 0.25f * static_cast<float>(i);
+        s.sensitivity = 1.0 / (i + 3);
+        s.fullscreen = i % 2 == 1;
+        s.vsync = i % 3 == 0;
+        s.seed = INT64_MIN + i;
+        s.brightness = static_cast<uint8_t>(250 + i % 6);
+        s.difficulty = static_cast<Demo::Difficulty>(i % 4);
+        s.language = i % 2 ? "en" : "fr-" + std::to_string(i); // repeated and new texts
+        if (i % 3) s.profile = "p";
+    }
+    const std::string bytes = NrbfCodec::Encode(in);
+    EXPECT_EQ(NrbfCodec::Decode<Demo::SettingsLog>(bytes), in);
+    EXPECT_EQ(NrbfCodec::Encode(NrbfCodec::Decode<Demo::SettingsLog>(bytes)), bytes);
+}
+
 TEST(Nrbf, EmptyListsShareOneBackingArray) {
     // A new list of the platform refers to one shared empty array; two empty lists of one type refer to one object.
     Demo::Shapes empty;

@@ -131,4 +131,11 @@ struct Boxes {
     void Reflect(Engine::Fields& f) { f("boxes", boxes); }
 };
 
+// Many records of every primitive kind, so most are written once the writer knows where their fields sit.
+struct SettingsLog {
+    Engine::List<Settings> entries;
+    void Reflect(Engine::Fields& f) { f("entries", entries); }
+    bool operator==(const SettingsLog&) const = default;
+};
+
 } // namespace Demo

@@ -43,23 +43,50 @@ void NrbfWriter::Text(std::string_view s) {
 }
 
 namespace {
+__extension__ using Wide = unsigned __int128;
+
+uint64_t Load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+uint64_t Load4(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// Both halves of a full product folded together: each output bit depends on most input bits.
+uint64_t Fold(uint64_t a, uint64_t b) {
+    const Wide r = static_cast<Wide>(a) * b;
+    return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+// Sixteen bytes a step, and the last sixteen (or fewer) read as two overlapping words, so a short text
+// costs a multiply or two. Equal texts are still compared whole: the hash only picks the slot.
 uint64_t HashText(std::string_view s) {
-    uint64_t h = 0xcbf29ce484222325ull ^ s.size(); // FNV-1a, eight bytes at a step
-    size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        h = (h ^ w) * 0x100000001b3ull;
-        h ^= h >> 29;
+    constexpr uint64_t K0 = 0xa0761d6478bd642full, K1 = 0xe7037ed1a0b428dbull, K2 = 0x8ebc6af09c88c6e3ull;
+    const char* p = s.data();
+    const size_t n = s.size();
+    uint64_t h = K0 ^ n;
+    uint64_t a = 0, b = 0;
+    if (n >= 16) {
+        for (size_t i = 0; i + 16 < n; i += 16)
+            h = Fold(Load8(p + i) ^ K1, Load8(p + i + 8) ^ h);
+        a = Load8(p + n - 16);
+        b = Load8(p + n - 8);
+    } else if (n >= 8) {
+        a = Load8(p);
+        b = Load8(p + n - 8);
+    } else if (n >= 4) {
+        a = Load4(p);
+        b = Load4(p + n - 4);
+    } else if (n > 0) {
+        a = static_cast<uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
+            static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 | static_cast<unsigned char>(p[n - 1]);
     }
-    for (; i < s.size(); ++i)
-        h = (h ^ static_cast<unsigned char>(s[i])) * 0x100000001b3ull;
-    // The table takes the low bits: mix the high ones in (the finaliser of splitmix64).
-    h ^= h >> 30;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 27;
-    h *= 0x94d049bb133111ebull;
-    return h ^ (h >> 31);
+    return Fold(a ^ K1, b ^ h ^ K2);
 }
 } // namespace
 
@@ -110,7 +137,7 @@ NrbfWriter::RecordLayout& NrbfWriter::Layout(const FieldType& type, void* record
     for (RecordLayout& l : recordShapes_) {
         if (&l.fields.Type() == &type) return l;
     }
-    return recordShapes_.emplace_back(RecordLayout{FieldLayout(type), &shapes_.Class(type, record)});
+    return recordShapes_.emplace_back(RecordLayout{FieldLayout(type), &shapes_.Class(type, record), {}, 0});
 }
 
 std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
@@ -122,15 +149,21 @@ std::string NrbfWriter::Write(const FieldType& rootType, const void* root) {
     I32(-1); // header id
     I32(1);  // major version
     I32(0);  // minor version
+    // Every object is queued once and every new text kept once, so the last record's counts size both.
+    static thread_local size_t lastObjects = 0;
+    static thread_local size_t lastTexts = 0;
+    queue_.reserve(lastObjects);
+    texts_.reserve(lastTexts);
     queue_.push_back({Next(), Job::Record, &rootType, root});
-    while (!queue_.empty()) {
-        const Pending p = queue_.front();
-        queue_.pop_front();
+    while (head_ < queue_.size()) {
+        const Pending p = queue_[head_++]; // a copy: writing it may queue more and move the queue
         WriteObject(p);
     }
     U8(static_cast<uint8_t>(NrbfRecord::MessageEnd));
     out_.resize(used_);
     lastSize = used_;
+    lastObjects = queue_.size();
+    lastTexts = texts_.size();
     return std::move(out_);
 }
 
@@ -190,13 +223,13 @@ void NrbfWriter::WriteObject(const Pending& p) {
     }
 }
 
-void NrbfWriter::WriteClassHeader(int32_t id, const NrbfClassShape& shape) {
+int32_t NrbfWriter::WriteClassHeader(int32_t id, const NrbfClassShape& shape) {
     for (const auto& [known, metadataId] : metadata_) {
         if (known != &shape) continue;
         U8(static_cast<uint8_t>(NrbfRecord::ClassWithId));
         I32(id);
         I32(metadataId);
-        return;
+        return metadataId;
     }
     bool needsLibrary = !shape.system;
     for (const NrbfMemberType& m : shape.memberTypes)
@@ -230,6 +263,7 @@ void NrbfWriter::WriteClassHeader(int32_t id, const NrbfClassShape& shape) {
     }
     if (!shape.system) I32(libraryId_);
     metadata_.emplace_back(&shape, id);
+    return id;
 }
 
 void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* record) {
@@ -237,9 +271,14 @@ void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* reco
     RecordLayout& layout = Layout(type, r);
     const NrbfClassShape& shape = *layout.shape;
     if (layout.fields.Settled()) {
-        WriteClassHeader(id, shape);
-        for (const FieldSlot& f : layout.fields.Offsets())
-            WriteMember(*f.type, FieldLayout::At(r, f), f.name);
+        if (layout.metadataId) {
+            U8(static_cast<uint8_t>(NrbfRecord::ClassWithId));
+            I32(id);
+            I32(layout.metadataId);
+        } else {
+            layout.metadataId = WriteClassHeader(id, shape);
+        }
+        WritePlan(layout, r);
         return;
     }
     fields_.slots.clear();
@@ -251,6 +290,66 @@ void NrbfWriter::WriteRecord(int32_t id, const FieldType& type, const void* reco
     WriteClassHeader(id, shape);
     for (const FieldSlot& f : fields_.slots)
         WriteMember(*f.type, f.value, f.name);
+}
+
+void NrbfWriter::WritePlan(RecordLayout& layout, void* record) {
+    if (layout.plan.empty()) {
+        for (const FieldSlot& f : layout.fields.Offsets()) {
+            Op op = Op::Other;
+            switch (f.type->kind) {
+            case FieldKind::Bool:
+                op = Op::Bool;
+                break;
+            case FieldKind::Byte:
+                op = Op::Byte;
+                break;
+            case FieldKind::Int:
+            case FieldKind::Float:
+                op = Op::Four;
+                break;
+            case FieldKind::Int64:
+            case FieldKind::Double:
+                op = Op::Eight;
+                break;
+            case FieldKind::String:
+                op = Op::String;
+                break;
+            case FieldKind::Record:
+                op = Op::Record;
+                break;
+            default:
+                break;
+            }
+            layout.plan.push_back({op, &f});
+        }
+    }
+    for (const Step& step : layout.plan) {
+        const FieldSlot& f = *step.slot;
+        const void* value = FieldLayout::At(record, f);
+        switch (step.op) {
+        case Op::Bool:
+            U8(*static_cast<const bool*>(value) ? 1 : 0);
+            break;
+        case Op::Byte:
+            U8(*static_cast<const uint8_t*>(value));
+            break;
+        case Op::Four:
+            std::memcpy(Room(4), value, 4);
+            break;
+        case Op::Eight:
+            std::memcpy(Room(8), value, 8);
+            break;
+        case Op::String:
+            WriteString(*static_cast<const std::string*>(value), f.name);
+            break;
+        case Op::Record:
+            Defer(Job::Record, *f.type, value);
+            break;
+        case Op::Other:
+            WriteMember(*f.type, value, f.name);
+            break;
+        }
+    }
 }
 
 void NrbfWriter::WritePrimitive(FieldKind kind, const void* value) {

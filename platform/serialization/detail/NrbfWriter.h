@@ -39,10 +39,18 @@ private:
         const void* value;
     };
 
-    // Per record type: its shape and where its fields sit in an instance.
+    // How one field of a settled record type is written, decided once for the type rather than per field.
+    enum class Op : uint8_t { Bool, Byte, Four, Eight, String, Record, Other };
+    struct Step {
+        Op op;
+        const FieldSlot* slot; // into the layout's offsets
+    };
+    // Per record type: its shape, where its fields sit in an instance, and once that is settled, the plan.
     struct RecordLayout {
         FieldLayout fields;
         const NrbfClassShape* shape;
+        std::vector<Step> plan;
+        int32_t metadataId = 0; // the object whose header declared the class, once written
     };
     int32_t Next();
     void WriteObject(const Pending& p);
@@ -51,7 +59,8 @@ private:
     void WriteMember(const FieldType& type, const void* value, const char* name);
     void WriteValueClass(const FieldType& type, const void* value);
     void WriteString(std::string_view s, const char* name);
-    void WriteClassHeader(int32_t id, const NrbfClassShape& shape);
+    int32_t WriteClassHeader(int32_t id, const NrbfClassShape& shape); // the id of the declaring object
+    void WritePlan(RecordLayout& layout, void* record);
     void WritePrimitive(FieldKind kind, const void* value);
     void Nulls(size_t count);
     void Defer(Job job, const FieldType& type, const void* value);
@@ -93,7 +102,8 @@ private:
     std::vector<std::pair<std::string_view, int32_t>> texts_;
     std::vector<StringSlot>& strings_;
     std::unordered_map<const FieldType*, int32_t> emptyItems_; // the one empty backing array per list type
-    std::deque<Pending> queue_;
+    std::vector<Pending> queue_; // taken from the front at head_, kept whole until the end
+    size_t head_ = 0;
     FieldCollector fields_; // records are written one after another, so one collector serves them all
 };
 
