@@ -76,6 +76,12 @@ void PhysicsWorld::VelocityChanged(Rigidbody& body) { impl_->bullet.QueueVelocit
 
 void PhysicsWorld::SyncTransforms() { impl_->bullet.Sync(false); }
 
+PhysicsWorld::HeldFields::HeldFields(PhysicsWorld& physics) : physics_(physics) {
+    if (physics_.impl_->bullet.fieldHolds++ == 0) physics_.impl_->bullet.fieldsCheckedInHold = false;
+}
+
+PhysicsWorld::HeldFields::~HeldFields() { --physics_.impl_->bullet.fieldHolds; }
+
 void PhysicsWorld::Step(float deltaTime) {
     if (!(deltaTime > 0)) return;
     CProfileSample zone(StepZone);

@@ -497,16 +497,9 @@ void BulletEntries::Sync(bool beforeStep) {
     }
     // Sizes, flags and masses are plain fields that change without a word: compare each with what
     // its entry was built from. Scale comes with the transform, so only moved entries check it.
-    const float dt = float(clock.fixedDeltaTime);
-    for (size_t i = 0, n = colliderWatches.size(); i < n; ++i) {
-        if (i + 8 < n) Prefetch(colliderWatches[i + 8].collider);
-        const ColliderWatch& w = colliderWatches[i];
-        if (w.collider->shapeKey() != w.key) ListRebuild(w.entry);
-    }
-    for (size_t i = 0, n = bodyWatches.size(); i < n; ++i) {
-        if (i + 8 < n) Prefetch(bodyWatches[i + 8].rigidbody);
-        const BodyWatch& w = bodyWatches[i];
-        if (KeyOf(*w.rigidbody, dt) != w.key) ListRebuild(w.entry);
+    if (beforeStep || fieldHolds == 0 || !fieldsCheckedInHold) {
+        CheckFields();
+        fieldsCheckedInHold = fieldHolds > 0;
     }
     for (Entry* e : moved) {
         if (e && e->transform->lossyScale() != e->scale) ListRebuild(e);
@@ -549,6 +542,20 @@ void BulletEntries::Sync(bool beforeStep) {
             }
         }
         velocityChanges.clear();
+    }
+}
+
+void BulletEntries::CheckFields() {
+    const float dt = float(clock.fixedDeltaTime);
+    for (size_t i = 0, n = colliderWatches.size(); i < n; ++i) {
+        if (i + 8 < n) Prefetch(colliderWatches[i + 8].collider);
+        const ColliderWatch& w = colliderWatches[i];
+        if (w.collider->shapeKey() != w.key) ListRebuild(w.entry);
+    }
+    for (size_t i = 0, n = bodyWatches.size(); i < n; ++i) {
+        if (i + 8 < n) Prefetch(bodyWatches[i + 8].rigidbody);
+        const BodyWatch& w = bodyWatches[i];
+        if (KeyOf(*w.rigidbody, dt) != w.key) ListRebuild(w.entry);
     }
 }
 

@@ -211,6 +211,9 @@ struct BulletEntries {
     std::vector<BodyWatch> bodyWatches;
     std::vector<Entry*> moved;    // transform moved since the last sync; null once removed
     std::vector<Entry*> rebuilds; // scratch of Sync
+    // While a caller holds the plain fields (PhysicsWorld::HeldFields), a sync compares them once.
+    int fieldHolds = 0;
+    bool fieldsCheckedInHold = false;
     std::vector<Ref<Rigidbody>> velocityChanges;
     std::vector<std::pair<const std::type_info*, Part>> parts;
     size_t triggerEntries = 0;
@@ -323,8 +326,10 @@ struct BulletEntries {
     void ListRebuild(Entry* e);
     static bool ByIndex(const Entry* a, const Entry* b) { return a->index < b->index; }
     // Pending builds, changed fields and moved transforms into the simulation; velocity changes
-    // too when a step follows.
+    // too when a step follows. Under a hold the fields are compared at its first sync only.
     void Sync(bool beforeStep);
+    // Each collider's and rigid body's fields against what its entry was built from.
+    void CheckFields();
     // An entry whose transform may have moved: the simulation follows if it really did.
     void PlaceMoved(Entry& e);
     // Dynamic bodies the step moved back into their transforms; the broadphase bounds of those that
