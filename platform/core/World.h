@@ -103,6 +103,9 @@ public:
 
     // --- frame ---
     void RunFrame(double realDeltaSeconds);
+    // Layer changes of this world's objects so far: whoever sorted objects by layer looks again
+    // once it moved.
+    uint64_t layerChanges() const { return layerChanges_; }
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
 
@@ -199,6 +202,7 @@ private:
     void Compact();
 
     Clock clock_;
+    uint64_t layerChanges_ = 0;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* activeScene_ = nullptr;
     Scene* keptScene_ = nullptr;

@@ -12,11 +12,11 @@ namespace Engine {
 
 // The three rooms of the simulation, and what passes between them.
 struct PhysicsWorld::Impl {
-    explicit Impl(const Clock& clock) : bullet(clock) {}
+    explicit Impl(const World& world) : bullet(world.clock()), queries(bullet, world) {}
 
     detail::BulletEntries bullet;
     detail::TriggerPairs triggers;
-    detail::Queries queries{bullet};
+    detail::Queries queries;
 
     void Changed(SceneObject& object, bool rebuild) {
         auto it = bullet.byObject.find(object.InstanceId());
@@ -47,7 +47,7 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld& PhysicsWorld::Of(World& world) { return world.OwnedSystem<PhysicsWorld>(world); }
 
-PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world.clock())), world_(world) {
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world)), world_(world) {
     world.AddSystem(*this);
 }
 

@@ -587,6 +587,24 @@ uint32_t BulletEntries::TriggerReach() const {
     return reach;
 }
 
+bool BulletEntries::AloneTreeReaches(uint32_t mask, uint64_t layerChanges) {
+    if (broadphase.AloneCount() == 0) {
+        aloneTreeLayers = 0;
+        layerChangesSeen = layerChanges;
+        return false;
+    }
+    if (layerChanges != layerChangesSeen) {
+        // Queries match an object by the layer it stands on now, not the one it was built on.
+        for (const Entry* e : entries) {
+            if (!e->ref) continue;
+            const int32_t layer = e->object->layer();
+            if (layer >= 0 && layer < 32) aloneTreeLayers |= 1u << uint32_t(layer);
+        }
+        layerChangesSeen = layerChanges;
+    }
+    return (mask & aloneTreeLayers) != 0;
+}
+
 void BulletEntries::FreshenBounds(uint32_t mask) {
     for (Entry* e : raysMoved) {
         e->raysMoved = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/core/World.h"
 #include "platform/physics/detail/BulletEntries.h"
 
 namespace Engine::detail {
@@ -189,6 +190,21 @@ private:
     std::unordered_map<uint64_t, size_t> index_;
 };
 
+// Leaves the alone tree (chips) out of the broadphase walks while it lives, when the query's mask
+// takes none of its objects: they would each be refused by the layer test anyway.
+class AloneOut {
+public:
+    AloneOut(BulletEntries& entries, uint32_t mask, uint64_t layerChanges) : broadphase_(entries.broadphase) {
+        broadphase_.LeaveAloneOut(!entries.AloneTreeReaches(mask, layerChanges));
+    }
+    ~AloneOut() { broadphase_.LeaveAloneOut(false); }
+    AloneOut(const AloneOut&) = delete;
+    AloneOut& operator=(const AloneOut&) = delete;
+
+private:
+    SplitBroadphase& broadphase_;
+};
+
 } // namespace
 
 // The bounds the waiting objects carried are the tree's own, so the broadphase sees no change;
@@ -228,6 +244,7 @@ std::vector<RaycastHit> Queries::Ray(const Vector3& origin, const Vector3& direc
     RayProbe probe;
     probe.layerMask = mask;
     probe.nearestOnly = nearestOnly;
+    const AloneOut aloneOut(entries_, mask, world_.layerChanges());
     entries_.world.rayTest(ToBt(origin), ToBt(origin + dir * length), probe);
     NearestPerCollider nearest(out);
     for (const RawHit& raw : probe.hits)
@@ -248,6 +265,7 @@ std::vector<RaycastHit> Queries::Sweep(const Vector3& origin, float radius, cons
     const float length = std::isfinite(maxDistance) ? maxDistance : FarDistance(origin);
     btSphereShape sphere(radius);
     NearestPerCollider nearest(out);
+    const AloneOut aloneOut(entries_, mask, world_.layerChanges());
     // Colliders the sphere already touches: a sweep starting inside them does not report them.
     btCollisionObject start;
     start.setCollisionShape(&sphere);
