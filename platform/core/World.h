@@ -185,8 +185,10 @@ private:
     void RemoveComponent(Component& component);
     void Retire(SceneObject& object);
     void NotifyRemoved(Object& object);
+    // `map` pairs every copied object with its copy; `copies` only the components whose fields follow.
     SceneObject& CloneTree(const SceneObject& src, Scene& scene, Transform* parent,
-                           std::vector<std::pair<Object*, Object*>>& map);
+                           std::vector<std::pair<Object*, Object*>>& map,
+                           std::vector<std::pair<Component*, Component*>>& copies);
 
     template <class Fn> void Call(Component& c, const char* callback, Fn&& fn);
     void RunFirstFrames();
