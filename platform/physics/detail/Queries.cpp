@@ -177,16 +177,34 @@ class NearestPerCollider {
 public:
     explicit NearestPerCollider(std::vector<RaycastHit>& out) : out_(out) {}
     void Keep(RaycastHit hit, uint64_t colliderId) {
-        auto [it, fresh] = index_.try_emplace(colliderId, out_.size());
-        if (fresh) {
+        const size_t at = IndexOf(colliderId);
+        if (at == out_.size()) {
             out_.push_back(std::move(hit));
-        } else if (hit.distance < out_[it->second].distance) {
-            out_[it->second] = std::move(hit);
+        } else if (hit.distance < out_[at].distance) {
+            out_[at] = std::move(hit);
         }
     }
 
 private:
+    // Most queries meet a handful of colliders: a look along the ids, and a map only past that.
+    static constexpr size_t Few = 16;
+    size_t IndexOf(uint64_t colliderId) {
+        if (index_.empty()) {
+            for (size_t i = 0; i < ids_.size(); ++i) {
+                if (ids_[i] == colliderId) return i;
+            }
+            ids_.push_back(colliderId);
+            if (ids_.size() > Few) {
+                for (size_t i = 0; i < ids_.size(); ++i)
+                    index_.emplace(ids_[i], i);
+            }
+            return ids_.size() - 1;
+        }
+        return index_.try_emplace(colliderId, index_.size()).first->second;
+    }
+
     std::vector<RaycastHit>& out_;
+    std::vector<uint64_t> ids_;
     std::unordered_map<uint64_t, size_t> index_;
 };
 
