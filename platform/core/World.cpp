@@ -128,7 +128,9 @@ SceneObject& World::CloneInto(const SceneObject& original, Scene& scene, Transfo
             auto it = std::lower_bound(map.begin(), map.end(), std::pair<Object*, Object*>(target, nullptr));
             return it != map.end() && it->first == target ? it->second : target;
         };
-        for (auto& [src, dst] : copies) {
+        for (const auto& copy : copies) {
+            Component* src = copy.first;
+            Component* dst = copy.second;
             CopyReflected([&](Fields& f) { dst->Reflect(f); }, [&](Fields& f) { src->Reflect(f); }, remap);
         }
     } catch (...) {
