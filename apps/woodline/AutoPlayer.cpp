@@ -60,7 +60,10 @@ std::vector<PointerEvent> AutoPlayer::Poll(uint64_t frame) {
     std::vector<PointerEvent> out;
     frame_ = frame;
     // A new controller object means the scene was loaded again: a new level.
-    Ref<SceneObject> controller = world_.FindByName("GameManager");
+    // A search walks every object, chips included: the one found stands until it goes or changes.
+    if (!controller_ || !controller_->activeInHierarchy() || controller_->name() != "GameManager")
+        controller_ = world_.FindByName("GameManager");
+    const Ref<SceneObject>& controller = controller_;
     if (controller && controller->LifeRecord() != sceneMark_) {
         sceneMark_ = controller->LifeRecord();
         BeginLevel();

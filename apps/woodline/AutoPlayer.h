@@ -81,6 +81,8 @@ private:
     int32_t wait_ = 0;
     int32_t attempts_ = 0;
     const void* sceneMark_ = nullptr;
+    Engine::Ref<Engine::SceneObject> controller_; // the last found, while it stands
+
     int32_t debugStep_ = 0;
     bool debugDone_ = false;
 };

@@ -3,6 +3,7 @@
 #include "game/flow/GameManager.h"
 #include "game/stations/detail/ChipThrow.h"
 #include "platform/core/Random.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/reflect/Fields.h"
 #include "platform/reflect/RequiredAttribute.h"
 #include "platform/render/MeshRenderer.h"
@@ -33,6 +34,8 @@ void PainterTrigger::OnTriggerStay(Ref<Collider> other) {
         return;
     }
     PaintMaterial(other->transform());
+    // Painting changes no collider between the nozzles' rays.
+    const PhysicsWorld::HeldFields held(PhysicsWorld::Of(world()));
     for (Ref<Painter>& p : painters_)
         p->PaintRoutine();
 }

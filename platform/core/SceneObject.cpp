@@ -18,7 +18,9 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::SetLayer(int32_t layer) {
     if (layer < 0 || layer > 31) throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
+    if (layer == layer_) return;
     layer_ = layer;
+    ++world_->layerChanges_;
 }
 
 void SceneObject::SetActive(bool active) {

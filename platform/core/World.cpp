@@ -78,7 +78,8 @@ void World::Register(Component& component) {
 void World::Unregister(Component& component) { store_.Unregister(component); }
 
 SceneObject& World::CloneTree(const SceneObject& src, Scene& scene, Transform* parent,
-                              std::vector<std::pair<Object*, Object*>>& map) {
+                              std::vector<std::pair<Object*, Object*>>& map,
+                              std::vector<std::pair<Component*, Component*>>& copies) {
     SceneObject& dst = CreateObject(src.name(), limbo_);
     dst.tag_ = src.tag_;
     dst.layer_ = src.layer_;
@@ -104,9 +105,10 @@ SceneObject& World::CloneTree(const SceneObject& src, Scene& scene, Transform* p
         Component& copy = dst.AddComponent(*info);
         copy.enabled_ = c->enabled_;
         map.emplace_back(c.get(), &copy);
+        copies.emplace_back(c.get(), &copy);
     }
     for (Transform* child : src.transform_->children_) {
-        if (!child->owner_->destroying_) CloneTree(*child->owner_, scene, &t, map);
+        if (!child->owner_->destroying_) CloneTree(*child->owner_, scene, &t, map, copies);
     }
     return dst;
 }
@@ -114,18 +116,21 @@ SceneObject& World::CloneTree(const SceneObject& src, Scene& scene, Transform* p
 SceneObject& World::CloneInto(const SceneObject& original, Scene& scene, Transform* parent) {
     if (beforeCopy_) beforeCopy_(original);
     std::vector<std::pair<Object*, Object*>> map;
+    std::vector<std::pair<Component*, Component*>> copies;
     SceneObject* root = nullptr;
     try {
-        root = &CloneTree(original, scene, nullptr, map);
+        root = &CloneTree(original, scene, nullptr, map, copies);
         std::sort(map.begin(), map.end());
+        // Fields are copied in the order of the originals' addresses, as the map walks them.
+        std::sort(copies.begin(), copies.end(),
+                  [](const auto& a, const auto& b) { return std::less<const Object*>()(a.first, b.first); });
         auto remap = [&](Object* target) -> Object* {
             auto it = std::lower_bound(map.begin(), map.end(), std::pair<Object*, Object*>(target, nullptr));
             return it != map.end() && it->first == target ? it->second : target;
         };
-        for (auto& [from, to] : map) {
-            auto* src = dynamic_cast<Component*>(from);
-            if (!src || dynamic_cast<Transform*>(src)) continue;
-            auto* dst = static_cast<Component*>(to);
+        for (const auto& copy : copies) {
+            Component* src = copy.first;
+            Component* dst = copy.second;
             CopyReflected([&](Fields& f) { dst->Reflect(f); }, [&](Fields& f) { src->Reflect(f); }, remap);
         }
     } catch (...) {
@@ -199,15 +204,18 @@ void World::RemoveComponent(Component& c) {
 
 void World::RemoveObjectTree(SceneObject& root) {
     if (root.destroying_ || root.IsDestroyed()) return;
-    std::vector<SceneObject*> tree;
-    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-        if (o.destroying_) return;
+    // Depth first, each object before its children, in child order.
+    std::vector<SceneObject*> tree, stack{&root};
+    while (!stack.empty()) {
+        SceneObject& o = *stack.back();
+        stack.pop_back();
+        if (o.destroying_) continue;
         o.destroying_ = true;
         tree.push_back(&o);
-        for (Transform* child : o.transform_->children_)
-            collect(*child->owner_);
-    };
-    collect(root);
+        const auto& children = o.transform_->children_;
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back((*it)->owner_);
+    }
     for (SceneObject* o : tree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
@@ -572,12 +580,19 @@ void World::RunFrame(double realDelta) {
 
 void World::ProcessPendingDestroys() {
     if (pendingDestroys_.empty()) return;
-    std::vector<PendingDestroy> due, later;
+    // Every chip waits here for its end: those not due stay in place, in order, with no new list.
+    std::vector<PendingDestroy> due;
+    size_t kept = 0;
     for (auto& p : pendingDestroys_) {
         if (!p.target) continue;
-        (p.due <= clock_.time + StepEpsilon ? due : later).push_back(std::move(p));
+        if (p.due <= clock_.time + StepEpsilon) {
+            due.push_back(std::move(p));
+        } else {
+            if (&pendingDestroys_[kept] != &p) pendingDestroys_[kept] = std::move(p);
+            ++kept;
+        }
     }
-    pendingDestroys_ = std::move(later);
+    pendingDestroys_.erase(pendingDestroys_.begin() + std::ptrdiff_t(kept), pendingDestroys_.end());
     for (auto& p : due) {
         if (p.target) DestroyNow(*p.target);
     }

@@ -103,6 +103,9 @@ public:
 
     // --- frame ---
     void RunFrame(double realDeltaSeconds);
+    // Layer changes of this world's objects so far: whoever sorted objects by layer looks again
+    // once it moved.
+    uint64_t layerChanges() const { return layerChanges_; }
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
 
@@ -182,8 +185,10 @@ private:
     void RemoveComponent(Component& component);
     void Retire(SceneObject& object);
     void NotifyRemoved(Object& object);
+    // `map` pairs every copied object with its copy; `copies` only the components whose fields follow.
     SceneObject& CloneTree(const SceneObject& src, Scene& scene, Transform* parent,
-                           std::vector<std::pair<Object*, Object*>>& map);
+                           std::vector<std::pair<Object*, Object*>>& map,
+                           std::vector<std::pair<Component*, Component*>>& copies);
 
     template <class Fn> void Call(Component& c, const char* callback, Fn&& fn);
     void RunFirstFrames();
@@ -199,6 +204,7 @@ private:
     void Compact();
 
     Clock clock_;
+    uint64_t layerChanges_ = 0;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* activeScene_ = nullptr;
     Scene* keptScene_ = nullptr;

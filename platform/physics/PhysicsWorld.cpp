@@ -12,11 +12,11 @@ namespace Engine {
 
 // The three rooms of the simulation, and what passes between them.
 struct PhysicsWorld::Impl {
-    explicit Impl(const Clock& clock) : bullet(clock) {}
+    explicit Impl(const World& world) : bullet(world.clock()), queries(bullet, world) {}
 
     detail::BulletEntries bullet;
     detail::TriggerPairs triggers;
-    detail::Queries queries{bullet};
+    detail::Queries queries;
 
     void Changed(SceneObject& object, bool rebuild) {
         auto it = bullet.byObject.find(object.InstanceId());
@@ -47,7 +47,7 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld& PhysicsWorld::Of(World& world) { return world.OwnedSystem<PhysicsWorld>(world); }
 
-PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world.clock())), world_(world) {
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world)), world_(world) {
     world.AddSystem(*this);
 }
 
@@ -75,6 +75,12 @@ void PhysicsWorld::ObjectChanged(SceneObject& object) { impl_->Changed(object, t
 void PhysicsWorld::VelocityChanged(Rigidbody& body) { impl_->bullet.QueueVelocityChange(body); }
 
 void PhysicsWorld::SyncTransforms() { impl_->bullet.Sync(false); }
+
+PhysicsWorld::HeldFields::HeldFields(PhysicsWorld& physics) : physics_(physics) {
+    if (physics_.impl_->bullet.fieldHolds++ == 0) physics_.impl_->bullet.fieldsCheckedInHold = false;
+}
+
+PhysicsWorld::HeldFields::~HeldFields() { --physics_.impl_->bullet.fieldHolds; }
 
 void PhysicsWorld::Step(float deltaTime) {
     if (!(deltaTime > 0)) return;

@@ -39,6 +39,21 @@ public:
     void VelocityChanged(Rigidbody& body);
     // Transforms into the simulation: pending rebuilds, objects moved by code, changed shapes.
     void SyncTransforms();
+
+    // While one lives, queries compare the colliders' and rigid bodies' plain fields (sizes, flags,
+    // masses) at the first of them only; what moved, came or went still syncs at each. For a caller
+    // that changes none of those fields between its queries: comparing them all costs a walk over
+    // every collider. Steps compare them as ever. Holds nest.
+    class HeldFields {
+    public:
+        explicit HeldFields(PhysicsWorld& physics);
+        ~HeldFields();
+        HeldFields(const HeldFields&) = delete;
+        HeldFields& operator=(const HeldFields&) = delete;
+
+    private:
+        PhysicsWorld& physics_;
+    };
     // One fixed step: sync, simulate, write dynamic bodies back, dispatch trigger callbacks.
     void Step(float deltaTime);
     // Step enters these as Bullet's own profile zones (free unless a profiler listens): the whole

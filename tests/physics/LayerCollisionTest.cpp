@@ -199,6 +199,34 @@ TEST_F(LayerCollisions, ALayerThatIgnoresItselfStillMeetsTheRestAndRejoinsWhenLe
 }
 
 // A scene authors the matrix with a PhysicsSettings component.
+// Queries whose mask takes no object of a self-ignoring layer skip those objects' broadphase tree:
+// one moved to a layer the mask takes must still answer, and so must one made on it later.
+TEST_F(LayerCollisions, ObjectsOfALayerThatIgnoresItselfAnswerQueriesByTheLayerTheyStandOnNow) {
+    Physics::IgnoreLayerCollision(5, 5);
+    auto& crate = Crate(5, 0.5f);
+    Run(1);
+    const auto below = [](uint32_t mask) {
+        RaycastHit hit;
+        return Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10, mask) ? hit.collider->sceneObject().name() : "";
+    };
+    const auto swept = [](uint32_t mask) { return Physics::SphereCastAll({0, 5, 0}, 0.1f, {0, -1, 0}, 10, mask); };
+    EXPECT_EQ(below(Physics::LayerBit(3)), "");
+    EXPECT_TRUE(swept(Physics::LayerBit(3)).empty());
+    EXPECT_EQ(below(Physics::LayerBit(5)), crate.name());
+
+    crate.SetLayer(3);
+    EXPECT_EQ(below(Physics::LayerBit(3)), crate.name());
+    EXPECT_EQ(swept(Physics::LayerBit(3)).size(), 1u);
+    EXPECT_EQ(below(Physics::LayerBit(5)), "");
+
+    Physics::IgnoreLayerCollision(4, 4);
+    auto& late = Crate(4, 2);
+    late.transform().SetPosition({3, 2, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 5, 0}, {0, -1, 0}, hit, 10, Physics::LayerBit(4)));
+    EXPECT_EQ(&hit.collider->sceneObject(), &late);
+}
+
 class LayerCollisionScenes : public LayerCollisions {
 protected:
     void SetUp() override {

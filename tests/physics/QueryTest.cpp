@@ -237,6 +237,26 @@ TEST_F(PhysicsQueries, SphereSweepReturnsEveryColliderAlongTheRowOnceNearestFirs
     EXPECT_NEAR(hits[1].normal.x, -1, 0.01f);
 }
 
+TEST_F(PhysicsQueries, ARayThroughManyMeshesReportsEachOnceAtItsNearFace) {
+    // A mesh answers with its front and back faces; past a handful of colliders the hits are kept
+    // another way, and each collider must still come once, at the face it meets first.
+    for (int32_t count : {3, 40}) {
+        for (const auto& o : world.FindAllWithTag("Untagged"))
+            DestroyNow(*o);
+        for (int32_t i = 0; i < count; ++i) {
+            auto& mesh = world.CreateObject("m" + std::to_string(i));
+            mesh.transform().SetPosition({2.0f * float(i + 1), 0, 0});
+            mesh.AddComponent<MeshCollider>().SetMesh(Testing::TexturedCube());
+        }
+        const auto hits = Physics::RaycastAll({0, 0, 0}, {1, 0, 0}, 200);
+        ASSERT_EQ(hits.size(), size_t(count)) << count;
+        for (int32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(hits[size_t(i)].collider->sceneObject().name(), "m" + std::to_string(i));
+            EXPECT_NEAR(hits[size_t(i)].distance, 2.0f * float(i + 1) - 0.5f, 1e-3f) << i;
+        }
+    }
+}
+
 TEST_F(PhysicsQueries, QueriesSeeObjectsMovedByCodeWithoutAStep) {
     auto& box = Box("box", {0, 0, 0});
     RaycastHit hit;

@@ -170,4 +170,32 @@ TEST(PhysicsSync, EqualCollidersShareAShapeAndAScaledOneAnswersAtItsOwnSize) {
     }
 }
 
+TEST(PhysicsSync, UnderHeldFieldsQueriesStillSeeMovesNewCollidersAndFieldsChangedBeforeOrAfter) {
+    World world;
+    auto& box = Node("box", {0, 0, 0}, nullptr);
+    auto& collider = box.AddComponent<BoxCollider>();
+    EXPECT_NEAR(LookDown(0).distance, 3.5f, 1e-4f);
+    {
+        // A change made before the hold's first query is compared at that query.
+        collider.size = {1, 3, 1};
+        const PhysicsWorld::HeldFields held(PhysicsWorld::Of(world));
+        EXPECT_NEAR(LookDown(0).distance, 2.5f, 1e-4f);
+        box.transform().SetPosition({5, 0, 0});
+        EXPECT_EQ(LookDown(5).name, "box");
+        EXPECT_EQ(LookDown(0).name, "");
+        auto& other = Node("other", {8, 0, 0}, nullptr);
+        other.AddComponent<BoxCollider>();
+        EXPECT_EQ(LookDown(8).name, "other");
+    }
+    // Once the hold ends, every query compares the fields again.
+    collider.size = {1, 1, 1};
+    EXPECT_NEAR(LookDown(5).distance, 3.5f, 1e-4f);
+    {
+        const PhysicsWorld::HeldFields outer(PhysicsWorld::Of(world));
+        const PhysicsWorld::HeldFields inner(PhysicsWorld::Of(world));
+        collider.size = {1, 5, 1};
+        EXPECT_NEAR(LookDown(5).distance, 1.5f, 1e-4f);
+    }
+}
+
 } // namespace

@@ -497,16 +497,9 @@ void BulletEntries::Sync(bool beforeStep) {
     }
     // Sizes, flags and masses are plain fields that change without a word: compare each with what
     // its entry was built from. Scale comes with the transform, so only moved entries check it.
-    const float dt = float(clock.fixedDeltaTime);
-    for (size_t i = 0, n = colliderWatches.size(); i < n; ++i) {
-        if (i + 8 < n) Prefetch(colliderWatches[i + 8].collider);
-        const ColliderWatch& w = colliderWatches[i];
-        if (w.collider->shapeKey() != w.key) ListRebuild(w.entry);
-    }
-    for (size_t i = 0, n = bodyWatches.size(); i < n; ++i) {
-        if (i + 8 < n) Prefetch(bodyWatches[i + 8].rigidbody);
-        const BodyWatch& w = bodyWatches[i];
-        if (KeyOf(*w.rigidbody, dt) != w.key) ListRebuild(w.entry);
+    if (beforeStep || fieldHolds == 0 || !fieldsCheckedInHold) {
+        CheckFields();
+        fieldsCheckedInHold = fieldHolds > 0;
     }
     for (Entry* e : moved) {
         if (e && e->transform->lossyScale() != e->scale) ListRebuild(e);
@@ -552,6 +545,20 @@ void BulletEntries::Sync(bool beforeStep) {
     }
 }
 
+void BulletEntries::CheckFields() {
+    const float dt = float(clock.fixedDeltaTime);
+    for (size_t i = 0, n = colliderWatches.size(); i < n; ++i) {
+        if (i + 8 < n) Prefetch(colliderWatches[i + 8].collider);
+        const ColliderWatch& w = colliderWatches[i];
+        if (w.collider->shapeKey() != w.key) ListRebuild(w.entry);
+    }
+    for (size_t i = 0, n = bodyWatches.size(); i < n; ++i) {
+        if (i + 8 < n) Prefetch(bodyWatches[i + 8].rigidbody);
+        const BodyWatch& w = bodyWatches[i];
+        if (KeyOf(*w.rigidbody, dt) != w.key) ListRebuild(w.entry);
+    }
+}
+
 void BulletEntries::PlaceMoved(Entry& e) {
     Transform& t = *e.transform;
     const Vector3 p = t.position();
@@ -578,6 +585,24 @@ uint32_t BulletEntries::TriggerReach() const {
         if (triggersOnLayer[layer]) reach |= meets[layer];
     }
     return reach;
+}
+
+bool BulletEntries::AloneTreeReaches(uint32_t mask, uint64_t layerChanges) {
+    if (broadphase.AloneCount() == 0) {
+        aloneTreeLayers = 0;
+        layerChangesSeen = layerChanges;
+        return false;
+    }
+    if (layerChanges != layerChangesSeen) {
+        // Queries match an object by the layer it stands on now, not the one it was built on.
+        for (const Entry* e : entries) {
+            if (!e->ref) continue;
+            const int32_t layer = e->object->layer();
+            if (layer >= 0 && layer < 32) aloneTreeLayers |= 1u << uint32_t(layer);
+        }
+        layerChangesSeen = layerChanges;
+    }
+    return (mask & aloneTreeLayers) != 0;
 }
 
 void BulletEntries::FreshenBounds(uint32_t mask) {

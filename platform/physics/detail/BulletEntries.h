@@ -133,7 +133,11 @@ struct BulletEntries {
     // The layer collision matrix: bit b of meets[a] says layers a and b collide. Bullet asks the
     // filter once per new broadphase pair, so ignored pairs and trigger pairs never get a manifold.
     std::array<uint32_t, 32> meets;
-    uint32_t aloneLayers = 0;    // AloneLayers(meets), kept with it
+    uint32_t aloneLayers = 0; // AloneLayers(meets), kept with it
+    // Layers that objects in the alone tree may stand on now: those its proxies were made with since
+    // it was last empty, and any layer an object moved to (World::layerChanges) since. More is harmless.
+    mutable uint32_t aloneTreeLayers = 0;
+    uint64_t layerChangesSeen = 0;
     uint32_t layersToSettle = 0; // layers whose rows changed since the last sync
     uint32_t layersToPair = 0;   // of those, layers that gained a pair
     struct LayerFilter final : btOverlapFilterCallback {
@@ -168,10 +172,14 @@ struct BulletEntries {
     btDefaultCollisionConfiguration configuration{SmallPools()};
     btCollisionDispatcher dispatcher{&configuration};
     // Objects on a layer that ignores itself (chips) never walk each other in the broadphase tree.
+    // Every proxy is made through it, so it also notes the layers the alone tree was given.
     static bool AloneGroup(const void* context, int group) {
         if (!(group & GroupProxy)) return false;
         const auto& self = *static_cast<const BulletEntries*>(context);
-        return self.aloneLayers >> uint32_t((group >> LayerShift) & 31) & 1u;
+        const uint32_t layer = uint32_t((group >> LayerShift) & 31);
+        if (!(self.aloneLayers >> layer & 1u)) return false;
+        self.aloneTreeLayers |= 1u << layer;
+        return true;
     }
     // Whether a proxy of the shared tree may pair with one of those objects: only an overlap proxy
     // that is no trigger (triggers are tested afresh each step) and whose layer meets such a layer.
@@ -211,6 +219,9 @@ struct BulletEntries {
     std::vector<BodyWatch> bodyWatches;
     std::vector<Entry*> moved;    // transform moved since the last sync; null once removed
     std::vector<Entry*> rebuilds; // scratch of Sync
+    // While a caller holds the plain fields (PhysicsWorld::HeldFields), a sync compares them once.
+    int fieldHolds = 0;
+    bool fieldsCheckedInHold = false;
     std::vector<Ref<Rigidbody>> velocityChanges;
     std::vector<std::pair<const std::type_info*, Part>> parts;
     size_t triggerEntries = 0;
@@ -323,8 +334,10 @@ struct BulletEntries {
     void ListRebuild(Entry* e);
     static bool ByIndex(const Entry* a, const Entry* b) { return a->index < b->index; }
     // Pending builds, changed fields and moved transforms into the simulation; velocity changes
-    // too when a step follows.
+    // too when a step follows. Under a hold the fields are compared at its first sync only.
     void Sync(bool beforeStep);
+    // Each collider's and rigid body's fields against what its entry was built from.
+    void CheckFields();
     // An entry whose transform may have moved: the simulation follows if it really did.
     void PlaceMoved(Entry& e);
     // Dynamic bodies the step moved back into their transforms; the broadphase bounds of those that
@@ -332,6 +345,9 @@ struct BulletEntries {
     void WriteBack();
     // Layers any trigger entry's layer meets: bodies on them must be found where they are.
     uint32_t TriggerReach() const;
+    // Whether a query with this layer mask may take an object of the alone tree; `layerChanges` is
+    // the world's count.
+    bool AloneTreeReaches(uint32_t mask, uint64_t layerChanges);
     // Broadphase bounds of moved ray objects, and of moved bodies on the layers in `mask`, brought
     // to where they are: what a query needs.
     void FreshenBounds(uint32_t mask);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/core/World.h"
 #include "platform/physics/detail/BulletEntries.h"
 
 namespace Engine::detail {
@@ -176,17 +177,50 @@ class NearestPerCollider {
 public:
     explicit NearestPerCollider(std::vector<RaycastHit>& out) : out_(out) {}
     void Keep(RaycastHit hit, uint64_t colliderId) {
-        auto [it, fresh] = index_.try_emplace(colliderId, out_.size());
-        if (fresh) {
+        const size_t at = IndexOf(colliderId);
+        if (at == out_.size()) {
             out_.push_back(std::move(hit));
-        } else if (hit.distance < out_[it->second].distance) {
-            out_[it->second] = std::move(hit);
+        } else if (hit.distance < out_[at].distance) {
+            out_[at] = std::move(hit);
         }
     }
 
 private:
+    // Most queries meet a handful of colliders: a look along the ids, and a map only past that.
+    static constexpr size_t Few = 16;
+    size_t IndexOf(uint64_t colliderId) {
+        if (index_.empty()) {
+            for (size_t i = 0; i < ids_.size(); ++i) {
+                if (ids_[i] == colliderId) return i;
+            }
+            ids_.push_back(colliderId);
+            if (ids_.size() > Few) {
+                for (size_t i = 0; i < ids_.size(); ++i)
+                    index_.emplace(ids_[i], i);
+            }
+            return ids_.size() - 1;
+        }
+        return index_.try_emplace(colliderId, index_.size()).first->second;
+    }
+
     std::vector<RaycastHit>& out_;
+    std::vector<uint64_t> ids_;
     std::unordered_map<uint64_t, size_t> index_;
+};
+
+// Leaves the alone tree (chips) out of the broadphase walks while it lives, when the query's mask
+// takes none of its objects: they would each be refused by the layer test anyway.
+class AloneOut {
+public:
+    AloneOut(BulletEntries& entries, uint32_t mask, uint64_t layerChanges) : broadphase_(entries.broadphase) {
+        broadphase_.LeaveAloneOut(!entries.AloneTreeReaches(mask, layerChanges));
+    }
+    ~AloneOut() { broadphase_.LeaveAloneOut(false); }
+    AloneOut(const AloneOut&) = delete;
+    AloneOut& operator=(const AloneOut&) = delete;
+
+private:
+    SplitBroadphase& broadphase_;
 };
 
 } // namespace
@@ -228,6 +262,7 @@ std::vector<RaycastHit> Queries::Ray(const Vector3& origin, const Vector3& direc
     RayProbe probe;
     probe.layerMask = mask;
     probe.nearestOnly = nearestOnly;
+    const AloneOut aloneOut(entries_, mask, world_.layerChanges());
     entries_.world.rayTest(ToBt(origin), ToBt(origin + dir * length), probe);
     NearestPerCollider nearest(out);
     for (const RawHit& raw : probe.hits)
@@ -248,6 +283,7 @@ std::vector<RaycastHit> Queries::Sweep(const Vector3& origin, float radius, cons
     const float length = std::isfinite(maxDistance) ? maxDistance : FarDistance(origin);
     btSphereShape sphere(radius);
     NearestPerCollider nearest(out);
+    const AloneOut aloneOut(entries_, mask, world_.layerChanges());
     // Colliders the sphere already touches: a sweep starting inside them does not report them.
     btCollisionObject start;
     start.setCollisionShape(&sphere);

@@ -1,6 +1,7 @@
 // The scene queries on the Bullet side: rays and sphere sweeps against the entries' objects, each
 // answering with the nearest hit per collider, sorted by distance. A mesh collider answers with its
-// triangles, built for rays when a query first reaches them. Depends on BulletEntries.
+// triangles, built for rays when a query first reaches them. Depends on BulletEntries and the World's
+// layer changes.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +10,18 @@
 #include "platform/core/Math.h"
 #include "platform/physics/RaycastHit.h"
 
+namespace Engine {
+class World;
+}
+
 namespace Engine::detail {
 
 struct BulletEntries;
 
 class Queries {
 public:
-    explicit Queries(BulletEntries& entries) : entries_(entries) {}
+    // `world` owns the entries; its layer changes say when objects may answer another mask.
+    Queries(BulletEntries& entries, const World& world) : entries_(entries), world_(world) {}
 
     // Every collider along the ray within maxDistance (infinite: the whole world), or only the
     // nearest; syncs first.
@@ -33,6 +39,7 @@ private:
     float FarDistance(const Vector3& origin) const;
 
     BulletEntries& entries_;
+    const World& world_;
 };
 
 } // namespace Engine::detail

@@ -89,12 +89,12 @@ void SplitBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVe
 void SplitBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                               const btVector3& aabbMin, const btVector3& aabbMax) {
     shared_.rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
-    if (!Empty(aloneTree_)) aloneTree_.rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
+    if (!aloneOut_ && !Empty(aloneTree_)) aloneTree_.rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
 }
 
 void SplitBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
     shared_.aabbTest(aabbMin, aabbMax, callback);
-    if (!Empty(aloneTree_)) aloneTree_.aabbTest(aabbMin, aabbMax, callback);
+    if (!aloneOut_ && !Empty(aloneTree_)) aloneTree_.aabbTest(aabbMin, aabbMax, callback);
 }
 
 void SplitBroadphase::aabbTestShared(const btVector3& aabbMin, const btVector3& aabbMax,

@@ -45,6 +45,9 @@ public:
 
     // Proxies in the tree of objects that never pair with each other.
     int AloneCount() const;
+    // While set, rayTest and aabbTest walk the shared tree only: for a query that could take none of
+    // the other tree's objects.
+    void LeaveAloneOut(bool out) { aloneOut_ = out; }
 
 private:
     bool IsAlone(const btBroadphaseProxy* proxy) const;
@@ -57,6 +60,7 @@ private:
     btHashedOverlappingPairCache pairs_;
     btDbvtBroadphase shared_{&pairs_};
     btDbvtBroadphase aloneTree_{&pairs_};
+    bool aloneOut_ = false;
 };
 
 } // namespace Engine::detail
