@@ -112,6 +112,14 @@ std::unique_ptr<Engine::Mesh> Chip() {
     return MeshBuilder::Extrude(o, {}, 0.3f, 0, "Chip");
 }
 
+// A paint fleck, a few pixels across: a slab of the chip's area and thickness. Being a box, a far
+// copy is drawn as one rectangle, which the hundreds a spray throws need on a software rasteriser.
+std::unique_ptr<Engine::Mesh> Fleck() {
+    constexpr float Half = 0.405f; // a square of the chip's 0.66 square units
+    const std::vector<Vector2> o = {{-Half, -Half}, {Half, -Half}, {Half, Half}, {-Half, Half}};
+    return MeshBuilder::Extrude(o, {}, 0.3f, 0, "Fleck");
+}
+
 // Station parts, in the unit box around the origin.
 
 std::unique_ptr<Engine::Mesh> SawBlade() {
@@ -193,6 +201,7 @@ const std::vector<std::pair<std::string, Maker>>& Table() {
         {"generated/form-rounded-block", RoundedBlock},
         {"generated/form-spindle", Spindle},
         {"generated/chip", Chip},
+        {"generated/fleck", Fleck},
         {"generated/saw-blade", SawBlade},
         {"generated/knife-blade", KnifeBlade},
         {"generated/chisel", Chisel},

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -378,11 +379,16 @@ Program Link(const std::string& header, const char* vertex, const char* fragment
     return p;
 }
 
+// A VAO whose per-instance attributes point nowhere yet.
+constexpr size_t NoInstances = SIZE_MAX;
+
 // GPU copies remember which backend made them: a new context needs new ones.
 struct GpuTexture final : GpuResource {
     std::shared_ptr<bool> alive;
     GLuint id = 0;
     int32_t width = 0, height = 0;
+    // The sampling set on the texture object, sent again only when the texture's own flags change.
+    bool paramsSet = false, repeat = false, filterLinear = false;
     ~GpuTexture() override {
         if (*alive) glDeleteTextures(1, &id);
     }
@@ -394,7 +400,8 @@ struct GpuMesh final : GpuResource {
     uint64_t version = 0;
     std::vector<std::pair<size_t, GLsizei>> subMeshes; // byte offset, index count
     bool flat = false;                                 // every triangle's corners share one normal
-    bool box = false; // a closed box, its own bounds, with each face's normal its outward axis
+    bool box = false;                 // a closed box, its own bounds, with each face's normal its outward axis
+    size_t instancesAt = NoInstances; // byte offset in the instance buffer the VAO's instance attributes point at
     ~GpuMesh() override {
         if (!*alive) return;
         glDeleteVertexArrays(1, &vao);
@@ -446,7 +453,8 @@ struct GlBackend::Impl {
     std::vector<InstanceData> instances;
     std::vector<Texture2D::RowSource> rowSources; // a mip span's pieces as UploadTexture sends them
     uint64_t frameSerial = 0;
-    const Texture2D* boundTexture = nullptr; // on unit 0 by the mesh passes
+    const Texture2D* boundTexture = nullptr;  // on unit 0 by the mesh passes
+    size_t impostorInstancesAt = NoInstances; // as GpuMesh::instancesAt, for the stand-ins' VAO
     int32_t meshCalls = 0;
     int64_t meshTriangles = 0, quadTriangles = 0;
     int32_t impostorCount = 0;
@@ -519,6 +527,10 @@ struct GlBackend::Impl {
     void Bind(const Texture2D& t) {
         GpuTexture& g = TextureOf(t);
         glBindTexture(GL_TEXTURE_2D, g.id);
+        if (g.paramsSet && g.repeat == t.repeat && g.filterLinear == t.filterLinear) return;
+        g.paramsSet = true;
+        g.repeat = t.repeat;
+        g.filterLinear = t.filterLinear;
         const GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -736,20 +748,24 @@ struct GlBackend::Impl {
         }
     }
 
-    // Points the per-instance attributes of the bound VAO at the frame's instances from `first` on.
-    void PointInstances(size_t first) {
+    // Points the per-instance attributes of the bound VAO at the frame's instances from `first` on;
+    // `at` is where they point now: the instance buffer keeps its name, so a run that starts where it
+    // did last frame sends nothing.
+    void PointInstances(size_t first, size_t& at) {
+        const size_t base = first * sizeof(InstanceData);
+        if (at == base) return;
+        at = base;
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         const GLsizei stride = sizeof(InstanceData);
-        const size_t base = first * sizeof(InstanceData);
-        auto at = [&](size_t field) { return reinterpret_cast<void*>(base + field); };
-        glVertexAttribPointer(ColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
+        auto field = [&](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+        glVertexAttribPointer(ColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, field(offsetof(InstanceData, color)));
         for (GLuint c = 0; c < 4; ++c) {
             glVertexAttribPointer(ModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
-                                  at(offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+                                  field(offsetof(InstanceData, model) + c * 4 * sizeof(float)));
         }
         for (GLuint c = 0; c < 3; ++c) {
             glVertexAttribPointer(NormalMatrixAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
-                                  at(offsetof(InstanceData, normalMatrix) + c * 3 * sizeof(float)));
+                                  field(offsetof(InstanceData, normalMatrix) + c * 3 * sizeof(float)));
         }
     }
 
@@ -771,7 +787,7 @@ struct GlBackend::Impl {
                 const auto [offset, count] = g.subMeshes[static_cast<size_t>(d.subMesh)];
                 Use(ProgramFor(surface, g.flat), current, f, d.surface);
                 glBindVertexArray(g.vao);
-                PointInstances(first + i);
+                PointInstances(first + i, g.instancesAt);
                 glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset),
                                         static_cast<GLsizei>(meshes));
                 ++meshCalls;
@@ -785,7 +801,7 @@ struct GlBackend::Impl {
                 glUniform3f(p.boxCenter, center.x, center.y, center.z);
                 glUniform3f(p.boxExtent, extent.x, extent.y, extent.z);
                 glBindVertexArray(impostorVao);
-                PointInstances(first + i + meshes);
+                PointInstances(first + i + meshes, impostorInstancesAt);
                 glDisable(GL_CULL_FACE); // the rectangle winds counter-clockwise on screen
                 glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(end - i - meshes));
                 glEnable(GL_CULL_FACE);

@@ -24,6 +24,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderAssets.h"
+#include "platform/render/detail/MeshShape.h"
 #include "platform/services/AppPaths.h"
 #include "platform/ui/GuiFonts.h"
 #include "tests/common/DeadPid.h"
@@ -227,6 +228,32 @@ TEST(WoodContent, AnUnwritableCacheFolderStillGivesTheGrain) {
     auto t = cache.Load(WoodKind::Pine, 16, 1);
     EXPECT_TRUE(SamePixels(*t, *WoodGrain::Generate(WoodKind::Pine, 16, 1)));
     EXPECT_TRUE(Log::Contains(LogLevel::Warning, "not kept"));
+}
+
+// A spray throws hundreds of paint flecks a few pixels across: each colour's fleck must be a box (a far
+// one then draws as one rectangle, not a mesh) about as big across as the chip it replaced.
+TEST(WoodContent, PaintFlecksAreBoxesOfTheChipsArea) {
+    const Bounds chip = WoodMeshes::Make("generated/chip")->bounds();
+    int32_t count = 0;
+    for (auto& entry : fs::directory_iterator(AssetPaths::Resolve("templates"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("chip-paint-", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++count;
+        std::ifstream in(entry.path());
+        const nlohmann::json t = nlohmann::json::parse(in);
+        std::string mesh;
+        for (const auto& c : t.at("objects").at(0).at("components")) {
+            if (c.at("type") == "MeshFilter") mesh = c.at("fields").at("mesh").at("asset");
+        }
+        auto fleck = WoodMeshes::Make(mesh);
+        ASSERT_TRUE(fleck) << mesh;
+        EXPECT_TRUE(MeshShape::FacesAreFlat(*fleck) && MeshShape::IsOwnBoundsBox(*fleck)) << mesh;
+        const Vector3 size = fleck->bounds().size();
+        EXPECT_NEAR(size.x * size.y, 0.66f, 0.03f) << "the chip's outline covers 0.66 square units";
+        EXPECT_NEAR(size.z, chip.size().z, 1e-5f);
+    }
+    EXPECT_EQ(count, 4);
 }
 
 TEST(WoodContent, EveryAuthoredMaterialLoadsOnceTheWoodTexturesAreRegistered) {

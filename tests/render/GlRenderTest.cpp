@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -16,10 +17,12 @@
 #include "platform/render/GlBackend.h"
 #include "platform/render/GlContext.h"
 #include "platform/render/Light.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshPrimitives.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Texture2D.h"
 
 using namespace Engine;
 
@@ -227,6 +230,73 @@ TEST_F(RenderGl, InstancedCopiesLandWhereSingleDrawsWould) {
         EXPECT_EQ(gl->lastMeshCalls(), 3);
         EXPECT_LE(MaxDifference(instanced, single), 1);
         EXPECT_GT(Drawn(instanced), 1500);
+        for (auto& r : world.FindAll<MeshRenderer>())
+            world.DestroyNow(r->sceneObject());
+    }
+}
+
+// The backend keeps what it last sent (a texture's sampling, where a mesh's instances start): a change
+// after a frame must show exactly as the changed scene drawn from new copies.
+TEST_F(RenderGl, ChangesAfterAFrameShowAsNewCopiesDrawThem) {
+    struct Case {
+        const char* what;
+        void (*change)(Texture2D& checker, std::vector<SceneObject*>& firstCopies);
+    };
+    const Case cases[] = {
+        {"the texture's filter turned to nearest",
+         [](Texture2D& t, std::vector<SceneObject*>&) { t.filterLinear = false; }},
+        {"the texture turned to clamp", [](Texture2D& t, std::vector<SceneObject*>&) { t.repeat = false; }},
+        // One copy less in every run: each run after the first starts elsewhere in the instance buffer.
+        {"a copy of every mesh gone",
+         [](Texture2D&, std::vector<SceneObject*>& copies) {
+             for (SceneObject* o : copies)
+                 o->SetActive(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture2D checker(8, 8, Color::White(), "Checker");
+        for (int32_t y = 0; y < 8; ++y) {
+            for (int32_t x = 0; x < 8; ++x)
+                checker.SetPixel(x, y, (x + y) % 2 ? Color(0.1f, 0.2f, 0.9f, 1) : Color(1, 0.9f, 0.2f, 1));
+        }
+        checker.Apply();
+        Material tiled(Shader::Lit(), "Tiled");
+        tiled.SetMainTexture(Ref<Texture2D>(&checker));
+        tiled.SetVector("_MainTex_ST", {2.5f, 2.5f, -0.7f, -0.7f}); // past the texture's edges
+        Material plain(Shader::Lit(), "Plain");
+        plain.SetColor({0.3f, 0.8f, 0.4f, 1});
+        std::vector<SceneObject*> firstCopies;
+        const std::unique_ptr<Mesh> shapes[] = {MeshPrimitives::Cube(), MeshPrimitives::Sphere(),
+                                                MeshPrimitives::Cylinder()};
+        for (size_t m = 0; m < 3; ++m) {
+            for (int copy = 0; copy < 2; ++copy) {
+                auto& o = world.CreateObject("Copy");
+                o.transform().SetPosition({-0.9f + 0.9f * static_cast<float>(m), copy ? 0.9f : -0.9f, 1});
+                o.transform().SetEulerAngles({25, 35, 0});
+                o.transform().SetLocalScale(Vector3(0.7f));
+                o.AddComponent<MeshFilter>().mesh = shapes[m].get();
+                o.AddComponent<MeshRenderer>().SetSharedMaterial(m == 0 ? &tiled : &plain);
+                if (copy == 0) firstCopies.push_back(&o);
+            }
+        }
+        const auto before = Frame();
+        c.change(checker, firstCopies);
+        const auto after = Frame();
+        EXPECT_GT(MaxDifference(before, after), 40) << "the change must show";
+        // The same scene from copies the backend has never seen: nothing it kept can apply.
+        Texture2D copy(1, 1);
+        copy.CopyFrom(checker);
+        copy.repeat = checker.repeat;
+        copy.filterLinear = checker.filterLinear;
+        copy.Apply();
+        tiled.SetMainTexture(Ref<Texture2D>(&copy));
+        std::vector<std::unique_ptr<Mesh>> clones;
+        for (auto& f : world.FindAll<MeshFilter>()) {
+            clones.push_back(f->mesh->Clone());
+            f->mesh = clones.back().get();
+        }
+        EXPECT_LE(MaxDifference(after, Frame()), 1);
         for (auto& r : world.FindAll<MeshRenderer>())
             world.DestroyNow(r->sceneObject());
     }

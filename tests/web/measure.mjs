@@ -3,7 +3,8 @@
 // over RUNS fresh browsers (default 3) the time from navigation to the first frame and the frame rate
 // of the built-in player's level 10, at full speed and with the CPU throttled 4x (a mid-range
 // phone's), min and median, beside an empty page's frame rate in the same browser right after (the
-// most the machine gives then). With --profile, each run also samples the page's main thread over the
+// most the machine gives then); also the frames of the level's slowest second, where a burst (the paint
+// spray's hundreds of flecks) shows that the level's average hides. With --profile, each run also samples the page's main thread over the
 // level and prints what its time went to (a build with WOODLINE_WEB_PROFILING=ON names the game's own
 // functions). Usage: node tests/web/measure.mjs [build/web] [runs] [--profile]
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -66,10 +67,16 @@ const summary = (v) => {
   return `min ${s[0].toFixed(1)}, median ${s[Math.floor(s.length / 2)].toFixed(1)}`;
 };
 for (const throttle of [1, 4]) {
-  const firsts = [], rates = [], blanks = [];
+  const firsts = [], rates = [], blanks = [], worst = [];
   for (let i = 0; i < runs; ++i) {
     const browser = await launch();
     const { page } = await phonePage(browser);
+    // The time of every frame the page shows, from the start.
+    await page.evaluateOnNewDocument(() => {
+      window.woodlineFrameTimes = [];
+      const tick = (t) => { window.woodlineFrameTimes.push(t); requestAnimationFrame(tick); };
+      requestAnimationFrame(tick);
+    });
     if (throttle > 1) await (await page.createCDPSession()).send('Emulation.setCPUThrottlingRate', { rate: throttle });
     await page.goto(server.url + '?autoplay=1&levels=1&level=10&seed=3');
     firsts.push(await firstFrame(page, 120000));
@@ -89,6 +96,16 @@ for (const throttle of [1, 4]) {
     if (level.level !== 10) throw new Error(`measure.mjs: the player played level ${level.level}, not 10`);
     const [report] = await lines(page, 'wallTime');
     rates.push(report.frames / report.wallTime);
+    // Over the level's last wallTime seconds: the fewest frames shown in any one second.
+    worst.push(await page.evaluate((seconds) => {
+      const t = window.woodlineFrameTimes, from = t[t.length - 1] - seconds * 1000;
+      let fewest = Infinity, at = 0;
+      for (let a = t.findIndex((x) => x >= from), b = a; b < t.length; ++b) {
+        while (t[b] - t[a] > 1000) ++a;
+        if (t[b] - from >= 1000 && b - a < fewest) [fewest, at] = [b - a, (t[a] - from) / 1000];
+      }
+      return { fewest, at };
+    }, report.wallTime));
     // The floor: the frame rate this browser gives an empty page right after, as loaded as the game's.
     await page.setContent('<html><body></body></html>');
     blanks.push(await page.evaluate(() => new Promise((done) => {
@@ -104,6 +121,8 @@ for (const throttle of [1, 4]) {
   const label = throttle > 1 ? `, CPU throttled ${throttle}x` : '';
   console.log(`load to first frame (ms${label}): ${summary(firsts)}`);
   console.log(`level 10 frames per second${label}: ${summary(rates)}; an empty page's: ${summary(blanks)}; ` +
-              `ratio ${summary(rates.map((r, k) => r / blanks[k]).map((x) => x * 100))}%`);
+              `ratio ${summary(rates.map((r, k) => r / blanks[k]).map((x) => x * 100))}%; ` +
+              `its slowest second's frames: ${summary(worst.map((w) => w.fewest))} ` +
+              `(from ${worst.map((w) => w.at.toFixed(1)).join(', ')} s in)`);
 }
 await server.close();
