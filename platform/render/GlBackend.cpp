@@ -1065,9 +1065,7 @@ void GlBackend::Draw(const RenderFrame& f) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
-    static const float skipAbove = getenv("WL_SKIPBIG") ? std::strtof(getenv("WL_SKIPBIG"), nullptr) : 1e30f;
     for (const auto& b : f.blobs) {
-        if (std::max(b.size.x, b.size.y) > skipAbove) continue;
         im.AddBlob(b.center, {b.size.x * 0.5f, 0, 0}, {0, 0, b.size.y * 0.5f}, {0, 0, 0, 0.55f * b.strength}, b.holeMin,
                    b.holeMax);
     }
