@@ -18,10 +18,10 @@
 
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshShape.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture2D.h"
-#include "platform/render/detail/MeshShape.h"
 
 namespace Engine {
 namespace {

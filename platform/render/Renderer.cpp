@@ -13,12 +13,12 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshShape.h"
 #include "platform/render/NullBackend.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderable.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture2D.h"
-#include "platform/render/detail/MeshShape.h"
 
 namespace Engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/render/detail/MeshShape.h"
+#include "platform/render/MeshShape.h"
 
 #include <algorithm>
 #include <cmath>
