@@ -1215,15 +1215,20 @@ void NrbfReader::DirectRecord(uint8_t r, uint32_t at, const FieldType& type, voi
     DirectMembers(meta, slots.data(), nullptr, depth);
 }
 
-// A growable list's object: its items array is referred to, and its size says how much of it is the list.
-void NrbfReader::DirectList(uint8_t r, uint32_t at, const FieldType& listType, void* list, int depth) {
+NrbfReader::ClassMeta& NrbfReader::DirectMatched(uint8_t r, uint32_t at, const NrbfClassShape& shape) {
     int32_t id = 0;
     ClassMeta& meta = *metaIndex_[DirectClass(r, at, id)];
     Object o{};
     o.at = at;
     o.id = id;
-    Match(meta, shapes_.Class(listType), o);
+    Match(meta, shape, o);
     Spend(1, at);
+    return meta;
+}
+
+// A growable list's object: its items array is referred to, and its size says how much of it is the list.
+void NrbfReader::DirectList(uint8_t r, uint32_t at, const FieldType& listType, void* list, int depth) {
+    ClassMeta& meta = DirectMatched(r, at, shapes_.Class(listType));
     int32_t size = -1;
     int32_t items = 0;
     for (size_t i = 0; i < meta.sizes.size(); ++i) {
@@ -1354,13 +1359,7 @@ void NrbfReader::DirectArray(uint8_t r, uint32_t at, const FieldType& listType, 
 
 // An enum or a vector: a value type written inline, its members 32-bit primitives.
 void NrbfReader::DirectValueClass(uint8_t r, uint32_t at, const FieldType& type, void* value) {
-    int32_t id = 0;
-    ClassMeta& meta = *metaIndex_[DirectClass(r, at, id)];
-    Object o{};
-    o.at = at;
-    o.id = id;
-    Match(meta, shapes_.Class(type), o);
-    Spend(1, at);
+    ClassMeta& meta = DirectMatched(r, at, shapes_.Class(type));
     const size_t count = meta.sizes.size();
     Need(4 * count, "a primitive value");
     const char* from = bytes_.data() + pos_;

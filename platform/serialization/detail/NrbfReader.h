@@ -191,6 +191,8 @@ private:
     void DirectValue(const FieldType& type, void* value, int depth);
     void DirectObject(uint8_t record, uint32_t at, const FieldType& type, void* value, int depth, bool use);
     uint32_t DirectClass(uint8_t record, uint32_t at, int32_t& id); // the meta index
+    // A class record read by DirectClass, matched against `shape` and its one use spent.
+    ClassMeta& DirectMatched(uint8_t record, uint32_t at, const NrbfClassShape& shape);
     void DirectRecord(uint8_t record, uint32_t at, const FieldType& type, void* value, int depth, bool use);
     void DirectList(uint8_t record, uint32_t at, const FieldType& listType, void* list, int depth);
     void DirectArray(uint8_t record, uint32_t at, const FieldType& listType, void* list, int64_t take, int depth);
