@@ -72,18 +72,25 @@ TEST(UiRectTransform, AnchorsPivotAndScaleGiveTheRect) {
     }
 }
 
-class UiCanvasLayout : public UiTest::UiWorld {};
+class UiCanvasLayout : public UiTest::UiWorld {
+protected:
+    // A bar 100 units high across the top of the canvas, pivot at its top edge.
+    SceneObject& TopBar() {
+        SceneObject& top = Element("Top", 0, 0, 0, 0);
+        auto& rect = *top.GetComponent<RectTransform>();
+        rect.anchorMin = {0, 1};
+        rect.anchorMax = {1, 1};
+        rect.pivot = {0.5f, 1};
+        rect.sizeDelta = {0, 100};
+        return top;
+    }
+};
 
 TEST_F(UiCanvasLayout, NestedElementsUseTheCanvasScaleAndPassThroughPlainObjects) {
     input.SetScreenSize(1080, 1920);
     auto& scaler = canvasObject.AddComponent<CanvasScaler>();
     scaler.referenceResolution = {540, 960};
-    SceneObject& top = Element("Top", 0, 0, 0, 0);
-    auto& trt = *top.GetComponent<RectTransform>();
-    trt.anchorMin = {0, 1};
-    trt.anchorMax = {1, 1};
-    trt.pivot = {0.5f, 1};
-    trt.sizeDelta = {0, 100};
+    SceneObject& top = TopBar();
     SceneObject& plain = world.CreateObject("Plain"); // no RectTransform: its children see Top's rect
     plain.transform().SetParent(&top.transform());
     SceneObject& caption = Element("Caption", 10, 10, 50, 20, &plain);
@@ -95,12 +102,7 @@ TEST_F(UiCanvasLayout, NestedElementsUseTheCanvasScaleAndPassThroughPlainObjects
 TEST_F(UiCanvasLayout, AFitSafeAreaCanvasLaysOutClearOfTheInsetsOthersUseTheWholeScreen) {
     input.SetScreenSize(1000, 2000);
     input.SetSafeInsets({10, 50}, {20, 100});
-    SceneObject& top = Element("Top", 0, 0, 0, 0);
-    auto& trt = *top.GetComponent<RectTransform>();
-    trt.anchorMin = {0, 1};
-    trt.anchorMax = {1, 1};
-    trt.pivot = {0.5f, 1};
-    trt.sizeDelta = {0, 100};
+    SceneObject& top = TopBar();
     auto& canvas = *canvasObject.GetComponent<Canvas>();
     EXPECT_EQ(RectTransform::RectOf(top), (ScreenRect{0, 1900, 1000, 100})) << "the notch is the page's own";
     canvas.fitSafeArea = true;
